@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillock {
+
+// Reads the archive format over bytes in memory. Every read that runs past the end throws
+// StoreError(EndOfFile); a length is checked against the bytes left before anything is
+// allocated for it, so no input can make the reader allocate without bound.
+class ArchiveReader {
+public:
+    ArchiveReader(std::string_view bytes, std::string path)
+        : m_bytes(bytes), m_path(std::move(path)) {}
+
+    std::uint32_t ReadWord();
+    std::int32_t ReadInt() { return static_cast<std::int32_t>(ReadWord()); }
+    // A string's bytes. A string in the UTF-16 form is converted to 8-bit text (Windows-1252;
+    // characters outside it become "?").
+    std::string ReadString();
+    // The same without copying, for the common 8-bit form; UTF-16 strings are converted into
+    // `scratch` and a view of it is returned.
+    std::string_view ReadStringView(std::string& scratch);
+
+    std::size_t Remaining() const noexcept { return m_bytes.size() - m_pos; }
+    std::size_t Position() const noexcept { return m_pos; }
+    const std::string& path() const noexcept { return m_path; }
+    // Throws the end-of-file error for this archive, with `what` as the detail.
+    [[noreturn]] void FailEndOfFile(const std::string& what) const;
+
+private:
+    void Need(std::size_t count, const char* what) const;
+    std::uint8_t ReadByte();
+    std::uint16_t ReadShort();
+
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+    std::string m_path;
+};
+
+}  // namespace quillock

@@ -1,0 +1,169 @@
+#include "store/PasswordFile.h"
+
+#include <vector>
+
+#include "store/ArchiveWriter.h"
+#include "store/AtomicFile.h"
+#include "store/PasswordFileReader.h"
+#include "store/StoreError.h"
+
+namespace quillock {
+namespace {
+
+std::size_t FieldSize(std::string_view text) {
+    const std::size_t hex = FieldCipher::HexLength(text.size());
+    return ArchiveWriter::PrefixSize(hex) + hex;
+}
+
+std::size_t HeaderSize(const FileSettings& s) {
+    std::size_t size = 4 + FieldSize(s.signature) + 4 + FieldSize(s.masterPassword) +
+                       FieldSize(s.hintQuestion) + FieldSize(s.hintAnswer) + 3 * 4;
+    for (const auto& name : s.customFieldNames) size += FieldSize(name);
+    return size;
+}
+
+std::size_t RecordSize(const PasswordNode& r) {
+    std::size_t size = 4 * 4 + FieldSize(r.title) + FieldSize(r.userName) + FieldSize(r.password) +
+                       FieldSize(r.hintQuestion) + FieldSize(r.hintAnswer) + FieldSize(r.type) +
+                       FieldSize(r.notes);
+    for (const auto& field : r.customFields) size += FieldSize(field);
+    return size;
+}
+
+class PasswordFileWriter {
+public:
+    explicit PasswordFileWriter(const FieldCipher& cipher) : m_cipher(cipher) {}
+
+    void WriteField(std::string_view text) {
+        m_out.WriteStringLength(FieldCipher::HexLength(text.size()));
+        m_cipher.EncryptAppend(text, m_out.bytes());
+    }
+
+    void WriteHeader(std::uint32_t count, const FileSettings& s) {
+        m_out.WriteWord(count);
+        WriteField(s.signature);
+        m_out.WriteWord(s.version);
+        WriteField(s.masterPassword);
+        WriteField(s.hintQuestion);
+        WriteField(s.hintAnswer);
+        for (const auto& name : s.customFieldNames) WriteField(name);
+        m_out.WriteWord(s.rootColour);
+        m_out.WriteWord(s.categoryColour);
+        m_out.WriteWord(s.itemColour);
+    }
+
+    void WriteRecord(std::int32_t group, std::int32_t parentGroup, const PasswordNode& r) {
+        m_out.WriteInt(group);
+        m_out.WriteInt(parentGroup);
+        WriteField(r.title);
+        WriteField(r.userName);
+        WriteField(r.password);
+        WriteField(r.hintQuestion);
+        WriteField(r.hintAnswer);
+        WriteField(r.type);
+        WriteField(r.notes);
+        m_out.WriteInt(r.icon);
+        m_out.WriteInt(static_cast<std::int32_t>(r.kind));
+        for (const auto& field : r.customFields) WriteField(field);
+    }
+
+    // The records in pre-order. The top-level chain is group 0 under parent group -1; each time
+    // the walk descends into a node's children they get the next number of a counter that starts
+    // at 1, under the parent group of the node's own group.
+    void WriteTree(const RecordTree& tree) {
+        struct Chain {
+            const TreeNode* parent;
+            std::size_t next;
+            std::int32_t group;
+            std::int32_t parentGroup;
+        };
+        std::int32_t counter = 1;
+        std::vector<Chain> stack{{tree.Top(), 0, 0, -1}};
+        while (!stack.empty()) {
+            Chain& chain = stack.back();
+            if (chain.next == chain.parent->childCount()) {
+                stack.pop_back();
+                continue;
+            }
+            const TreeNode* node = chain.parent->child(chain.next++);
+            WriteRecord(chain.group, chain.parentGroup, node->record());
+            if (node->hasChildren()) {
+                const std::int32_t group = chain.group;
+                stack.push_back({node, 0, counter++, group});
+            }
+        }
+    }
+
+    ArchiveWriter& archive() { return m_out; }
+
+private:
+    const FieldCipher& m_cipher;
+    ArchiveWriter m_out;
+};
+
+}  // namespace
+
+std::string SerializePasswordFile(const RecordTree& tree, const FileSettings& settings,
+                                  const FieldCipher& cipher) {
+    std::size_t size = HeaderSize(settings);
+    tree.ForEachPreOrder([&](const TreeNode& n, std::size_t) { size += RecordSize(n.record()); });
+    PasswordFileWriter writer(cipher);
+    writer.archive().Reserve(size);
+    writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
+    writer.WriteTree(tree);
+    return std::move(writer.archive().bytes());
+}
+
+void WritePasswordFile(const std::string& path, const RecordTree& tree,
+                       const FileSettings& settings, const FieldCipher& cipher) {
+    WriteFileAtomically(path, SerializePasswordFile(tree, settings, cipher));
+}
+
+void CreatePasswordFile(const std::string& path, FileSettings& settings,
+                        const std::string& password, const std::string& question,
+                        const std::string& answer, const FieldCipher& cipher) {
+    FileSettings fresh = FileSettings::NewFile(password, question, answer);
+    PasswordFileWriter writer(cipher);
+    writer.WriteHeader(0, fresh);
+    WriteFileAtomically(path, writer.archive().bytes());
+    settings = std::move(fresh);
+}
+
+ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, RecordTree& tree,
+                             FileSettings& settings, const PasswordPrompt& prompt,
+                             const FieldCipher& cipher) {
+    RecordTree emptied;
+    const FileSettings before = settings;
+    try {
+        PasswordFileReader reader(bytes, path, cipher);
+        settings = reader.ReadHeader();
+        if (prompt && !prompt(settings)) {
+            tree.ReplaceWith(emptied);
+            return {ReadStatus::Cancelled, 0};
+        }
+        RecordTree loaded;
+        ReadResult result;
+        result.misplacedRecords = reader.ReadRecords(loaded);
+        tree.ReplaceWith(loaded);
+        return result;
+    } catch (const StoreError&) {
+        settings = before;
+        tree.ReplaceWith(emptied);
+        throw;
+    }
+}
+
+ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSettings& settings,
+                            const PasswordPrompt& prompt, const FieldCipher& cipher) {
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(path);
+    } catch (const StoreError&) {
+        RecordTree emptied;
+        tree.ReplaceWith(emptied);
+        throw;
+    }
+    return ParsePasswordFile(bytes, path, tree, settings, prompt, cipher);
+}
+
+}  // namespace quillock

@@ -1,0 +1,77 @@
+#include "store/PasswordFileReader.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace quillock {
+
+std::string PasswordFileReader::ReadField() {
+    return m_cipher.Decrypt(m_archive.ReadStringView(m_scratch));
+}
+
+FileSettings PasswordFileReader::ReadHeader() {
+    m_count = m_archive.ReadInt();
+    FileSettings s;
+    s.signature = ReadField();
+    s.version = m_archive.ReadWord();
+    s.masterPassword = ReadField();
+    s.hintQuestion = ReadField();
+    s.hintAnswer = ReadField();
+    for (auto& name : s.customFieldNames) name = ReadField();
+    s.rootColour = m_archive.ReadWord();
+    s.categoryColour = m_archive.ReadWord();
+    s.itemColour = m_archive.ReadWord();
+    if (m_count > 0 &&
+        static_cast<std::uint64_t>(m_count) * kMinRecordSize > m_archive.Remaining()) {
+        m_archive.FailEndOfFile("the header counts " + std::to_string(m_count) +
+                                " records, more than the file can hold,");
+    }
+    return s;
+}
+
+std::size_t PasswordFileReader::ReadRecords(RecordTree& tree, std::optional<NodeKind> topLevelKind) {
+    // The most recent record of each group. Writers number groups densely from 0, so a vector
+    // serves them; any other number a foreign writer used goes to the hash map.
+    const std::size_t denseLimit = m_count > 0 ? static_cast<std::size_t>(m_count) + 1 : 0;
+    std::vector<TreeNode*> dense(denseLimit, nullptr);
+    std::unordered_map<std::int32_t, TreeNode*> sparse;
+    auto lookup = [&](std::int32_t group) -> TreeNode* {
+        if (group >= 0 && static_cast<std::size_t>(group) < denseLimit) return dense[group];
+        auto it = sparse.find(group);
+        return it == sparse.end() ? nullptr : it->second;
+    };
+
+    std::size_t misplaced = 0;
+    for (std::int32_t i = 0; i < m_count; ++i) {
+        const std::int32_t group = m_archive.ReadInt();
+        const std::int32_t parentGroup = m_archive.ReadInt();
+        PasswordNode record;
+        record.title = ReadField();
+        record.userName = ReadField();
+        record.password = ReadField();
+        record.hintQuestion = ReadField();
+        record.hintAnswer = ReadField();
+        record.type = ReadField();
+        record.notes = ReadField();
+        record.icon = m_archive.ReadInt();
+        record.kind = static_cast<NodeKind>(m_archive.ReadInt());
+        for (auto& field : record.customFields) field = ReadField();
+
+        TreeNode* parent = tree.Top();
+        if (parentGroup == -1) {
+            if (topLevelKind) record.kind = *topLevelKind;
+        } else if (TreeNode* found = lookup(parentGroup)) {
+            parent = found;
+        } else {
+            ++misplaced;
+        }
+        TreeNode* node = tree.Insert(parent, TVI_LAST, std::move(record));
+        if (group >= 0 && static_cast<std::size_t>(group) < denseLimit)
+            dense[group] = node;
+        else
+            sparse[group] = node;
+    }
+    return misplaced;
+}
+
+}  // namespace quillock

@@ -1,0 +1,162 @@
+#include "store/RecordTree.h"
+
+#include <algorithm>
+
+namespace quillock {
+
+RecordTree::RecordTree() : m_top(new TreeNode(PasswordNode{})) {}
+
+RecordTree::~RecordTree() = default;
+
+bool RecordTree::Owns(const TreeNode* node) const noexcept {
+    if (node == nullptr) return false;
+    while (node->parent() != nullptr) node = node->parent();
+    return node == m_top.get();
+}
+
+TreeNode* RecordTree::Insert(TreeNode* parent, TreePosition position, PasswordNode record) {
+    if (parent == nullptr) parent = m_top.get();
+    // Ownership is the caller's promise: checking it walks to the top, and loads insert every
+    // record through here.
+    std::size_t row = parent->childCount();
+    switch (position.where) {
+        case TreePosition::Where::First: row = 0; break;
+        case TreePosition::Where::Last: break;
+        case TreePosition::Where::After:
+            if (position.sibling == nullptr || position.sibling->parent() != parent) return nullptr;
+            row = position.sibling->row() + 1;
+            break;
+    }
+    std::unique_ptr<TreeNode> node(new TreeNode(std::move(record)));
+    node->m_parent = parent;
+    TreeNode* raw = node.get();
+    Notify([&](TreeListener& l) { l.BeforeInsert(parent, row, row); });
+    parent->m_children.insert(parent->m_children.begin() + static_cast<std::ptrdiff_t>(row),
+                              std::move(node));
+    parent->renumberFrom(row);
+    ++m_count;
+    Notify([&](TreeListener& l) { l.AfterInsert(parent, row, row); });
+    return raw;
+}
+
+std::size_t RecordTree::SubtreeSize(const TreeNode& node) {
+    std::size_t size = 0;
+    std::vector<const TreeNode*> pending{&node};
+    while (!pending.empty()) {
+        const TreeNode* n = pending.back();
+        pending.pop_back();
+        ++size;
+        for (const auto& child : n->m_children) pending.push_back(child.get());
+    }
+    return size;
+}
+
+void RecordTree::Remove(TreeNode* node) {
+    if (node == nullptr || node->isTop() || !Owns(node)) return;
+    TreeNode* parent = node->parent();
+    const std::size_t row = node->row();
+    const std::size_t size = SubtreeSize(*node);
+    Notify([&](TreeListener& l) { l.BeforeRemove(parent, row, row); });
+    std::unique_ptr<TreeNode> doomed = std::move(parent->m_children[row]);
+    parent->m_children.erase(parent->m_children.begin() + static_cast<std::ptrdiff_t>(row));
+    parent->renumberFrom(row);
+    m_count -= size;
+    doomed.reset();
+    Notify([&](TreeListener& l) { l.AfterRemove(parent, row, row); });
+}
+
+void RecordTree::Clear() {
+    Notify([](TreeListener& l) { l.BeforeReset(); });
+    std::unique_ptr<TreeNode> old = std::move(m_top);
+    m_top.reset(new TreeNode(PasswordNode{}));
+    m_count = 0;
+    old.reset();
+    Notify([](TreeListener& l) { l.AfterReset(); });
+}
+
+void RecordTree::ReplaceWith(RecordTree& other) {
+    if (&other == this) return;
+    Notify([](TreeListener& l) { l.BeforeReset(); });
+    std::unique_ptr<TreeNode> old = std::move(m_top);
+    m_top = std::move(other.m_top);
+    m_count = other.m_count;
+    other.m_top.reset(new TreeNode(PasswordNode{}));
+    other.m_count = 0;
+    old.reset();
+    Notify([](TreeListener& l) { l.AfterReset(); });
+}
+
+bool RecordTree::AdoptChildren(TreeNode* parent, RecordTree& other) {
+    if (parent == nullptr) parent = m_top.get();
+    if (!Owns(parent) || &other == this) return false;
+    if (other.Empty()) return true;
+    auto& incoming = other.m_top->m_children;
+    const std::size_t first = parent->childCount();
+    const std::size_t last = first + incoming.size() - 1;
+    Notify([&](TreeListener& l) { l.BeforeInsert(parent, first, last); });
+    for (auto& node : incoming) {
+        node->m_parent = parent;
+        parent->m_children.push_back(std::move(node));
+    }
+    incoming.clear();
+    parent->renumberFrom(first);
+    m_count += other.m_count;
+    other.m_count = 0;
+    Notify([&](TreeListener& l) { l.AfterInsert(parent, first, last); });
+    return true;
+}
+
+void RecordTree::SetRecord(TreeNode* node, PasswordNode record) {
+    EditRecord(node, [&](PasswordNode& r) { r = std::move(record); });
+}
+
+void RecordTree::EditRecord(TreeNode* node, const std::function<void(PasswordNode&)>& edit) {
+    if (node == nullptr || node->isTop()) return;
+    Notify([&](TreeListener& l) { l.BeforeRecordChange(node); });
+    edit(node->m_record);
+    Notify([&](TreeListener& l) { l.AfterRecordChange(node); });
+}
+
+void RecordTree::SortChildren(
+    TreeNode* parent, const std::function<bool(const PasswordNode&, const PasswordNode&)>& less) {
+    if (parent == nullptr) parent = m_top.get();
+    if (parent->childCount() < 2) return;
+    Notify([&](TreeListener& l) { l.BeforeReorder(parent); });
+    std::stable_sort(parent->m_children.begin(), parent->m_children.end(),
+                     [&](const std::unique_ptr<TreeNode>& a, const std::unique_ptr<TreeNode>& b) {
+                         return less(a->m_record, b->m_record);
+                     });
+    parent->renumberFrom(0);
+    Notify([&](TreeListener& l) { l.AfterReorder(parent); });
+}
+
+void RecordTree::AddListener(TreeListener* listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void RecordTree::RemoveListener(TreeListener* listener) {
+    std::erase(m_listeners, listener);
+}
+
+void RecordTree::ForEachPreOrder(
+    const std::function<void(const TreeNode&, std::size_t depth)>& visit) const {
+    // Each frame is a sibling chain being walked: its parent and the next child to visit.
+    struct Frame {
+        const TreeNode* parent;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{m_top.get(), 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.parent->childCount()) {
+            stack.pop_back();
+            continue;
+        }
+        const TreeNode* node = frame.parent->m_children[frame.next++].get();
+        visit(*node, stack.size() - 1);
+        if (node->hasChildren()) stack.push_back({node, 0});
+    }
+}
+
+}  // namespace quillock

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TreeFixtures.h"
+#include "store/ArchiveReader.h"
+#include "store/ArchiveWriter.h"
+#include "store/AtomicFile.h"
+#include "store/Blowfish.h"
+#include "store/PasswordFile.h"
+#include "store/StoreError.h"
+
+namespace quillock {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using namespace testing_support;
+
+const PasswordPrompt kAccept = [](const FileSettings&) { return true; };
+
+class TempDir {
+public:
+    TempDir() : m_path(fs::temp_directory_path() / ("quillock-test-" + std::to_string(::getpid()))) {
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    fs::path m_path;
+};
+
+// The (group, parent group) pair of every record of a file, in file order.
+std::vector<std::pair<int, int>> GroupNumbers(const std::string& bytes) {
+    ArchiveReader in(bytes, "t");
+    const auto count = in.ReadWord();
+    in.ReadString();
+    in.ReadWord();
+    for (int i = 0; i < 7; ++i) in.ReadString();
+    for (int i = 0; i < 3; ++i) in.ReadWord();
+    std::vector<std::pair<int, int>> groups;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const int group = in.ReadInt();
+        const int parent = in.ReadInt();
+        groups.emplace_back(group, parent);
+        for (int f = 0; f < 7; ++f) in.ReadString();
+        in.ReadInt();
+        in.ReadInt();
+        for (int f = 0; f < 4; ++f) in.ReadString();
+    }
+    return groups;
+}
+
+// A file body written by hand, for files that other writers or damage produce.
+struct HandWrittenFile {
+    ArchiveWriter out;
+    explicit HandWrittenFile(std::uint32_t count, const FileSettings& s = FileSettings::NewFile("pw", "q?", "a")) {
+        out.WriteWord(count);
+        out.WriteString(EncryptField(s.signature));
+        out.WriteWord(s.version);
+        out.WriteString(EncryptField(s.masterPassword));
+        out.WriteString(EncryptField(s.hintQuestion));
+        out.WriteString(EncryptField(s.hintAnswer));
+        for (const auto& n : s.customFieldNames) out.WriteString(EncryptField(n));
+        out.WriteWord(s.rootColour);
+        out.WriteWord(s.categoryColour);
+        out.WriteWord(s.itemColour);
+    }
+    HandWrittenFile& Record(int group, int parent, const PasswordNode& r) {
+        out.WriteInt(group);
+        out.WriteInt(parent);
+        for (const auto* f : {&r.title, &r.userName, &r.password, &r.hintQuestion, &r.hintAnswer,
+                              &r.type, &r.notes})
+            out.WriteString(EncryptField(*f));
+        out.WriteInt(r.icon);
+        out.WriteInt(static_cast<int>(r.kind));
+        for (const auto& f : r.customFields) out.WriteString(EncryptField(f));
+        return *this;
+    }
+    HandWrittenFile& Record(int group, int parent, const std::string& title, NodeKind kind) {
+        return Record(group, parent, testing_support::Record(title, kind));
+    }
+};
+
+TEST(PasswordFile, ANewFileHoldsTheHeaderOnlyInExactly236Bytes) {
+    TempDir dir;
+    FileSettings settings;
+    settings.rootColour = 0x123456;
+    CreatePasswordFile(dir / "new.qlk", settings, "", "", "");
+    EXPECT_EQ(settings, FileSettings::NewFile("", "", ""));
+
+    const std::string bytes = ReadWholeFile(dir / "new.qlk");
+    ASSERT_EQ(bytes.size(), 236u);
+    EXPECT_EQ(bytes.substr(0, 4), "\0\0\0\0"s);
+    EXPECT_EQ(bytes.substr(4, 1), "\x20");
+    EXPECT_EQ(DecryptField(bytes.substr(5, 32)), "Quillock");
+    EXPECT_EQ(bytes.substr(37, 4), "\x00\x00\x60\x40"s);
+    std::size_t at = 41;
+    for (int i = 0; i < 3; ++i, at += 17) {
+        EXPECT_EQ(bytes[at], '\x10');
+        EXPECT_EQ(DecryptField(bytes.substr(at + 1, 16)), "");
+    }
+    for (int i = 1; i <= 4; ++i, at += 33) {
+        EXPECT_EQ(bytes[at], '\x20');
+        EXPECT_EQ(DecryptField(bytes.substr(at + 1, 32)), "Custom " + std::to_string(i));
+    }
+    EXPECT_EQ(bytes.substr(at), "\xFF\x00\x00\x00\x17\x41\x60\x00\x00\x00\x00\x00"s);
+
+    RecordTree tree;
+    FileSettings read;
+    EXPECT_EQ(ReadPasswordFile(dir / "new.qlk", tree, read, kAccept).status, ReadStatus::Loaded);
+    EXPECT_TRUE(tree.Empty());
+    EXPECT_EQ(read, settings);
+}
+
+TEST(PasswordFile, RecordSizesFollowTheStringPrefixes) {
+    const FileSettings settings = FileSettings::NewFile("", "", "");
+    const std::size_t header = SerializePasswordFile(RecordTree{}, settings).size();
+    const struct {
+        std::size_t titleLength;
+        std::size_t recordSize;
+    } cases[] = {
+        {0, 203},                                  // eleven 16-character hex strings
+        {119, 203 - 17 + 1 + 240},                 // one-byte prefix
+        {120, 203 - 17 + 3 + 256},                 // three-byte prefix
+        {32759, 203 - 17 + 3 + 65520},             // three-byte prefix, the last size
+        {32760, 203 - 17 + 7 + 65536},             // seven-byte prefix
+    };
+    for (const auto& c : cases) {
+        RecordTree tree;
+        PasswordNode r;
+        r.title.assign(c.titleLength, 't');
+        InsertNode(tree, nullptr, r);
+        const std::string bytes = SerializePasswordFile(tree, settings);
+        EXPECT_EQ(bytes.size() - header, c.recordSize) << c.titleLength;
+        RecordTree back;
+        FileSettings s;
+        ParsePasswordFile(bytes, "t", back, s, {});
+        EXPECT_EQ(back.FirstRoot()->record().title.size(), c.titleLength);
+    }
+}
+
+TEST(PasswordFile, ANestedTreeRoundTripsAndResavesByteIdentical) {
+    TempDir dir;
+    SampleTree s;
+    Add(s.tree, s.I4->parent(), "C3", NodeKind::Category);
+    TreeNode* deep = Add(s.tree, s.C2, "C4", NodeKind::Category);
+    deep = Add(s.tree, deep, "C5", NodeKind::Category);
+    Add(s.tree, deep, "I5", NodeKind::Item);
+    FileSettings settings = FileSettings::NewFile("m\xE4ster", "Pet?", "Rex");
+    settings.customFieldNames = {"a", "", "c\td", std::string(200, 'n')};
+    settings.itemColour = 0x00ABCDEF;
+    WritePasswordFile(dir / "a.qlk", s.tree, settings);
+
+    RecordTree back;
+    FileSettings read;
+    const ReadResult result = ReadPasswordFile(dir / "a.qlk", back, read, kAccept);
+    EXPECT_EQ(result.status, ReadStatus::Loaded);
+    EXPECT_EQ(result.misplacedRecords, 0u);
+    EXPECT_EQ(read, settings);
+    EXPECT_EQ(Shape(back.Top()), "R{C1{I1,I2},C2{I3,C4{C5{I5}}},I4,C3}");
+    EXPECT_TRUE(SameSubtrees(back.Top(), s.tree.Top()));
+    EXPECT_EQ(back.Count(), s.tree.Count());
+
+    // Templates are the same files under another extension.
+    WritePasswordFile(dir / "a.qlt", back, read);
+    EXPECT_EQ(ReadWholeFile(dir / "a.qlt"), ReadWholeFile(dir / "a.qlk"));
+}
+
+TEST(PasswordFile, GroupNumbersAreAssignedOnDescent) {
+    SampleTree s;
+    const std::string bytes = SerializePasswordFile(s.tree, FileSettings{});
+    EXPECT_EQ(GroupNumbers(bytes),
+              (std::vector<std::pair<int, int>>{{0, -1}, {1, 0}, {2, 1}, {2, 1}, {1, 0}, {3, 1}, {1, 0}}));
+}
+
+TEST(PasswordFile, ForeignGroupNumbersReadTheSameAndAreRenumberedOnWrite) {
+    HandWrittenFile file(7);
+    file.Record(40, -1, "R", NodeKind::Root)
+        .Record(-7, 40, "C1", NodeKind::Category)
+        .Record(1000000, -7, "I1", NodeKind::Item)
+        .Record(1000000, -7, "I2", NodeKind::Item)
+        .Record(-7, 40, "C2", NodeKind::Category)
+        .Record(3, -7, "I3", NodeKind::Item)
+        .Record(-7, 40, "I4", NodeKind::Item);
+    RecordTree tree;
+    FileSettings settings;
+    ParsePasswordFile(file.out.bytes(), "t", tree, settings, kAccept);
+    SampleTree expected;
+    EXPECT_TRUE(SameSubtrees(tree.Top(), expected.tree.Top()));
+    EXPECT_EQ(SerializePasswordFile(tree, settings), SerializePasswordFile(expected.tree, settings));
+}
+
+TEST(PasswordFile, TopLevelRecordsMidFileMisplacedParentsAndTrailingBytes) {
+    HandWrittenFile file(5);
+    file.Record(0, -1, "R", NodeKind::Root)
+        .Record(1, 0, "C", NodeKind::Category)
+        .Record(0, -1, "Second root", NodeKind::Root)
+        .Record(2, 9, "Lost parent", NodeKind::Item)
+        .Record(1, 0, "Under second root", NodeKind::Item);
+    file.out.WriteRaw("trailing bytes are not read");
+    RecordTree tree;
+    FileSettings settings;
+    const ReadResult result = ParsePasswordFile(file.out.bytes(), "t", tree, settings, kAccept);
+    EXPECT_EQ(Shape(tree.Top()), "R{C},Second root{Under second root},Lost parent");
+    EXPECT_EQ(result.misplacedRecords, 1u);
+}
+
+TEST(PasswordFile, CancellingThePromptLeavesTheTreeEmptyAndTheHeaderRead) {
+    SampleTree s;
+    const FileSettings stored = FileSettings::NewFile("secret", "Pet?", "Rex");
+    const std::string bytes = SerializePasswordFile(s.tree, stored);
+    RecordTree tree;
+    Add(tree, nullptr, "old content", NodeKind::Root);
+    FileSettings settings;
+    FileSettings seen;
+    const ReadResult result = ParsePasswordFile(bytes, "t", tree, settings, [&](const FileSettings& f) {
+        seen = f;
+        return false;
+    });
+    EXPECT_EQ(result.status, ReadStatus::Cancelled);
+    EXPECT_TRUE(tree.Empty());
+    EXPECT_EQ(seen, stored);
+    EXPECT_EQ(settings, stored);
+}
+
+TEST(PasswordFile, EveryTruncationIsAnEndOfFileErrorThatLeavesNothingBehind) {
+    SampleTree s;
+    const std::string bytes = SerializePasswordFile(s.tree, FileSettings::NewFile("pw", "q", "a"));
+    FileSettings before;
+    before.masterPassword = "the open file's";
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        RecordTree tree;
+        Add(tree, nullptr, "old content", NodeKind::Root);
+        FileSettings settings = before;
+        try {
+            ParsePasswordFile(std::string_view(bytes).substr(0, length), "/x/cut.qlk", tree, settings, kAccept);
+            ADD_FAILURE() << "no error at length " << length;
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.code(), StoreError::Code::EndOfFile);
+            EXPECT_EQ(e.path(), "/x/cut.qlk");
+        }
+        EXPECT_TRUE(tree.Empty()) << length;
+        EXPECT_EQ(settings, before) << length;
+    }
+}
+
+TEST(PasswordFile, ACountLargerThanTheRecordsIsAnError) {
+    const struct {
+        std::uint32_t count;
+        int records;
+    } cases[] = {{2, 1}, {0x7FFFFFFF, 1}, {1000, 0}};
+    for (const auto& c : cases) {
+        HandWrittenFile file(c.count);
+        for (int i = 0; i < c.records; ++i) file.Record(0, -1, "R", NodeKind::Root);
+        RecordTree tree;
+        FileSettings settings;
+        bool asked = false;
+        EXPECT_THROW(ParsePasswordFile(file.out.bytes(), "t", tree, settings,
+                                       [&](const FileSettings&) { return asked = true; }),
+                     StoreError);
+        EXPECT_TRUE(tree.Empty());
+    }
+    // A count that is negative as a signed number means no records.
+    HandWrittenFile negative(0xFFFFFFFF);
+    RecordTree tree;
+    FileSettings settings;
+    EXPECT_EQ(ParsePasswordFile(negative.out.bytes(), "t", tree, settings, kAccept).status,
+              ReadStatus::Loaded);
+    EXPECT_TRUE(tree.Empty());
+}
+
+TEST(PasswordFile, FilesThatCannotBeOpenedAreFailedOpens) {
+    TempDir dir;
+    for (const std::string& path : {dir / "missing.qlk", dir / ""}) {
+        RecordTree tree;
+        Add(tree, nullptr, "old", NodeKind::Root);
+        FileSettings settings = FileSettings::NewFile("keep", "", "");
+        try {
+            ReadPasswordFile(path, tree, settings, kAccept);
+            ADD_FAILURE() << path;
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.code(), StoreError::Code::OpenFailed);
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+        }
+        EXPECT_TRUE(tree.Empty());
+        EXPECT_EQ(settings.masterPassword, "keep");
+    }
+}
+
+TEST(PasswordFile, ReadingAndWritingUseTheKeyedCipherWithoutKeyingAgain) {
+    TempDir dir;
+    SampleTree s;
+    const FieldCipher cipher("a key from the settings");
+    const auto before = Blowfish::KeyScheduleCount();
+    WritePasswordFile(dir / "k.qlk", s.tree, FileSettings{}, cipher);
+    RecordTree back;
+    FileSettings settings;
+    ReadPasswordFile(dir / "k.qlk", back, settings, kAccept, cipher);
+    EXPECT_EQ(Blowfish::KeyScheduleCount(), before);
+    EXPECT_TRUE(SameSubtrees(back.Top(), s.tree.Top()));
+}
+
+}  // namespace
+}  // namespace quillock
