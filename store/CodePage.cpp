@@ -1,0 +1,127 @@
+#include "store/CodePage.h"
+
+#include <iconv.h>
+
+#include <stdexcept>
+
+namespace quillock {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Decodes one UTF-8 sequence at `pos`, advancing it; returns -1 for a malformed sequence
+// (overlong forms, surrogates and values past U+10FFFF included).
+long DecodeUtf8(std::string_view s, std::size_t& pos) {
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    int extra;
+    char32_t c;
+    char32_t min;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1, c = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2, c = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3, c = b0 & 0x07, min = 0x10000;
+    } else {
+        return -1;
+    }
+    if (s.size() - pos <= static_cast<std::size_t>(extra)) return -1;
+    for (int i = 1; i <= extra; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
+        if ((b & 0xC0) != 0x80) return -1;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
+    pos += static_cast<std::size_t>(extra) + 1;
+    return static_cast<long>(c);
+}
+
+}  // namespace
+
+CodePage::CodePage(std::string name) : m_name(std::move(name)) {
+    // Learn the code page once, byte by byte, so conversions are table lookups afterwards.
+    iconv_t cd = ::iconv_open("UTF-32LE", m_name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::invalid_argument("unknown code page \"" + m_name + "\"");
+    for (int b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        unsigned char out[8] = {};
+        char* inPtr = &in;
+        char* outPtr = reinterpret_cast<char*>(out);
+        std::size_t inLeft = 1;
+        std::size_t outLeft = sizeof out;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool ok = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+                        sizeof out - outLeft == 4;
+        const char32_t c = ok ? static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |
+                                                     (static_cast<char32_t>(out[3]) << 24))
+                              : kReplacement;
+        if (b < 0x80 && c != static_cast<char32_t>(b)) {
+            ::iconv_close(cd);
+            throw std::invalid_argument("code page \"" + m_name + "\" is not an 8-bit ANSI code page");
+        }
+        m_toUnicode[b] = c;
+        if (ok && b >= 0x80) m_fromUnicode.emplace(c, static_cast<char>(b));
+    }
+    ::iconv_close(cd);
+}
+
+const CodePage& CodePage::Default() {
+    static const CodePage page;
+    return page;
+}
+
+std::string CodePage::ToUtf8(std::string_view bytes) const {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) AppendUtf8(out, m_toUnicode[static_cast<unsigned char>(ch)]);
+    return out;
+}
+
+std::optional<std::string> CodePage::FromUtf8(std::string_view utf8) const {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const long c = DecodeUtf8(utf8, pos);
+        if (c < 0) return std::nullopt;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        const auto it = m_fromUnicode.find(static_cast<char32_t>(c));
+        if (it == m_fromUnicode.end()) return std::nullopt;
+        out.push_back(it->second);
+    }
+    return out;
+}
+
+bool CodePage::IsValidUtf8(std::string_view text) noexcept {
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (DecodeUtf8(text, pos) < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace quillock

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "TreeFixtures.h"
+#include "store/AtomicFile.h"
+#include "store/Import.h"
+#include "store/PasswordFile.h"
+#include "store/StoreError.h"
+
+namespace quillock {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+struct Columns {
+    std::string title, userName, password, hintQuestion, hintAnswer, notes;
+    bool operator==(const Columns&) const = default;
+};
+
+Columns ColumnsOf(const TreeNode* n) {
+    const PasswordNode& r = n->record();
+    return {r.title, r.userName, r.password, r.hintQuestion, r.hintAnswer, r.notes};
+}
+
+std::ostream& operator<<(std::ostream& os, const Columns& c) {
+    return os << "[" << c.title << "|" << c.userName << "|" << c.password << "|" << c.hintQuestion
+              << "|" << c.hintAnswer << "|" << c.notes << "]";
+}
+
+struct DelimitedCase {
+    const char* name;
+    std::string text;
+    const char* separator;
+    std::vector<Columns> items;
+};
+
+TEST(ImportDelimited, LinesAndColumns) {
+    const DelimitedCase cases[] = {
+        {"six columns", "Mail,me,pw,Pet?,Rex,my notes", ",", {{"Mail", "me", "pw", "Pet?", "Rex", "my notes"}}},
+        {"comma inside the notes", "a,b,c,d,e,notes, with, commas", ",", {{"a", "b", "c", "d", "e", "notes, with, commas"}}},
+        {"no separator", "just a title", ",", {{"just a title", "", "", "", "", ""}}},
+        {"one separator", "title,user", ",", {{"title", "user", "", "", "", ""}}},
+        {"quotes are plain characters", "\"Bank, Inc\",me", ",", {{"\"Bank", " Inc\"", "me", "", "", ""}}},
+        {"leading tab is trimmed away", "\tuser\tpw\r\n", "\t", {{"user", "pw", "", "", "", ""}}},
+        {"empty columns inside a comma line", "a,,c,,,", ",", {{"a", "", "c", "", "", ""}}},
+        {"blank lines, white space lines and a final CR LF",
+         "one\r\n\r\n   \t \r\ntwo\r\n", ",", {{"one", "", "", "", "", ""}, {"two", "", "", "", "", ""}}},
+        {"lines ended by LF alone", "one,1\ntwo,2\n", ",", {{"one", "1", "", "", "", ""}, {"two", "2", "", "", "", ""}}},
+        {"a bare CR does not end a line", "one\rtwo", ",", {{"one\rtwo", "", "", "", "", ""}}},
+        {"text ends at the first NUL", std::string("one\r\ntwo\0three", 13), ",", {{"one", "", "", "", "", ""}, {"two", "", "", "", "", ""}}},
+        {"empty text", "", ",", {}},
+    };
+    for (const auto& c : cases) {
+        RecordTree tree;
+        TreeNode* root = Add(tree, nullptr, "R", NodeKind::Root);
+        const ImportReport report = ImportDelimitedText(c.text, tree, root, c.separator);
+        EXPECT_EQ(report.itemsAdded, c.items.size()) << c.name;
+        ASSERT_EQ(root->childCount(), c.items.size()) << c.name;
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            EXPECT_EQ(ColumnsOf(root->child(i)), c.items[i]) << c.name;
+            EXPECT_EQ(root->child(i)->record().icon, kItemIcon);
+            EXPECT_EQ(root->child(i)->kind(), NodeKind::Item);
+        }
+    }
+}
+
+TEST(ImportDelimited, TextIsStoredInTheFilesCodePage) {
+    RecordTree tree;
+    TreeNode* root = Add(tree, nullptr, "R", NodeKind::Root);
+    // UTF-8 (with a byte order mark) is converted; a line the code page cannot hold is skipped
+    // and named.
+    ImportReport report = ImportDelimitedText(
+        "\xEF\xBB\xBF" "Caf\xC3\xA9,\xE2\x82\xAC" "5\r\n\xD0\x96urnal,x\r\nlast\r\n", tree, root, ",");
+    EXPECT_EQ(report.itemsAdded, 2u);
+    ASSERT_EQ(report.skippedLines.size(), 1u);
+    EXPECT_EQ(report.skippedLines[0].line, 2u);
+    EXPECT_EQ(ColumnsOf(root->child(0)), (Columns{"Caf\xE9", "\x80" "5", "", "", "", ""}));
+    EXPECT_EQ(root->child(1)->record().title, "last");
+
+    // Text that is not UTF-8 is taken to be in the code page already.
+    ImportDelimitedText("Caf\xE9,\x80", tree, root, ",");
+    EXPECT_EQ(ColumnsOf(root->child(2)), (Columns{"Caf\xE9", "\x80", "", "", "", ""}));
+
+    // The caller may choose to import nothing when a line cannot be stored.
+    report = ImportDelimitedText("ok\n\xD0\x96\n", tree, root, ",", CodePage::Default(),
+                                 UnmappableLines::ImportNothing);
+    EXPECT_EQ(report.itemsAdded, 0u);
+    EXPECT_EQ(report.skippedLines.size(), 1u);
+    EXPECT_EQ(root->childCount(), 3u);
+}
+
+class ImportPasswordFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("quillock-import-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        WritePasswordFile(Source(), m_source.tree, FileSettings::NewFile("source pw", "Pet?", "Rex"));
+        m_root = Add(m_open, nullptr, "Open file", NodeKind::Root);
+        m_category = Add(m_open, m_root, "Imported here", NodeKind::Category);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Source() const { return (m_dir / "source.qlk").string(); }
+
+    fs::path m_dir;
+    SampleTree m_source;
+    RecordTree m_open;
+    TreeNode* m_root = nullptr;
+    TreeNode* m_category = nullptr;
+};
+
+TEST_F(ImportPasswordFileTest, TheRootBecomesACategoryWithTheWholeTreeBelowIt) {
+    FileSettings asked;
+    const ImportReport report = ImportPasswordFile(Source(), m_open, m_category, [&](const FileSettings& f) {
+        asked = f;
+        return true;
+    });
+    EXPECT_EQ(asked.masterPassword, "source pw");
+    EXPECT_EQ(asked.hintAnswer, "Rex");
+    EXPECT_EQ(report.itemsAdded, 7u);
+    EXPECT_EQ(Shape(m_open.Top()), "Open file{Imported here{R{C1{I1,I2},C2{I3},I4}}}");
+    const TreeNode* imported = m_category->child(0);
+    EXPECT_EQ(imported->kind(), NodeKind::Category);
+    PasswordNode expected = m_source.R->record();
+    expected.kind = NodeKind::Category;
+    EXPECT_EQ(imported->record(), expected);
+    EXPECT_TRUE(SameSubtrees(imported, m_source.R));
+}
+
+TEST_F(ImportPasswordFileTest, CancelOrDamageImportsNothing) {
+    const std::string before = Shape(m_open.Top());
+    EXPECT_TRUE(ImportPasswordFile(Source(), m_open, m_root, [](const FileSettings&) { return false; }).cancelled);
+    EXPECT_EQ(Shape(m_open.Top()), before);
+
+    const std::string bytes = ReadWholeFile(Source());
+    WriteFileAtomically(Source(), bytes.substr(0, bytes.size() - 30));
+    EXPECT_THROW(ImportPasswordFile(Source(), m_open, m_root, [](const FileSettings&) { return true; }),
+                 StoreError);
+    EXPECT_THROW(ImportPasswordFile((m_dir / "missing.qlk").string(), m_open, m_root, {}), StoreError);
+    EXPECT_THROW(ImportDelimitedFile((m_dir / "missing.csv").string(), m_open, m_root, ","), StoreError);
+    EXPECT_EQ(Shape(m_open.Top()), before);
+    EXPECT_EQ(m_open.Count(), 2u);
+}
+
+}  // namespace
+}  // namespace quillock
