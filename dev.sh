@@ -49,23 +49,63 @@ test)
     ;;
 sanitize)
     install_missing
-    configure_and_build "$BUILD_DIR-asan" -DCMAKE_BUILD_TYPE=Debug -DQUILLOCK_SANITIZE=ON
+    # Only the store tests run here, so the Qt program is left out of this build.
+    configure_and_build "$BUILD_DIR-asan" -DCMAKE_BUILD_TYPE=Debug -DQUILLOCK_SANITIZE=ON \
+        -DQUILLOCK_BUILD_GUI=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$BUILD_DIR-asan" --output-on-failure -j"$(nproc)" -L store "$@"
     ;;
 fuzz)
     install_missing
     seconds=${1:-60}
-    CC=clang CXX=clang++ configure_and_build "$BUILD_DIR-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUILLOCK_BUILD_TESTS=OFF -DQUILLOCK_BUILD_FUZZ=ON
-    for target in "$BUILD_DIR-fuzz"/fuzz/fuzz_*; do
-        [[ -x $target ]] || continue
-        corpus="$BUILD_DIR-fuzz/corpus/$(basename "$target")"
-        mkdir -p "$corpus"
-        echo "== $(basename "$target") for ${seconds}s"
-        "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-            "$corpus" fuzz/seeds 2>&1 | tail -n 3
+    dir="$BUILD_DIR-fuzz"
+    CC=clang CXX=clang++ configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUILLOCK_BUILD_TESTS=OFF -DQUILLOCK_BUILD_GUI=OFF -DQUILLOCK_BUILD_FUZZ=ON
+    # Every target runs for the given time, even after another failed; the verb fails when any
+    # of them found a crash, leak, timeout or memory blow-up, or when there was none to run.
+    ran=0
+    failed=()
+    for target in "$dir"/fuzz/fuzz_*; do
+        [[ -f $target && -x $target ]] || continue
+        name=$(basename "$target")
+        corpus="$dir/corpus/$name"
+        artifacts="$dir/artifacts/$name"
+        log="$dir/$name.log"
+        mkdir -p "$corpus" "$artifacts"
+        seeds=()
+        [[ -d fuzz/seeds/$name ]] && seeds=("fuzz/seeds/$name")
+        ran=$((ran + 1))
+        echo "== $name for ${seconds}s"
+        if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+            -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" \
+            >"$log" 2>&1; then
+            # "#N DONE cov: C ft: F corp: U/S ..." then the final stats.
+            awk '/^#[0-9]+[ \t]+DONE/ { for (i = 1; i < NF; i++) if ($i ~ /^(cov|ft|corp):$/) s[$i] = $(i + 1) }
+                 /^stat::number_of_executed_units:/ { runs = $2 }
+                 /^stat::average_exec_per_sec:/ { rate = $2 }
+                 /^stat::peak_rss_mb:/ { rss = $2 }
+                 END { split(s["corp:"], c, "/")
+                       printf "   ok: %s runs (%s/s), coverage %s edges, %s features, corpus %s inputs (%s), peak %s MB\n",
+                              runs, rate, s["cov:"], s["ft:"], c[1], c[2], rss }' "$log"
+        else
+            failed+=("$name")
+            echo "!! $name FAILED (full log: $log)"
+            # From the first report of the fault: what it was, the stack, and the saved input.
+            first=$(grep -n -m1 -E 'ERROR|runtime error|ALARM|out-of-memory|deadly signal' "$log" |
+                cut -d: -f1) || true
+            { tail -n +"${first:-1}" "$log" | sed '/^stat::/d; /Test unit written to/d' |
+                head -n 40 | sed 's/^/   /'; } || true
+            grep -E 'Test unit written to' "$log" | sed 's/^/   /' || true
+        fi
     done
+    if ((ran == 0)); then
+        echo "no fuzz targets were built in $dir/fuzz" >&2
+        exit 1
+    fi
+    if ((${#failed[@]})); then
+        echo "fuzzing found faults in: ${failed[*]}" >&2
+        exit 1
+    fi
     ;;
 bench)
     install_missing
