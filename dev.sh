@@ -11,6 +11,9 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    qt6-base-dev libgl-dev
+    desktop-file-utils shared-mime-info libxml2-utils
+    xvfb xauth
 )
 
 install_missing() {

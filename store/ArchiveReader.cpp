@@ -14,9 +14,11 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char ToCp1252(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
     for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] != 0 && kCp1252High[i] == c) return static_cast<char>(0x80 + i);
+        if (kCp1252High[i] != 0 && kCp1252High[i] == c)
+            return static_cast<char>(0x80 + i);
     }
     return '?';
 }
@@ -29,7 +31,8 @@ void ArchiveReader::FailEndOfFile(const std::string& what) const {
 }
 
 void ArchiveReader::Need(std::size_t count, const char* what) const {
-    if (count > Remaining()) FailEndOfFile(what);
+    if (count > Remaining())
+        FailEndOfFile(what);
 }
 
 std::uint8_t ArchiveReader::ReadByte() {
@@ -68,7 +71,8 @@ std::string_view ArchiveReader::ReadStringView(std::string& scratch) {
             wide = true;
             continue;
         }
-        if (w == 0xFFFE) FailEndOfFile("a damaged string length");
+        if (w == 0xFFFE)
+            FailEndOfFile("a damaged string length");
         length = w == 0xFFFF ? ReadWord() : w;
         break;
     }
@@ -90,7 +94,8 @@ std::string_view ArchiveReader::ReadStringView(std::string& scratch) {
 std::string ArchiveReader::ReadString() {
     std::string scratch;
     std::string_view text = ReadStringView(scratch);
-    if (text.data() == scratch.data()) return scratch;
+    if (text.data() == scratch.data())
+        return scratch;
     return std::string(text);
 }
 

@@ -10,7 +10,7 @@ namespace quillock {
 // StoreError(EndOfFile); a length is checked against the bytes left before anything is
 // allocated for it, so no input can make the reader allocate without bound.
 class ArchiveReader {
-public:
+  public:
     ArchiveReader(std::string_view bytes, std::string path)
         : m_bytes(bytes), m_path(std::move(path)) {}
 
@@ -29,7 +29,7 @@ public:
     // Throws the end-of-file error for this archive, with `what` as the detail.
     [[noreturn]] void FailEndOfFile(const std::string& what) const;
 
-private:
+  private:
     void Need(std::size_t count, const char* what) const;
     std::uint8_t ReadByte();
     std::uint16_t ReadShort();

@@ -20,7 +20,8 @@ void ArchiveWriter::WriteStringLength(std::size_t length) {
         m_bytes.push_back(static_cast<char>(length >> 8));
     } else {
         // The format has no room for strings of 4 GiB and more.
-        if (length > 0xFFFFFFFEu) throw std::length_error("string too long for the file format");
+        if (length > 0xFFFFFFFEu)
+            throw std::length_error("string too long for the file format");
         m_bytes.append("\xFF\xFF\xFF", 3);
         WriteWord(static_cast<std::uint32_t>(length));
     }

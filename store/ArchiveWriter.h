@@ -9,7 +9,7 @@ namespace quillock {
 // Builds the byte stream of the archive format the files use: little-endian 32-bit numbers and
 // strings behind a 1-, 3- or 7-byte length prefix.
 class ArchiveWriter {
-public:
+  public:
     void WriteWord(std::uint32_t value);
     void WriteInt(std::int32_t value) { WriteWord(static_cast<std::uint32_t>(value)); }
     void WriteString(std::string_view text);
@@ -26,7 +26,7 @@ public:
         return length < 0xFF ? 1 : length < 0xFFFE ? 3 : 7;
     }
 
-private:
+  private:
     std::string m_bytes;
 };
 

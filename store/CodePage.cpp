@@ -47,13 +47,16 @@ long DecodeUtf8(std::string_view s, std::size_t& pos) {
     } else {
         return -1;
     }
-    if (s.size() - pos <= static_cast<std::size_t>(extra)) return -1;
+    if (s.size() - pos <= static_cast<std::size_t>(extra))
+        return -1;
     for (int i = 1; i <= extra; ++i) {
         const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
-        if ((b & 0xC0) != 0x80) return -1;
+        if ((b & 0xC0) != 0x80)
+            return -1;
         c = (c << 6) | (b & 0x3F);
     }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return -1;
     pos += static_cast<std::size_t>(extra) + 1;
     return static_cast<long>(c);
 }
@@ -73,17 +76,20 @@ CodePage::CodePage(std::string name) : m_name(std::move(name)) {
         std::size_t inLeft = 1;
         std::size_t outLeft = sizeof out;
         ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const bool ok = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
-                        sizeof out - outLeft == 4;
+        const bool ok =
+            ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+            sizeof out - outLeft == 4;
         const char32_t c = ok ? static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |
-                                                     (static_cast<char32_t>(out[3]) << 24))
+                                                      (static_cast<char32_t>(out[3]) << 24))
                               : kReplacement;
         if (b < 0x80 && c != static_cast<char32_t>(b)) {
             ::iconv_close(cd);
-            throw std::invalid_argument("code page \"" + m_name + "\" is not an 8-bit ANSI code page");
+            throw std::invalid_argument("code page \"" + m_name +
+                                        "\" is not an 8-bit ANSI code page");
         }
         m_toUnicode[b] = c;
-        if (ok && b >= 0x80) m_fromUnicode.emplace(c, static_cast<char>(b));
+        if (ok && b >= 0x80)
+            m_fromUnicode.emplace(c, static_cast<char>(b));
     }
     ::iconv_close(cd);
 }
@@ -96,7 +102,8 @@ const CodePage& CodePage::Default() {
 std::string CodePage::ToUtf8(std::string_view bytes) const {
     std::string out;
     out.reserve(bytes.size());
-    for (char ch : bytes) AppendUtf8(out, m_toUnicode[static_cast<unsigned char>(ch)]);
+    for (char ch : bytes)
+        AppendUtf8(out, m_toUnicode[static_cast<unsigned char>(ch)]);
     return out;
 }
 
@@ -105,13 +112,15 @@ std::optional<std::string> CodePage::FromUtf8(std::string_view utf8) const {
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
         const long c = DecodeUtf8(utf8, pos);
-        if (c < 0) return std::nullopt;
+        if (c < 0)
+            return std::nullopt;
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
             continue;
         }
         const auto it = m_fromUnicode.find(static_cast<char32_t>(c));
-        if (it == m_fromUnicode.end()) return std::nullopt;
+        if (it == m_fromUnicode.end())
+            return std::nullopt;
         out.push_back(it->second);
     }
     return out;
@@ -119,7 +128,8 @@ std::optional<std::string> CodePage::FromUtf8(std::string_view utf8) const {
 
 bool CodePage::IsValidUtf8(std::string_view text) noexcept {
     for (std::size_t pos = 0; pos < text.size();) {
-        if (DecodeUtf8(text, pos) < 0) return false;
+        if (DecodeUtf8(text, pos) < 0)
+            return false;
     }
     return true;
 }

@@ -12,7 +12,7 @@ namespace quillock {
 // encoding of this platform. Nothing is replaced silently: a character the code page cannot hold
 // makes FromUtf8 fail.
 class CodePage {
-public:
+  public:
     // `name` is an iconv name, such as "WINDOWS-1252" (the default of every file so far).
     // Throws std::invalid_argument when iconv does not know it.
     explicit CodePage(std::string name = "WINDOWS-1252");
@@ -29,7 +29,7 @@ public:
     // A code page for Windows-1252, made on first use.
     static const CodePage& Default();
 
-private:
+  private:
     std::string m_name;
     std::array<char32_t, 256> m_toUnicode{};
     std::unordered_map<char32_t, char> m_fromUnicode;

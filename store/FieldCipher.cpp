@@ -24,8 +24,10 @@ constexpr std::array<char, 512> kHexPairs = MakeHexPairs();
 // files never hold it, and a field that does is damaged).
 constexpr std::array<std::int8_t, 256> MakeNibbles() {
     std::array<std::int8_t, 256> nibbles{};
-    for (auto& n : nibbles) n = -1;
-    for (int i = 0; i < 16; ++i) nibbles[static_cast<unsigned char>(kHexDigits[i])] = static_cast<std::int8_t>(i);
+    for (auto& n : nibbles)
+        n = -1;
+    for (int i = 0; i < 16; ++i)
+        nibbles[static_cast<unsigned char>(kHexDigits[i])] = static_cast<std::int8_t>(i);
     return nibbles;
 }
 constexpr std::array<std::int8_t, 256> kNibbles = MakeNibbles();
@@ -79,13 +81,16 @@ std::string FieldCipher::Decrypt(std::string_view hex) const {
         const int hi = kNibbles[in[2 * i]];
         const int lo = kNibbles[in[2 * i + 1]];
         invalid |= hi | lo;  // any -1 sets the sign bit
-        bytes[i] = static_cast<std::uint8_t>((static_cast<unsigned>(hi) << 4) | (static_cast<unsigned>(lo) & 15));
+        bytes[i] = static_cast<std::uint8_t>((static_cast<unsigned>(hi) << 4) |
+                                             (static_cast<unsigned>(lo) & 15));
     }
-    if (invalid < 0) return {};
+    if (invalid < 0)
+        return {};
     const std::size_t whole = n / 8 * 8;
     m_engine.DecryptEcb(bytes, whole / 8);
     const void* nul = std::memchr(bytes, 0, whole);
-    out.resize(nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes) : whole);
+    out.resize(nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes)
+                   : whole);
     return out;
 }
 

@@ -14,7 +14,7 @@ inline constexpr std::string_view kDefaultFieldKey = "5E17C24A9B0F46daC8E3B1704F
 // Enciphers the texts of a password file: Blowfish in ECB mode over the text, a NUL and zero
 // padding to whole blocks, stored as lowercase hex. Keyed once at construction and reused.
 class FieldCipher {
-public:
+  public:
     // Throws std::invalid_argument for a key that Blowfish cannot take (empty or over 72 bytes).
     explicit FieldCipher(std::string_view key = kDefaultFieldKey);
 
@@ -34,7 +34,7 @@ public:
     // A cipher under kDefaultFieldKey, keyed on first use.
     static const FieldCipher& Default();
 
-private:
+  private:
     Blowfish m_engine;
 };
 

@@ -15,7 +15,8 @@ namespace quillock {
 namespace {
 
 std::string Join(const std::string& dir, const char* name) {
-    if (dir.empty()) return name;
+    if (dir.empty())
+        return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
@@ -54,7 +55,8 @@ std::vector<std::string> ReadHintQuestionFile(const std::string& path) {
         const std::string bytes = ReadWholeFile(path);
         ArchiveReader in(bytes, path);
         const std::int32_t count = in.ReadInt();
-        for (std::int32_t i = 0; i < count; ++i) questions.push_back(in.ReadString());
+        for (std::int32_t i = 0; i < count; ++i)
+            questions.push_back(in.ReadString());
     } catch (const StoreError&) {
         // Missing, unreadable or cut short: the dialogs offer what could be read, and the user
         // can still type a question.
@@ -65,7 +67,8 @@ std::vector<std::string> ReadHintQuestionFile(const std::string& path) {
 void WriteHintQuestionFile(const std::string& path, const std::vector<std::string>& questions) {
     ArchiveWriter out;
     out.WriteWord(static_cast<std::uint32_t>(questions.size()));
-    for (const auto& q : questions) out.WriteString(q);
+    for (const auto& q : questions)
+        out.WriteString(q);
     WriteFileAtomically(path, out.bytes());
     // The list holds nothing secret, and other accounts may run the same installation.
     ::chmod(path.c_str(), 0644);
@@ -74,19 +77,23 @@ void WriteHintQuestionFile(const std::string& path, const std::vector<std::strin
 std::string EnsureHintQuestionFile(const std::string& programDir, const std::string& dataDir) {
     const std::string besideProgram = Join(programDir, kHintQuestionFileName);
     const std::string inDataDir = Join(dataDir, kHintQuestionFileName);
-    if (CanBeOpened(besideProgram)) return besideProgram;
-    if (!dataDir.empty() && CanBeOpened(inDataDir)) return inDataDir;
+    if (CanBeOpened(besideProgram))
+        return besideProgram;
+    if (!dataDir.empty() && CanBeOpened(inDataDir))
+        return inDataDir;
 
     std::vector<std::string> questions;
     for (const auto& q : DefaultHintQuestions())
-        if (!q.empty()) questions.push_back(q);
+        if (!q.empty())
+            questions.push_back(q);
     try {
         WriteHintQuestionFile(besideProgram, questions);
         return besideProgram;
     } catch (const StoreError&) {
         // An installed program's directory is usually not ours to write; fall through.
     }
-    if (dataDir.empty()) return {};
+    if (dataDir.empty())
+        return {};
     try {
         std::error_code ignored;
         std::filesystem::create_directories(dataDir, ignored);
@@ -100,7 +107,8 @@ std::string EnsureHintQuestionFile(const std::string& programDir, const std::str
 std::vector<std::string> LoadHintQuestions(const std::string& programDir,
                                            const std::string& dataDir) {
     const std::string besideProgram = Join(programDir, kHintQuestionFileName);
-    if (CanBeOpened(besideProgram) || dataDir.empty()) return ReadHintQuestionFile(besideProgram);
+    if (CanBeOpened(besideProgram) || dataDir.empty())
+        return ReadHintQuestionFile(besideProgram);
     return ReadHintQuestionFile(Join(dataDir, kHintQuestionFileName));
 }
 

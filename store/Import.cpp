@@ -13,7 +13,8 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view line) {
     const auto first = line.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const auto last = line.find_last_not_of(kWhiteSpace);
     return line.substr(first, last - first + 1);
 }
@@ -65,11 +66,13 @@ ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNo
                                  UnmappableLines unmappable) {
     ImportReport report;
     if (const void* nul = std::memchr(text.data(), 0, text.size()))
-        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+        text =
+            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
     // Text that is valid UTF-8 is this platform's own text and is converted into the file's code
     // page; anything else is taken to be in the code page already.
     const bool utf8 = CodePage::IsValidUtf8(text);
-    if (utf8 && text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+    if (utf8 && text.starts_with(kUtf8ByteOrderMark))
+        text.remove_prefix(kUtf8ByteOrderMark.size());
 
     RecordTree incoming;
     std::size_t lineNumber = 0;
@@ -80,7 +83,8 @@ ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNo
         pos = end == std::string_view::npos ? text.size() : end + 1;
 
         line = Trim(line);
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         std::string converted;
         if (utf8) {
             auto bytes = codePage.FromUtf8(line);
@@ -95,7 +99,8 @@ ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNo
         }
         incoming.Insert(nullptr, TVI_LAST, SplitLine(line, separator));
     }
-    if (unmappable == UnmappableLines::ImportNothing && !report.skippedLines.empty()) return report;
+    if (unmappable == UnmappableLines::ImportNothing && !report.skippedLines.empty())
+        return report;
     report.itemsAdded = incoming.Count();
     tree.AdoptChildren(target, incoming);
     return report;

@@ -18,8 +18,8 @@ struct ImportReport {
         std::size_t line;  // 1-based line number in the source
         std::string reason;
     };
-    bool cancelled = false;          // the password prompt was declined; nothing was imported
-    std::size_t itemsAdded = 0;      // records added below the target, at any depth
+    bool cancelled = false;      // the password prompt was declined; nothing was imported
+    std::size_t itemsAdded = 0;  // records added below the target, at any depth
     std::vector<SkippedLine> skippedLines;
     std::size_t misplacedRecords = 0;  // see ReadResult::misplacedRecords
 };

@@ -18,7 +18,8 @@ std::size_t FieldSize(std::string_view text) {
 std::size_t HeaderSize(const FileSettings& s) {
     std::size_t size = 4 + FieldSize(s.signature) + 4 + FieldSize(s.masterPassword) +
                        FieldSize(s.hintQuestion) + FieldSize(s.hintAnswer) + 3 * 4;
-    for (const auto& name : s.customFieldNames) size += FieldSize(name);
+    for (const auto& name : s.customFieldNames)
+        size += FieldSize(name);
     return size;
 }
 
@@ -26,12 +27,13 @@ std::size_t RecordSize(const PasswordNode& r) {
     std::size_t size = 4 * 4 + FieldSize(r.title) + FieldSize(r.userName) + FieldSize(r.password) +
                        FieldSize(r.hintQuestion) + FieldSize(r.hintAnswer) + FieldSize(r.type) +
                        FieldSize(r.notes);
-    for (const auto& field : r.customFields) size += FieldSize(field);
+    for (const auto& field : r.customFields)
+        size += FieldSize(field);
     return size;
 }
 
 class PasswordFileWriter {
-public:
+  public:
     explicit PasswordFileWriter(const FieldCipher& cipher) : m_cipher(cipher) {}
 
     void WriteField(std::string_view text) {
@@ -46,7 +48,8 @@ public:
         WriteField(s.masterPassword);
         WriteField(s.hintQuestion);
         WriteField(s.hintAnswer);
-        for (const auto& name : s.customFieldNames) WriteField(name);
+        for (const auto& name : s.customFieldNames)
+            WriteField(name);
         m_out.WriteWord(s.rootColour);
         m_out.WriteWord(s.categoryColour);
         m_out.WriteWord(s.itemColour);
@@ -64,7 +67,8 @@ public:
         WriteField(r.notes);
         m_out.WriteInt(r.icon);
         m_out.WriteInt(static_cast<std::int32_t>(r.kind));
-        for (const auto& field : r.customFields) WriteField(field);
+        for (const auto& field : r.customFields)
+            WriteField(field);
     }
 
     // The records in pre-order. The top-level chain is group 0 under parent group -1; each time
@@ -96,7 +100,7 @@ public:
 
     ArchiveWriter& archive() { return m_out; }
 
-private:
+  private:
     const FieldCipher& m_cipher;
     ArchiveWriter m_out;
 };

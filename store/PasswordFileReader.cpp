@@ -17,7 +17,8 @@ FileSettings PasswordFileReader::ReadHeader() {
     s.masterPassword = ReadField();
     s.hintQuestion = ReadField();
     s.hintAnswer = ReadField();
-    for (auto& name : s.customFieldNames) name = ReadField();
+    for (auto& name : s.customFieldNames)
+        name = ReadField();
     s.rootColour = m_archive.ReadWord();
     s.categoryColour = m_archive.ReadWord();
     s.itemColour = m_archive.ReadWord();
@@ -29,14 +30,16 @@ FileSettings PasswordFileReader::ReadHeader() {
     return s;
 }
 
-std::size_t PasswordFileReader::ReadRecords(RecordTree& tree, std::optional<NodeKind> topLevelKind) {
+std::size_t PasswordFileReader::ReadRecords(RecordTree& tree,
+                                            std::optional<NodeKind> topLevelKind) {
     // The most recent record of each group. Writers number groups densely from 0, so a vector
     // serves them; any other number a foreign writer used goes to the hash map.
     const std::size_t denseLimit = m_count > 0 ? static_cast<std::size_t>(m_count) + 1 : 0;
     std::vector<TreeNode*> dense(denseLimit, nullptr);
     std::unordered_map<std::int32_t, TreeNode*> sparse;
     auto lookup = [&](std::int32_t group) -> TreeNode* {
-        if (group >= 0 && static_cast<std::size_t>(group) < denseLimit) return dense[group];
+        if (group >= 0 && static_cast<std::size_t>(group) < denseLimit)
+            return dense[group];
         auto it = sparse.find(group);
         return it == sparse.end() ? nullptr : it->second;
     };
@@ -55,11 +58,13 @@ std::size_t PasswordFileReader::ReadRecords(RecordTree& tree, std::optional<Node
         record.notes = ReadField();
         record.icon = m_archive.ReadInt();
         record.kind = static_cast<NodeKind>(m_archive.ReadInt());
-        for (auto& field : record.customFields) field = ReadField();
+        for (auto& field : record.customFields)
+            field = ReadField();
 
         TreeNode* parent = tree.Top();
         if (parentGroup == -1) {
-            if (topLevelKind) record.kind = *topLevelKind;
+            if (topLevelKind)
+                record.kind = *topLevelKind;
         } else if (TreeNode* found = lookup(parentGroup)) {
             parent = found;
         } else {

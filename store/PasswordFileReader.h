@@ -17,7 +17,7 @@ namespace quillock {
 // master password between the header and the records. Throws StoreError(EndOfFile) when the
 // bytes end before a value is complete.
 class PasswordFileReader {
-public:
+  public:
     // The smallest record the format allows: group, parent group, eleven empty strings, icon and
     // kind. A record count that cannot fit in the bytes left is known to be damaged at once.
     static constexpr std::size_t kMinRecordSize = 4 + 4 + 11 * 1 + 4 + 4;
@@ -38,7 +38,7 @@ public:
     // The record count as the header gives it; negative counts mean no records.
     std::int32_t RecordCount() const noexcept { return m_count; }
 
-private:
+  private:
     std::string ReadField();
 
     ArchiveReader m_archive;

@@ -9,21 +9,28 @@ RecordTree::RecordTree() : m_top(new TreeNode(PasswordNode{})) {}
 RecordTree::~RecordTree() = default;
 
 bool RecordTree::Owns(const TreeNode* node) const noexcept {
-    if (node == nullptr) return false;
-    while (node->parent() != nullptr) node = node->parent();
+    if (node == nullptr)
+        return false;
+    while (node->parent() != nullptr)
+        node = node->parent();
     return node == m_top.get();
 }
 
 TreeNode* RecordTree::Insert(TreeNode* parent, TreePosition position, PasswordNode record) {
-    if (parent == nullptr) parent = m_top.get();
+    if (parent == nullptr)
+        parent = m_top.get();
     // Ownership is the caller's promise: checking it walks to the top, and loads insert every
     // record through here.
     std::size_t row = parent->childCount();
     switch (position.where) {
-        case TreePosition::Where::First: row = 0; break;
-        case TreePosition::Where::Last: break;
+        case TreePosition::Where::First:
+            row = 0;
+            break;
+        case TreePosition::Where::Last:
+            break;
         case TreePosition::Where::After:
-            if (position.sibling == nullptr || position.sibling->parent() != parent) return nullptr;
+            if (position.sibling == nullptr || position.sibling->parent() != parent)
+                return nullptr;
             row = position.sibling->row() + 1;
             break;
     }
@@ -46,13 +53,15 @@ std::size_t RecordTree::SubtreeSize(const TreeNode& node) {
         const TreeNode* n = pending.back();
         pending.pop_back();
         ++size;
-        for (const auto& child : n->m_children) pending.push_back(child.get());
+        for (const auto& child : n->m_children)
+            pending.push_back(child.get());
     }
     return size;
 }
 
 void RecordTree::Remove(TreeNode* node) {
-    if (node == nullptr || node->isTop() || !Owns(node)) return;
+    if (node == nullptr || node->isTop() || !Owns(node))
+        return;
     TreeNode* parent = node->parent();
     const std::size_t row = node->row();
     const std::size_t size = SubtreeSize(*node);
@@ -75,7 +84,8 @@ void RecordTree::Clear() {
 }
 
 void RecordTree::ReplaceWith(RecordTree& other) {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     Notify([](TreeListener& l) { l.BeforeReset(); });
     std::unique_ptr<TreeNode> old = std::move(m_top);
     m_top = std::move(other.m_top);
@@ -87,9 +97,12 @@ void RecordTree::ReplaceWith(RecordTree& other) {
 }
 
 bool RecordTree::AdoptChildren(TreeNode* parent, RecordTree& other) {
-    if (parent == nullptr) parent = m_top.get();
-    if (!Owns(parent) || &other == this) return false;
-    if (other.Empty()) return true;
+    if (parent == nullptr)
+        parent = m_top.get();
+    if (!Owns(parent) || &other == this)
+        return false;
+    if (other.Empty())
+        return true;
     auto& incoming = other.m_top->m_children;
     const std::size_t first = parent->childCount();
     const std::size_t last = first + incoming.size() - 1;
@@ -111,7 +124,8 @@ void RecordTree::SetRecord(TreeNode* node, PasswordNode record) {
 }
 
 void RecordTree::EditRecord(TreeNode* node, const std::function<void(PasswordNode&)>& edit) {
-    if (node == nullptr || node->isTop()) return;
+    if (node == nullptr || node->isTop())
+        return;
     Notify([&](TreeListener& l) { l.BeforeRecordChange(node); });
     edit(node->m_record);
     Notify([&](TreeListener& l) { l.AfterRecordChange(node); });
@@ -119,8 +133,10 @@ void RecordTree::EditRecord(TreeNode* node, const std::function<void(PasswordNod
 
 void RecordTree::SortChildren(
     TreeNode* parent, const std::function<bool(const PasswordNode&, const PasswordNode&)>& less) {
-    if (parent == nullptr) parent = m_top.get();
-    if (parent->childCount() < 2) return;
+    if (parent == nullptr)
+        parent = m_top.get();
+    if (parent->childCount() < 2)
+        return;
     Notify([&](TreeListener& l) { l.BeforeReorder(parent); });
     std::stable_sort(parent->m_children.begin(), parent->m_children.end(),
                      [&](const std::unique_ptr<TreeNode>& a, const std::unique_ptr<TreeNode>& b) {
@@ -131,7 +147,8 @@ void RecordTree::SortChildren(
 }
 
 void RecordTree::AddListener(TreeListener* listener) {
-    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+    if (listener &&
+        std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
         m_listeners.push_back(listener);
 }
 
@@ -155,7 +172,8 @@ void RecordTree::ForEachPreOrder(
         }
         const TreeNode* node = frame.parent->m_children[frame.next++].get();
         visit(*node, stack.size() - 1);
-        if (node->hasChildren()) stack.push_back({node, 0});
+        if (node->hasChildren())
+            stack.push_back({node, 0});
     }
 }
 

@@ -15,7 +15,7 @@ namespace quillock {
 // categories to any depth below them, and items. Every change goes through this class, which
 // tells its listeners before and after, so views never see a stale tree.
 class RecordTree {
-public:
+  public:
     RecordTree();
     RecordTree(const RecordTree&) = delete;
     RecordTree& operator=(const RecordTree&) = delete;
@@ -59,12 +59,14 @@ public:
 
     // Calls `visit` for every record in pre-order (the order of the file), with its depth
     // (top-level records have depth 0). Iterative, so any depth is safe.
-    void ForEachPreOrder(const std::function<void(const TreeNode&, std::size_t depth)>& visit) const;
+    void ForEachPreOrder(
+        const std::function<void(const TreeNode&, std::size_t depth)>& visit) const;
 
-private:
+  private:
     template <typename F>
     void Notify(F&& f) {
-        for (TreeListener* l : m_listeners) f(*l);
+        for (TreeListener* l : m_listeners)
+            f(*l);
     }
     static std::size_t SubtreeSize(const TreeNode& node);
 

@@ -7,7 +7,7 @@ namespace quillock {
 
 // The one error type of the store: what failed, and on which file.
 class StoreError : public std::runtime_error {
-public:
+  public:
     enum class Code {
         OpenFailed,   // the file could not be opened for reading
         EndOfFile,    // the file ends before a value is complete (truncated or damaged)
@@ -20,16 +20,23 @@ public:
     Code code() const noexcept { return m_code; }
     const std::string& path() const noexcept { return m_path; }
 
-private:
+  private:
     static std::string Describe(Code code, const std::string& path, const std::string& detail) {
         std::string what;
         switch (code) {
-            case Code::OpenFailed: what = "cannot open \""; break;
-            case Code::EndOfFile: what = "the file ends too early: \""; break;
-            case Code::WriteFailed: what = "cannot write \""; break;
+            case Code::OpenFailed:
+                what = "cannot open \"";
+                break;
+            case Code::EndOfFile:
+                what = "the file ends too early: \"";
+                break;
+            case Code::WriteFailed:
+                what = "cannot write \"";
+                break;
         }
         what += path + "\"";
-        if (!detail.empty()) what += ": " + detail;
+        if (!detail.empty())
+            what += ": " + detail;
         return what;
     }
 

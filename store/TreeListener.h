@@ -10,13 +10,17 @@ class TreeNode;
 // Rows are positions among the children of `parent`; the tree's hidden top node stands for the
 // top level. Ranges are inclusive, as item models count them.
 class TreeListener {
-public:
+  public:
     virtual ~TreeListener() = default;
 
-    virtual void BeforeInsert(const TreeNode* /*parent*/, std::size_t /*first*/, std::size_t /*last*/) {}
-    virtual void AfterInsert(const TreeNode* /*parent*/, std::size_t /*first*/, std::size_t /*last*/) {}
-    virtual void BeforeRemove(const TreeNode* /*parent*/, std::size_t /*first*/, std::size_t /*last*/) {}
-    virtual void AfterRemove(const TreeNode* /*parent*/, std::size_t /*first*/, std::size_t /*last*/) {}
+    virtual void BeforeInsert(const TreeNode* /*parent*/, std::size_t /*first*/,
+                              std::size_t /*last*/) {}
+    virtual void AfterInsert(const TreeNode* /*parent*/, std::size_t /*first*/,
+                             std::size_t /*last*/) {}
+    virtual void BeforeRemove(const TreeNode* /*parent*/, std::size_t /*first*/,
+                              std::size_t /*last*/) {}
+    virtual void AfterRemove(const TreeNode* /*parent*/, std::size_t /*first*/,
+                             std::size_t /*last*/) {}
     // The children of `parent` change their order; nodes keep their addresses.
     virtual void BeforeReorder(const TreeNode* /*parent*/) {}
     virtual void AfterReorder(const TreeNode* /*parent*/) {}

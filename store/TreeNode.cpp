@@ -9,20 +9,23 @@ TreeNode::~TreeNode() {
     while (!pending.empty()) {
         std::unique_ptr<TreeNode> node = std::move(pending.back());
         pending.pop_back();
-        for (auto& child : node->m_children) pending.push_back(std::move(child));
+        for (auto& child : node->m_children)
+            pending.push_back(std::move(child));
         node->m_children.clear();
     }
 }
 
 bool TreeNode::isWithin(const TreeNode* ancestor) const noexcept {
     for (const TreeNode* n = this; n != nullptr; n = n->m_parent) {
-        if (n == ancestor) return true;
+        if (n == ancestor)
+            return true;
     }
     return false;
 }
 
 void TreeNode::renumberFrom(std::size_t first) noexcept {
-    for (std::size_t i = first; i < m_children.size(); ++i) m_children[i]->m_row = i;
+    for (std::size_t i = first; i < m_children.size(); ++i)
+        m_children[i]->m_row = i;
 }
 
 }  // namespace quillock

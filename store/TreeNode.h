@@ -13,7 +13,7 @@ class RecordTree;
 // One node of the record tree. It owns its record and its children, in sibling order. A node's
 // address is its handle: it stays valid until the node is removed from its tree.
 class TreeNode {
-public:
+  public:
     TreeNode(const TreeNode&) = delete;
     TreeNode& operator=(const TreeNode&) = delete;
     ~TreeNode();
@@ -33,7 +33,9 @@ public:
     TreeNode* firstChild() const noexcept { return child(0); }
     // Position among its siblings.
     std::size_t row() const noexcept { return m_row; }
-    TreeNode* nextSibling() const noexcept { return m_parent ? m_parent->child(m_row + 1) : nullptr; }
+    TreeNode* nextSibling() const noexcept {
+        return m_parent ? m_parent->child(m_row + 1) : nullptr;
+    }
     TreeNode* previousSibling() const noexcept {
         return m_parent && m_row > 0 ? m_parent->child(m_row - 1) : nullptr;
     }
@@ -41,7 +43,7 @@ public:
     // True when `ancestor` is this node or lies on the way from it up to the top.
     bool isWithin(const TreeNode* ancestor) const noexcept;
 
-private:
+  private:
     friend class RecordTree;
     explicit TreeNode(PasswordNode record) : m_record(std::move(record)) {}
     void renumberFrom(std::size_t first) noexcept;

@@ -11,13 +11,17 @@ TreeNode* InsertNode(RecordTree& tree, TreeNode* parent, const PasswordNode& rec
 
 TreeNode* CopyBranch(RecordTree& tree, TreeNode* source, TreeNode* newParent,
                      TreePosition insertAfter, bool samePlaceTest) {
-    if (source == nullptr || newParent == nullptr || !tree.Owns(newParent)) return nullptr;
-    if (samePlaceTest && (newParent == source || newParent == source->parent())) return source;
+    if (source == nullptr || newParent == nullptr || !tree.Owns(newParent))
+        return nullptr;
+    if (samePlaceTest && (newParent == source || newParent == source->parent()))
+        return source;
     // The new parent itself counts: nothing may be copied into its own branch.
-    if (newParent->isWithin(source)) return nullptr;
+    if (newParent->isWithin(source))
+        return nullptr;
 
     TreeNode* copy = tree.Insert(newParent, insertAfter, source->record());
-    if (copy == nullptr) return nullptr;
+    if (copy == nullptr)
+        return nullptr;
 
     // Copy the descendants in sibling order, level by level through a work list, so the copy
     // has the source's shape at any depth without recursion.
@@ -28,7 +32,8 @@ TreeNode* CopyBranch(RecordTree& tree, TreeNode* source, TreeNode* newParent,
         for (std::size_t i = 0; i < from->childCount(); ++i) {
             const TreeNode* child = from->child(i);
             TreeNode* childCopy = tree.Insert(to, TVI_LAST, child->record());
-            if (childCopy != nullptr && child->hasChildren()) pending.emplace_back(child, childCopy);
+            if (childCopy != nullptr && child->hasChildren())
+                pending.emplace_back(child, childCopy);
         }
     }
     return copy;

@@ -49,7 +49,13 @@ TEST(Archive, NumbersAreLittleEndian) {
 TEST(Archive, ReadsTheUtf16FormAsEightBitText) {
     // Marker FF FE FF, then the character count and UTF-16LE characters; the euro sign is 0x80
     // in Windows-1252 and a character outside it becomes "?".
-    const std::string bytes = "\xFF\xFE\xFF\x04" "a\x00" "b\x00" "\xAC\x20" "\x3A\x04"s + "\x02xy"s;
+    const std::string bytes =
+        "\xFF\xFE\xFF\x04"
+        "a\x00"
+        "b\x00"
+        "\xAC\x20"
+        "\x3A\x04"s +
+        "\x02xy"s;
     ArchiveReader in(bytes, "t");
     EXPECT_EQ(in.ReadString(), "ab\x80?");
     EXPECT_EQ(in.ReadString(), "xy");
@@ -57,12 +63,16 @@ TEST(Archive, ReadsTheUtf16FormAsEightBitText) {
 
 TEST(Archive, ShortInputIsAnEndOfFileErrorBeforeAnyAllocation) {
     const std::string cases[] = {
-        ""s,                                  // no prefix at all
-        "\x05" "abc"s,                        // fewer bytes than the prefix says
-        "\xFF\x10"s,                          // a 16-bit length cut short
-        "\xFF\xFF\xFF\xFF\xFF\xFF\x7F" "ab"s,  // a 2 GiB length over two bytes
-        "\xFF\xFE\xFF\x03" "a\x00"s,          // UTF-16 characters cut short
-        "\xFF\xFE\xFF\xFF\xFE\xFF\x01" "a"s,  // a second UTF-16 marker
+        ""s,  // no prefix at all
+        "\x05"
+        "abc"s,       // fewer bytes than the prefix says
+        "\xFF\x10"s,  // a 16-bit length cut short
+        "\xFF\xFF\xFF\xFF\xFF\xFF\x7F"
+        "ab"s,  // a 2 GiB length over two bytes
+        "\xFF\xFE\xFF\x03"
+        "a\x00"s,  // UTF-16 characters cut short
+        "\xFF\xFE\xFF\xFF\xFE\xFF\x01"
+        "a"s,  // a second UTF-16 marker
     };
     for (const auto& bytes : cases) {
         ArchiveReader in(bytes, "/tmp/damaged.qlk");

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("quillock-atomic-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);

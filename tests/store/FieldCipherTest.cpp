@@ -27,7 +27,8 @@ TEST(FieldCipher, HexLengthGrowsByOneBlockPerStartedEightBytesWithTheNul) {
 
 TEST(FieldCipher, AnyTextRoundTrips) {
     std::string allBytes;
-    for (int b = 1; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
+    for (int b = 1; b < 256; ++b)
+        allBytes.push_back(static_cast<char>(b));
     const std::string cases[] = {
         "",
         "a",
@@ -39,13 +40,15 @@ TEST(FieldCipher, AnyTextRoundTrips) {
         allBytes,
         std::string(70000, 'z'),
     };
-    for (const auto& text : cases) EXPECT_EQ(DecryptField(EncryptField(text)), text);
+    for (const auto& text : cases)
+        EXPECT_EQ(DecryptField(EncryptField(text)), text);
 }
 
 TEST(FieldCipher, MalformedHexGivesEmptyOrIgnoresTheIncompleteTail) {
     const std::string hex = EncryptField("secret");
     std::string upper = hex;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ASSERT_NE(upper, hex);  // the hex has letters to capitalise
 
     EXPECT_EQ(DecryptField(""), "");

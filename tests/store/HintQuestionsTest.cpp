@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class HintQuestionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_base = fs::temp_directory_path() / ("quillock-hints-" + std::to_string(::getpid()));
         fs::remove_all(m_base);
@@ -33,15 +33,18 @@ TEST_F(HintQuestionsTest, FirstStartWritesTheFifteenQuestionsAndAnEditedListIsKe
     EXPECT_EQ(questions[7], "What make was your first car  or bike?");
     EXPECT_EQ(questions[12], "What is your first child's middle name");
     EXPECT_EQ(questions, DefaultHintQuestions());
-    EXPECT_EQ(fs::file_size(path), 4u + 15u + [] {
-        std::size_t n = 0;
-        for (const auto& q : DefaultHintQuestions()) n += q.size();
-        return n;
-    }());
+    EXPECT_EQ(
+        fs::file_size(path), 4u + 15u + [] {
+            std::size_t n = 0;
+            for (const auto& q : DefaultHintQuestions())
+                n += q.size();
+            return n;
+        }());
 
     WriteHintQuestionFile(path, {"Only this one?"});
     EXPECT_EQ(EnsureHintQuestionFile(Dir("program"), Dir("data")), path);
-    EXPECT_EQ(LoadHintQuestions(Dir("program"), Dir("data")), std::vector<std::string>{"Only this one?"});
+    EXPECT_EQ(LoadHintQuestions(Dir("program"), Dir("data")),
+              std::vector<std::string>{"Only this one?"});
 }
 
 TEST_F(HintQuestionsTest, AnUnwritableProgramDirectoryFallsBackToTheDataDirectory) {

@@ -39,18 +39,35 @@ struct DelimitedCase {
 
 TEST(ImportDelimited, LinesAndColumns) {
     const DelimitedCase cases[] = {
-        {"six columns", "Mail,me,pw,Pet?,Rex,my notes", ",", {{"Mail", "me", "pw", "Pet?", "Rex", "my notes"}}},
-        {"comma inside the notes", "a,b,c,d,e,notes, with, commas", ",", {{"a", "b", "c", "d", "e", "notes, with, commas"}}},
+        {"six columns",
+         "Mail,me,pw,Pet?,Rex,my notes",
+         ",",
+         {{"Mail", "me", "pw", "Pet?", "Rex", "my notes"}}},
+        {"comma inside the notes",
+         "a,b,c,d,e,notes, with, commas",
+         ",",
+         {{"a", "b", "c", "d", "e", "notes, with, commas"}}},
         {"no separator", "just a title", ",", {{"just a title", "", "", "", "", ""}}},
         {"one separator", "title,user", ",", {{"title", "user", "", "", "", ""}}},
-        {"quotes are plain characters", "\"Bank, Inc\",me", ",", {{"\"Bank", " Inc\"", "me", "", "", ""}}},
+        {"quotes are plain characters",
+         "\"Bank, Inc\",me",
+         ",",
+         {{"\"Bank", " Inc\"", "me", "", "", ""}}},
         {"leading tab is trimmed away", "\tuser\tpw\r\n", "\t", {{"user", "pw", "", "", "", ""}}},
         {"empty columns inside a comma line", "a,,c,,,", ",", {{"a", "", "c", "", "", ""}}},
         {"blank lines, white space lines and a final CR LF",
-         "one\r\n\r\n   \t \r\ntwo\r\n", ",", {{"one", "", "", "", "", ""}, {"two", "", "", "", "", ""}}},
-        {"lines ended by LF alone", "one,1\ntwo,2\n", ",", {{"one", "1", "", "", "", ""}, {"two", "2", "", "", "", ""}}},
+         "one\r\n\r\n   \t \r\ntwo\r\n",
+         ",",
+         {{"one", "", "", "", "", ""}, {"two", "", "", "", "", ""}}},
+        {"lines ended by LF alone",
+         "one,1\ntwo,2\n",
+         ",",
+         {{"one", "1", "", "", "", ""}, {"two", "2", "", "", "", ""}}},
         {"a bare CR does not end a line", "one\rtwo", ",", {{"one\rtwo", "", "", "", "", ""}}},
-        {"text ends at the first NUL", std::string("one\r\ntwo\0three", 13), ",", {{"one", "", "", "", "", ""}, {"two", "", "", "", "", ""}}},
+        {"text ends at the first NUL",
+         std::string("one\r\ntwo\0three", 13),
+         ",",
+         {{"one", "", "", "", "", ""}, {"two", "", "", "", "", ""}}},
         {"empty text", "", ",", {}},
     };
     for (const auto& c : cases) {
@@ -73,11 +90,17 @@ TEST(ImportDelimited, TextIsStoredInTheFilesCodePage) {
     // UTF-8 (with a byte order mark) is converted; a line the code page cannot hold is skipped
     // and named.
     ImportReport report = ImportDelimitedText(
-        "\xEF\xBB\xBF" "Caf\xC3\xA9,\xE2\x82\xAC" "5\r\n\xD0\x96urnal,x\r\nlast\r\n", tree, root, ",");
+        "\xEF\xBB\xBF"
+        "Caf\xC3\xA9,\xE2\x82\xAC"
+        "5\r\n\xD0\x96urnal,x\r\nlast\r\n",
+        tree, root, ",");
     EXPECT_EQ(report.itemsAdded, 2u);
     ASSERT_EQ(report.skippedLines.size(), 1u);
     EXPECT_EQ(report.skippedLines[0].line, 2u);
-    EXPECT_EQ(ColumnsOf(root->child(0)), (Columns{"Caf\xE9", "\x80" "5", "", "", "", ""}));
+    EXPECT_EQ(ColumnsOf(root->child(0)), (Columns{"Caf\xE9",
+                                                  "\x80"
+                                                  "5",
+                                                  "", "", "", ""}));
     EXPECT_EQ(root->child(1)->record().title, "last");
 
     // Text that is not UTF-8 is taken to be in the code page already.
@@ -93,11 +116,12 @@ TEST(ImportDelimited, TextIsStoredInTheFilesCodePage) {
 }
 
 class ImportPasswordFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("quillock-import-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
-        WritePasswordFile(Source(), m_source.tree, FileSettings::NewFile("source pw", "Pet?", "Rex"));
+        WritePasswordFile(Source(), m_source.tree,
+                          FileSettings::NewFile("source pw", "Pet?", "Rex"));
         m_root = Add(m_open, nullptr, "Open file", NodeKind::Root);
         m_category = Add(m_open, m_root, "Imported here", NodeKind::Category);
     }
@@ -113,10 +137,11 @@ protected:
 
 TEST_F(ImportPasswordFileTest, TheRootBecomesACategoryWithTheWholeTreeBelowIt) {
     FileSettings asked;
-    const ImportReport report = ImportPasswordFile(Source(), m_open, m_category, [&](const FileSettings& f) {
-        asked = f;
-        return true;
-    });
+    const ImportReport report =
+        ImportPasswordFile(Source(), m_open, m_category, [&](const FileSettings& f) {
+            asked = f;
+            return true;
+        });
     EXPECT_EQ(asked.masterPassword, "source pw");
     EXPECT_EQ(asked.hintAnswer, "Rex");
     EXPECT_EQ(report.itemsAdded, 7u);
@@ -131,15 +156,20 @@ TEST_F(ImportPasswordFileTest, TheRootBecomesACategoryWithTheWholeTreeBelowIt) {
 
 TEST_F(ImportPasswordFileTest, CancelOrDamageImportsNothing) {
     const std::string before = Shape(m_open.Top());
-    EXPECT_TRUE(ImportPasswordFile(Source(), m_open, m_root, [](const FileSettings&) { return false; }).cancelled);
+    EXPECT_TRUE(ImportPasswordFile(Source(), m_open, m_root, [](const FileSettings&) {
+                    return false;
+                }).cancelled);
     EXPECT_EQ(Shape(m_open.Top()), before);
 
     const std::string bytes = ReadWholeFile(Source());
     WriteFileAtomically(Source(), bytes.substr(0, bytes.size() - 30));
-    EXPECT_THROW(ImportPasswordFile(Source(), m_open, m_root, [](const FileSettings&) { return true; }),
+    EXPECT_THROW(
+        ImportPasswordFile(Source(), m_open, m_root, [](const FileSettings&) { return true; }),
+        StoreError);
+    EXPECT_THROW(ImportPasswordFile((m_dir / "missing.qlk").string(), m_open, m_root, {}),
                  StoreError);
-    EXPECT_THROW(ImportPasswordFile((m_dir / "missing.qlk").string(), m_open, m_root, {}), StoreError);
-    EXPECT_THROW(ImportDelimitedFile((m_dir / "missing.csv").string(), m_open, m_root, ","), StoreError);
+    EXPECT_THROW(ImportDelimitedFile((m_dir / "missing.csv").string(), m_open, m_root, ","),
+                 StoreError);
     EXPECT_EQ(Shape(m_open.Top()), before);
     EXPECT_EQ(m_open.Count(), 2u);
 }

@@ -23,15 +23,16 @@ using namespace testing_support;
 const PasswordPrompt kAccept = [](const FileSettings&) { return true; };
 
 class TempDir {
-public:
-    TempDir() : m_path(fs::temp_directory_path() / ("quillock-test-" + std::to_string(::getpid()))) {
+  public:
+    TempDir()
+        : m_path(fs::temp_directory_path() / ("quillock-test-" + std::to_string(::getpid()))) {
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }
     ~TempDir() { fs::remove_all(m_path); }
     std::string operator/(const std::string& name) const { return (m_path / name).string(); }
 
-private:
+  private:
     fs::path m_path;
 };
 
@@ -41,17 +42,21 @@ std::vector<std::pair<int, int>> GroupNumbers(const std::string& bytes) {
     const auto count = in.ReadWord();
     in.ReadString();
     in.ReadWord();
-    for (int i = 0; i < 7; ++i) in.ReadString();
-    for (int i = 0; i < 3; ++i) in.ReadWord();
+    for (int i = 0; i < 7; ++i)
+        in.ReadString();
+    for (int i = 0; i < 3; ++i)
+        in.ReadWord();
     std::vector<std::pair<int, int>> groups;
     for (std::uint32_t i = 0; i < count; ++i) {
         const int group = in.ReadInt();
         const int parent = in.ReadInt();
         groups.emplace_back(group, parent);
-        for (int f = 0; f < 7; ++f) in.ReadString();
+        for (int f = 0; f < 7; ++f)
+            in.ReadString();
         in.ReadInt();
         in.ReadInt();
-        for (int f = 0; f < 4; ++f) in.ReadString();
+        for (int f = 0; f < 4; ++f)
+            in.ReadString();
     }
     return groups;
 }
@@ -59,14 +64,16 @@ std::vector<std::pair<int, int>> GroupNumbers(const std::string& bytes) {
 // A file body written by hand, for files that other writers or damage produce.
 struct HandWrittenFile {
     ArchiveWriter out;
-    explicit HandWrittenFile(std::uint32_t count, const FileSettings& s = FileSettings::NewFile("pw", "q?", "a")) {
+    explicit HandWrittenFile(std::uint32_t count,
+                             const FileSettings& s = FileSettings::NewFile("pw", "q?", "a")) {
         out.WriteWord(count);
         out.WriteString(EncryptField(s.signature));
         out.WriteWord(s.version);
         out.WriteString(EncryptField(s.masterPassword));
         out.WriteString(EncryptField(s.hintQuestion));
         out.WriteString(EncryptField(s.hintAnswer));
-        for (const auto& n : s.customFieldNames) out.WriteString(EncryptField(n));
+        for (const auto& n : s.customFieldNames)
+            out.WriteString(EncryptField(n));
         out.WriteWord(s.rootColour);
         out.WriteWord(s.categoryColour);
         out.WriteWord(s.itemColour);
@@ -79,7 +86,8 @@ struct HandWrittenFile {
             out.WriteString(EncryptField(*f));
         out.WriteInt(r.icon);
         out.WriteInt(static_cast<int>(r.kind));
-        for (const auto& f : r.customFields) out.WriteString(EncryptField(f));
+        for (const auto& f : r.customFields)
+            out.WriteString(EncryptField(f));
         return *this;
     }
     HandWrittenFile& Record(int group, int parent, const std::string& title, NodeKind kind) {
@@ -125,11 +133,11 @@ TEST(PasswordFile, RecordSizesFollowTheStringPrefixes) {
         std::size_t titleLength;
         std::size_t recordSize;
     } cases[] = {
-        {0, 203},                                  // eleven 16-character hex strings
-        {119, 203 - 17 + 1 + 240},                 // one-byte prefix
-        {120, 203 - 17 + 3 + 256},                 // three-byte prefix
-        {32759, 203 - 17 + 3 + 65520},             // three-byte prefix, the last size
-        {32760, 203 - 17 + 7 + 65536},             // seven-byte prefix
+        {0, 203},                       // eleven 16-character hex strings
+        {119, 203 - 17 + 1 + 240},      // one-byte prefix
+        {120, 203 - 17 + 3 + 256},      // three-byte prefix
+        {32759, 203 - 17 + 3 + 65520},  // three-byte prefix, the last size
+        {32760, 203 - 17 + 7 + 65536},  // seven-byte prefix
     };
     for (const auto& c : cases) {
         RecordTree tree;
@@ -175,8 +183,8 @@ TEST(PasswordFile, ANestedTreeRoundTripsAndResavesByteIdentical) {
 TEST(PasswordFile, GroupNumbersAreAssignedOnDescent) {
     SampleTree s;
     const std::string bytes = SerializePasswordFile(s.tree, FileSettings{});
-    EXPECT_EQ(GroupNumbers(bytes),
-              (std::vector<std::pair<int, int>>{{0, -1}, {1, 0}, {2, 1}, {2, 1}, {1, 0}, {3, 1}, {1, 0}}));
+    EXPECT_EQ(GroupNumbers(bytes), (std::vector<std::pair<int, int>>{
+                                       {0, -1}, {1, 0}, {2, 1}, {2, 1}, {1, 0}, {3, 1}, {1, 0}}));
 }
 
 TEST(PasswordFile, ForeignGroupNumbersReadTheSameAndAreRenumberedOnWrite) {
@@ -193,7 +201,8 @@ TEST(PasswordFile, ForeignGroupNumbersReadTheSameAndAreRenumberedOnWrite) {
     ParsePasswordFile(file.out.bytes(), "t", tree, settings, kAccept);
     SampleTree expected;
     EXPECT_TRUE(SameSubtrees(tree.Top(), expected.tree.Top()));
-    EXPECT_EQ(SerializePasswordFile(tree, settings), SerializePasswordFile(expected.tree, settings));
+    EXPECT_EQ(SerializePasswordFile(tree, settings),
+              SerializePasswordFile(expected.tree, settings));
 }
 
 TEST(PasswordFile, TopLevelRecordsMidFileMisplacedParentsAndTrailingBytes) {
@@ -219,10 +228,11 @@ TEST(PasswordFile, CancellingThePromptLeavesTheTreeEmptyAndTheHeaderRead) {
     Add(tree, nullptr, "old content", NodeKind::Root);
     FileSettings settings;
     FileSettings seen;
-    const ReadResult result = ParsePasswordFile(bytes, "t", tree, settings, [&](const FileSettings& f) {
-        seen = f;
-        return false;
-    });
+    const ReadResult result =
+        ParsePasswordFile(bytes, "t", tree, settings, [&](const FileSettings& f) {
+            seen = f;
+            return false;
+        });
     EXPECT_EQ(result.status, ReadStatus::Cancelled);
     EXPECT_TRUE(tree.Empty());
     EXPECT_EQ(seen, stored);
@@ -239,7 +249,8 @@ TEST(PasswordFile, EveryTruncationIsAnEndOfFileErrorThatLeavesNothingBehind) {
         Add(tree, nullptr, "old content", NodeKind::Root);
         FileSettings settings = before;
         try {
-            ParsePasswordFile(std::string_view(bytes).substr(0, length), "/x/cut.qlk", tree, settings, kAccept);
+            ParsePasswordFile(std::string_view(bytes).substr(0, length), "/x/cut.qlk", tree,
+                              settings, kAccept);
             ADD_FAILURE() << "no error at length " << length;
         } catch (const StoreError& e) {
             EXPECT_EQ(e.code(), StoreError::Code::EndOfFile);
@@ -257,7 +268,8 @@ TEST(PasswordFile, ACountLargerThanTheRecordsIsAnError) {
     } cases[] = {{2, 1}, {0x7FFFFFFF, 1}, {1000, 0}};
     for (const auto& c : cases) {
         HandWrittenFile file(c.count);
-        for (int i = 0; i < c.records; ++i) file.Record(0, -1, "R", NodeKind::Root);
+        for (int i = 0; i < c.records; ++i)
+            file.Record(0, -1, "R", NodeKind::Root);
         RecordTree tree;
         FileSettings settings;
         bool asked = false;

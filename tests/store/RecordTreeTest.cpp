@@ -12,12 +12,20 @@ using namespace testing_support;
 
 // Writes down every notification, to check that views would be told about each change.
 class RecordingListener : public TreeListener {
-public:
+  public:
     std::vector<std::string> log;
-    void BeforeInsert(const TreeNode* p, std::size_t f, std::size_t l) override { Note("+?", p, f, l); }
-    void AfterInsert(const TreeNode* p, std::size_t f, std::size_t l) override { Note("+", p, f, l); }
-    void BeforeRemove(const TreeNode* p, std::size_t f, std::size_t l) override { Note("-?", p, f, l); }
-    void AfterRemove(const TreeNode* p, std::size_t f, std::size_t l) override { Note("-", p, f, l); }
+    void BeforeInsert(const TreeNode* p, std::size_t f, std::size_t l) override {
+        Note("+?", p, f, l);
+    }
+    void AfterInsert(const TreeNode* p, std::size_t f, std::size_t l) override {
+        Note("+", p, f, l);
+    }
+    void BeforeRemove(const TreeNode* p, std::size_t f, std::size_t l) override {
+        Note("-?", p, f, l);
+    }
+    void AfterRemove(const TreeNode* p, std::size_t f, std::size_t l) override {
+        Note("-", p, f, l);
+    }
     void BeforeReorder(const TreeNode* p) override { log.push_back("sort? " + Name(p)); }
     void AfterReorder(const TreeNode* p) override { log.push_back("sort " + Name(p)); }
     void BeforeReset() override { log.push_back("reset?"); }
@@ -25,7 +33,7 @@ public:
     void BeforeRecordChange(const TreeNode* n) override { log.push_back("edit? " + Name(n)); }
     void AfterRecordChange(const TreeNode* n) override { log.push_back("edit " + Name(n)); }
 
-private:
+  private:
     static std::string Name(const TreeNode* n) { return n->isTop() ? "top" : n->record().title; }
     void Note(const char* what, const TreeNode* p, std::size_t f, std::size_t l) {
         log.push_back(std::string(what) + " " + Name(p) + " " + std::to_string(f) + "-" +
@@ -72,8 +80,7 @@ TEST(RecordTree, CopyBranchPositions) {
     } cases[] = {
         {"first", [](SampleTree&) { return TVI_FIRST; }, "I4,C1{I1,I2},C2{I3},I4"},
         {"last", [](SampleTree&) { return TVI_LAST; }, "C1{I1,I2},C2{I3},I4,I4"},
-        {"after C1",
-         [](SampleTree& s) { return TreePosition::AfterNode(s.C1); },
+        {"after C1", [](SampleTree& s) { return TreePosition::AfterNode(s.C1); },
          "C1{I1,I2},I4,C2{I3},I4"},
     };
     for (const auto& c : cases) {
@@ -147,9 +154,11 @@ TEST(RecordTree, SortIsStableAndEveryChangeIsAnnounced) {
     }
     RecordingListener listener;
     tree.AddListener(&listener);
-    tree.SortChildren(root, [](const PasswordNode& a, const PasswordNode& b) { return a.type < b.type; });
+    tree.SortChildren(root,
+                      [](const PasswordNode& a, const PasswordNode& b) { return a.type < b.type; });
     EXPECT_EQ(Shape(root), "a2,a1,b,c");
-    for (std::size_t i = 0; i < root->childCount(); ++i) EXPECT_EQ(root->child(i)->row(), i);
+    for (std::size_t i = 0; i < root->childCount(); ++i)
+        EXPECT_EQ(root->child(i)->row(), i);
     tree.SetRecord(root->child(0), Record("z", NodeKind::Item));
     tree.Clear();
     EXPECT_TRUE(tree.Empty());
@@ -162,12 +171,14 @@ TEST(RecordTree, AnyDepthIsCopiedWalkedAndFreedWithoutRecursion) {
     RecordTree tree;
     TreeNode* node = Add(tree, nullptr, "R", NodeKind::Root);
     TreeNode* first = node;
-    for (int i = 0; i < 200000; ++i) node = Add(tree, node, "C", NodeKind::Category);
+    for (int i = 0; i < 200000; ++i)
+        node = Add(tree, node, "C", NodeKind::Category);
     TreeNode* copy = CopyBranch(tree, first, tree.Top(), TVI_LAST, false);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(tree.Count(), 2u * 200001u);
     std::size_t deepest = 0;
-    tree.ForEachPreOrder([&](const TreeNode&, std::size_t depth) { deepest = std::max(deepest, depth); });
+    tree.ForEachPreOrder(
+        [&](const TreeNode&, std::size_t depth) { deepest = std::max(deepest, depth); });
     EXPECT_EQ(deepest, 200000u);
     DeleteBranch(tree, first);
     EXPECT_EQ(tree.Count(), 200001u);

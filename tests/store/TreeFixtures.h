@@ -48,20 +48,25 @@ struct SampleTree {
 inline std::string Shape(const TreeNode* node) {
     std::string s;
     for (std::size_t i = 0; i < node->childCount(); ++i) {
-        if (i) s += ",";
+        if (i)
+            s += ",";
         const TreeNode* c = node->child(i);
         s += c->record().title;
-        if (c->hasChildren()) s += "{" + Shape(c) + "}";
+        if (c->hasChildren())
+            s += "{" + Shape(c) + "}";
     }
     return s;
 }
 
 // True when both subtrees have the same shape and equal records throughout.
 inline bool SameSubtrees(const TreeNode* a, const TreeNode* b) {
-    if (a->childCount() != b->childCount()) return false;
+    if (a->childCount() != b->childCount())
+        return false;
     for (std::size_t i = 0; i < a->childCount(); ++i) {
-        if (!(a->child(i)->record() == b->child(i)->record())) return false;
-        if (!SameSubtrees(a->child(i), b->child(i))) return false;
+        if (!(a->child(i)->record() == b->child(i)->record()))
+            return false;
+        if (!SameSubtrees(a->child(i), b->child(i)))
+            return false;
     }
     return true;
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "app/AppSettings.h"
+#include "app/LogFont.h"
+#include "store/FieldCipher.h"
+
+namespace quillock {
+
+class CMainFrame;
+
+// The application: owns the user's settings and the main window, and runs start-up.
+class CQuillockApp {
+  public:
+    CQuillockApp();
+    ~CQuillockApp();
+    CQuillockApp(const CQuillockApp&) = delete;
+    CQuillockApp& operator=(const CQuillockApp&) = delete;
+
+    // The one application object while it lives.
+    static CQuillockApp* Instance() { return s_instance; }
+
+    // Reads the settings, registers the file types, creates the main window and shows it
+    // maximised. `arguments` are the program's arguments without the program name; the first one
+    // names a file to open once the window exists. Returns false when the program cannot start.
+    bool InitInstance(const QStringList& arguments, bool show = true);
+
+    AppSettings& Settings() { return *m_settings; }
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    // The cipher of the password files, keyed once with the key from the settings.
+    const FieldCipher& Cipher() const { return *m_cipher; }
+
+    // The file named on the command line, not opened yet; emptied once it has been taken.
+    QString TakeCommandLinePath();
+    void AddToRecentFileList(const QString& path);
+
+    // Fonts of the three views; all zero when none was chosen.
+    LOGFONTA m_lfTreeView{};
+    LOGFONTA m_lfListView{};
+    LOGFONTA m_lfNotesView{};
+    // The idle timeout.
+    int m_bTimeoutEnabled = 1;
+    int m_nTimeoutMinutes = 5;
+
+  private:
+    static CQuillockApp* s_instance;
+
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<FieldCipher> m_cipher;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    QString m_commandLinePath;
+};
+
+}  // namespace quillock

@@ -1,0 +1,48 @@
+#include "app/ImageStrips.h"
+
+#include <QImage>
+
+#include "store/PasswordNode.h"
+
+namespace quillock {
+
+static_assert(kCategoryIcon >= 0 && kCategoryIcon < pictures::kRecordIconCount);
+static_assert(kItemIcon >= 0 && kItemIcon < pictures::kRecordIconCount);
+
+namespace {
+
+// Pictures drawn without an alpha channel mark their background with pure white.
+QImage WhiteMadeTransparent(const QImage& opaque) {
+    QImage image = opaque.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                line[x] = 0;
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+QList<QPixmap> LoadBitmapImageList(const QString& resourcePath, int imageWidth) {
+    QList<QPixmap> images;
+    if (imageWidth < 1)
+        return images;
+    QImage strip(resourcePath);
+    if (strip.isNull())
+        return images;
+    if (!strip.hasAlphaChannel())
+        strip = WhiteMadeTransparent(strip);
+
+    const int count = strip.width() / imageWidth;
+    images.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        images.append(
+            QPixmap::fromImage(strip.copy(i * imageWidth, 0, imageWidth, strip.height())));
+    }
+    return images;
+}
+
+}  // namespace quillock

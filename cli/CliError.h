@@ -1,0 +1,29 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quillock::cli {
+
+// The exit statuses of quillock-cli.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitWrongPassword = 2;
+inline constexpr int kExitUsage = 64;  // sysexits' EX_USAGE
+
+// A failure that ends the command: the message for standard error and the exit status.
+class CliError : public std::runtime_error {
+  public:
+    CliError(int status, const std::string& message)
+        : std::runtime_error(message), m_status(status) {}
+
+    static CliError Usage(const std::string& message) { return {kExitUsage, message}; }
+    static CliError Failure(const std::string& message) { return {kExitFailure, message}; }
+
+    int status() const noexcept { return m_status; }
+
+  private:
+    int m_status;
+};
+
+}  // namespace quillock::cli

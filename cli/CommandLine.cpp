@@ -1,0 +1,183 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <new>
+
+#include "cli/ArgumentParser.h"
+#include "cli/CliError.h"
+#include "cli/Commands.h"
+#include "cli/OutputBuffer.h"
+#include "cli/PasswordInput.h"
+#include "cli/TextCodec.h"
+#include "store/CodePage.h"
+#include "store/StoreError.h"
+
+namespace quillock::cli {
+namespace {
+
+// A command of quillock-cli: what it takes, what runs it, and its line in the overall help.
+struct Command {
+    CommandSyntax syntax;
+    void (Commands::*run)(const ParsedArguments&);
+    const char* summary;
+    const char* help;
+};
+
+constexpr const char* kPasswordsHelp =
+    "The master password is read from the terminal without echo, or, when standard input is\n"
+    "not a terminal, from its first line; passwords asked for after it come from the lines\n"
+    "that follow.\n";
+
+constexpr const char* kPathHelp =
+    "PATH names a record by the titles from the root down, separated by '/': '/Email/Gmail'.\n"
+    "Write a '/' inside a title as '\\/' and a backslash as '\\\\'. The root is '/'.\n";
+
+const std::vector<Command>& CommandTable() {
+    static const std::vector<Command> commands{
+        {{"create", {{"hint-question", 0, true}, {"hint-answer", 0, true}}, 1, 1, "FILE"},
+         &Commands::Create,
+         "make a new password file",
+         "usage: quillock-cli create FILE [--hint-question Q] [--hint-answer A]\n"
+         "Makes a new password file holding only its root record. The new password is asked\n"
+         "for twice (the first two lines of standard input when it is not a terminal).\n"
+         "An existing file is never overwritten.\n"},
+        {{"ls", {{"recursive", 'R', false}}, 1, 2, "FILE [PATH]"},
+         &Commands::List,
+         "list the records below a record",
+         "usage: quillock-cli ls FILE [PATH] [-R|--recursive]\n"
+         "Lists the records below PATH (the root by default), one per line; categories end in\n"
+         "'/'. With -R the whole branch is listed, two spaces of indent per level.\n"},
+        {{"show", {{"show-protected", 0, false}}, 2, 2, "FILE PATH"},
+         &Commands::Show,
+         "show the fields of a record",
+         "usage: quillock-cli show FILE PATH [--show-protected]\n"
+         "Shows every field of a record as 'Name: value' lines; lines of a value after its first\n"
+         "are indented. The user name, password, hint question and hint answer show as\n"
+         "******** unless --show-protected is given. Custom fields go by the names their\n"
+         "category gives them.\n"},
+        {{"add",
+          {{"category", 0, false},
+           {"item", 0, false},
+           {"user", 0, true},
+           {"password-prompt", 0, false},
+           {"type", 0, true},
+           {"notes", 0, true}},
+          2,
+          2,
+          "FILE PATH"},
+         &Commands::Add,
+         "add a category or an item",
+         "usage: quillock-cli add FILE PATH (--category | --item) [--user U]\n"
+         "                        [--password-prompt] [--type T] [--notes N]\n"
+         "Adds a record below the root or a category: the last title of PATH is the new\n"
+         "record's title, the rest names where it goes. --password-prompt asks for the item's\n"
+         "password after the master password.\n"},
+        {{"edit", {{"field", 0, true, true}}, 2, 2, "FILE PATH"},
+         &Commands::Edit,
+         "change fields of a record",
+         "usage: quillock-cli edit FILE PATH --field NAME=VALUE [--field NAME=VALUE ...]\n"
+         "Sets fields of a record. NAME is one of title, userName, password, hintQuestion,\n"
+         "hintAnswer, type, notes, icon (0 to 81), custom1 to custom4 (on a category: the\n"
+         "names of its items' custom fields).\n"},
+        {{"rm", {}, 2, 2, "FILE PATH"},
+         &Commands::Remove,
+         "remove a record and everything below it",
+         "usage: quillock-cli rm FILE PATH\n"
+         "Removes a record with everything below it. The root cannot be removed.\n"},
+        {{"import",
+          {{"qlk", 0, true}, {"csv", 0, true}, {"tsv", 0, true}, {"into", 0, true}},
+          1,
+          1,
+          "FILE"},
+         &Commands::Import,
+         "import records from another file",
+         "usage: quillock-cli import FILE (--qlk SOURCE | --csv SOURCE | --tsv SOURCE)\n"
+         "                           [--into PATH]\n"
+         "Imports into the root, or into the category PATH. --qlk takes another password file,\n"
+         "whose master password is asked for after FILE's. --csv and --tsv take text with one\n"
+         "item per line: title, user name, password, hint question, hint answer, notes. Lines\n"
+         "that cannot be imported are skipped and listed.\n"},
+        {{"export", {{"format", 0, true}}, 1, 1, "FILE"},
+         &Commands::Export,
+         "write the file to standard output as JSON or CSV",
+         "usage: quillock-cli export FILE --format json|csv\n"
+         "Writes the file to standard output, passwords included. json: the settings and the\n"
+         "whole tree (not the master password or the hint answer). csv: every item, as\n"
+         "'import --csv' reads it back; a comma in a field before the notes, or a line break\n"
+         "in any field, does not survive that.\n"},
+    };
+    return commands;
+}
+
+std::string MainHelp() {
+    std::string help =
+        "usage: quillock-cli COMMAND FILE [ARGS]\n"
+        "Works with Quillock password files.\n\n"
+        "Commands:\n";
+    for (const Command& command : CommandTable()) {
+        std::string name = command.syntax.name;
+        name.resize(8, ' ');
+        help += "  " + name + command.summary + "\n";
+    }
+    help += "\n";
+    help += kPathHelp;
+    help += kPasswordsHelp;
+    help +=
+        "\nExit status: 0 done, 1 failed, 2 wrong password, 64 wrong arguments.\n"
+        "'quillock-cli COMMAND --help' describes a command.\n";
+    return help;
+}
+
+}  // namespace
+
+int CommandLine::Fail(int status, const std::string& message) {
+    std::fprintf(m_err, "quillock-cli: %s\n", message.c_str());
+    return status;
+}
+
+int CommandLine::Run(const std::vector<std::string>& args) {
+    if (args.empty())
+        return Fail(kExitUsage, "no command given; see 'quillock-cli --help'");
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(MainHelp().c_str(), m_out);
+        return kExitOk;
+    }
+    const auto& commands = CommandTable();
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&](const Command& c) { return c.syntax.name == args[0]; });
+    if (command == commands.end())
+        return Fail(kExitUsage, "unknown command '" + args[0] + "'; see 'quillock-cli --help'");
+
+    try {
+        const ParsedArguments parsed =
+            ArgumentParser(command->syntax).Parse({args.begin() + 1, args.end()});
+        if (parsed.help) {
+            // The notes on paths and passwords go with every command that takes them.
+            std::string help = command->help;
+            help += "\n";
+            if (help.find("PATH") != std::string::npos)
+                help += kPathHelp;
+            help += kPasswordsHelp;
+            std::fputs(help.c_str(), m_out);
+            return kExitOk;
+        }
+
+        PasswordInput passwords(m_in, m_err);
+        const TextCodec codec(CodePage::Default());
+        OutputBuffer out(m_out);
+        Commands commands(passwords, codec, out, m_err);
+        (commands.*(command->run))(parsed);
+        out.Flush();
+        return kExitOk;
+    } catch (const CliError& e) {
+        return Fail(e.status(), e.what());
+    } catch (const StoreError& e) {
+        return Fail(kExitFailure, e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail(kExitFailure, "out of memory");
+    } catch (const std::exception& e) {
+        return Fail(kExitFailure, e.what());
+    }
+}
+
+}  // namespace quillock::cli

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "cli/ArgumentParser.h"
+#include "cli/LoadedFile.h"
+#include "cli/OutputBuffer.h"
+#include "cli/PasswordInput.h"
+#include "cli/TextCodec.h"
+
+namespace quillock::cli {
+
+// The work of each quillock-cli command, on arguments already parsed against its CommandSyntax.
+// Output goes to `out`, warnings to `err`; failures are thrown as CliError or StoreError. Each
+// command checks its arguments, paths included, before it asks for any password, and changes a
+// file only once everything it needs has worked.
+class Commands {
+  public:
+    // The title of the root record of a new file, as the program has always named it.
+    static constexpr const char* kNewRootTitle = "Add Categories and Passwords...";
+    // Icons are indices into the program's strip of 82 pictures.
+    static constexpr int kIconCount = 82;
+
+    Commands(PasswordInput& passwords, const TextCodec& codec, OutputBuffer& out, std::FILE* err)
+        : m_passwords(passwords), m_codec(codec), m_out(out), m_err(err) {}
+
+    void Create(const ParsedArguments& args);
+    void List(const ParsedArguments& args);
+    void Show(const ParsedArguments& args);
+    void Add(const ParsedArguments& args);
+    void Edit(const ParsedArguments& args);
+    void Remove(const ParsedArguments& args);
+    void Import(const ParsedArguments& args);
+    void Export(const ParsedArguments& args);
+
+  private:
+    LoadedFile Load(const std::string& path) {
+        return LoadedFile(path, m_passwords, m_codec, m_err);
+    }
+    // Appends text from the file as UTF-8, its line breaks as "\n" followed by an indent, so
+    // that every line of `show` that does not start with a space starts a field.
+    void AppendIndentedLines(std::string& out, std::string_view bytes) const;
+
+    PasswordInput& m_passwords;
+    const TextCodec& m_codec;
+    OutputBuffer& m_out;
+    std::FILE* m_err;
+};
+
+}  // namespace quillock::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+
+#include "cli/OutputBuffer.h"
+#include "cli/TextCodec.h"
+#include "store/RecordTree.h"
+
+namespace quillock::cli {
+
+// Writes the items of a file, at any depth and in file order, as the comma-separated text the
+// importer reads: title, user name, password, hint question, hint answer and notes, one item per
+// line ended by CR LF, with no header and no quoting (the importer knows none). Categories are
+// not written: importing the text again gives the same items in one place.
+class CsvExporter {
+  public:
+    CsvExporter(const TextCodec& codec, OutputBuffer& out) : m_codec(codec), m_out(out) {}
+
+    // Returns how many items were written that cannot be imported back as they are: a comma in
+    // one of the first five fields shifts the columns after it, a line break in any field ends
+    // the line there, white space at either end of the line is trimmed away, and a byte the code
+    // page leaves undefined cannot be stored again.
+    std::size_t Write(const RecordTree& tree);
+
+  private:
+    const TextCodec& m_codec;
+    OutputBuffer& m_out;
+};
+
+}  // namespace quillock::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace quillock::cli {
+
+// Reads passwords one after another: from the terminal without echo when standard input is a
+// terminal, otherwise a line at a time from standard input, so scripts and tests can pipe them
+// in (the master password first, then whatever the command asks for next).
+class PasswordInput {
+  public:
+    // `in` is standard input; prompts go to `prompts` and only when reading from the terminal.
+    PasswordInput(std::FILE* in, std::FILE* prompts);
+
+    // One password. `what` names it in the prompt ("Master password") and in the error thrown
+    // (CliError) when the input ends before it.
+    std::string Read(const std::string& what);
+
+    bool FromTerminal() const noexcept { return m_terminal; }
+
+  private:
+    std::string ReadTerminal(const std::string& what);
+    std::string ReadLine(const std::string& what);
+
+    std::FILE* m_in;
+    std::FILE* m_prompts;
+    bool m_terminal;
+};
+
+}  // namespace quillock::cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/CodePage.h"
+
+namespace quillock::cli {
+
+// Converts between the command line's UTF-8 and the code page a password file keeps its texts
+// in. Text that is not valid UTF-8 is taken to be in the code page already, as the importer
+// does, so a script working in the file's own code page still gets its bytes through unchanged.
+class TextCodec {
+  public:
+    explicit TextCodec(const CodePage& codePage) : m_codePage(codePage) {}
+
+    const CodePage& codePage() const noexcept { return m_codePage; }
+
+    // The UTF-8 form of text from the file.
+    std::string ToUtf8(std::string_view bytes) const;
+    void AppendUtf8(std::string& out, std::string_view bytes) const;
+
+    // The file's bytes for text from the command line; nullopt when it is UTF-8 holding a
+    // character the code page cannot hold.
+    std::optional<std::string> TryToFile(std::string_view text) const;
+    // The same, failing with an error that names `field` (never its value, which may be secret).
+    std::string ToFile(std::string_view text, std::string_view field) const;
+    // A password as typed, in the file's bytes. A password that cannot be converted is compared
+    // as typed: it can then only match a file whose password holds those very bytes.
+    std::string PasswordToFile(std::string_view typed) const;
+
+  private:
+    const CodePage& m_codePage;
+};
+
+}  // namespace quillock::cli

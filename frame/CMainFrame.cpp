@@ -1,0 +1,321 @@
+#include "frame/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/AppPaths.h"
+#include "app/ImageStrips.h"
+#include "frame/CMainToolBar.h"
+#include "frame/COutlookView.h"
+#include "frame/CaptionBar.h"
+#include "frame/CommandIds.h"
+#include "frame/FileCaption.h"
+#include "frame/gui/GuiDrawLayer.h"
+#include "frame/gui/GuiStyle.h"
+#include "store/HintQuestions.h"
+#include "views/CNotesView.h"
+#include "views/CPasswordListView.h"
+#include "views/CPasswordTreeView.h"
+
+namespace quillock {
+
+using namespace cmd;
+
+namespace {
+
+// Width and minimum of the panes, as users of the window have always had them.
+constexpr int kShortcutWidth = 180, kShortcutMinimum = 150;
+constexpr int kTreeWidth = 300, kTreeMinimum = 200;
+constexpr int kListHeight = 400, kListMinimum = 300;
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("mainFrame");
+    setWindowTitle(QStringLiteral("Quillock"));
+    setWindowIcon(QIcon(QString::fromLatin1(pictures::kAppIcon48)));
+    // The settings of no file: empty texts, version 0, the default colours.
+    m_fileSettings.signature.clear();
+    m_fileSettings.version = 0;
+    for (auto& name : m_fileSettings.customFieldNames)
+        name.clear();
+
+    m_router.SetStateProvider([this] { return CurrentState(); });
+    CreateClient();
+    CreateActions();
+    CreateMenus();
+    m_wndToolBar = new CMainToolBar(this);
+    m_wndToolBar->LoadToolBar([this](int id) { return CommandAction(id); });
+    m_wndToolBar->LoadToolBarImages(16, QString::fromLatin1(pictures::kToolbar16));
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    CreateStatusBar();
+    CreateFindBar();
+    RegisterFrameCommands();
+    connect(&m_router, &CommandRouter::stateChanged, this, &CMainFrame::UpdateCommandUI);
+    // Every start begins in the Office 2003 style; the choice is not remembered.
+    ApplyTheme(STYLE_OFFICE_2003);
+    UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::CreateClient() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_wndCaptionBar = new CaptionBar(central);
+    layout->addWidget(m_wndCaptionBar);
+
+    m_wndMainSplitter = new QSplitter(Qt::Horizontal, central);
+    m_wndMainSplitter->setObjectName("mainSplitter");
+    m_wndMainSplitter->setChildrenCollapsible(false);
+    m_shortcutView = new COutlookView(m_wndMainSplitter);
+    m_treeView = new CPasswordTreeView(m_wndMainSplitter);
+    m_wndRightSplitter = new QSplitter(Qt::Vertical, m_wndMainSplitter);
+    m_wndRightSplitter->setObjectName("rightSplitter");
+    m_wndRightSplitter->setChildrenCollapsible(false);
+    m_listView = new CPasswordListView(m_wndRightSplitter);
+    m_notesView = new CNotesView(m_wndRightSplitter);
+
+    m_shortcutView->setMinimumWidth(kShortcutMinimum);
+    m_treeView->setMinimumWidth(kTreeMinimum);
+    m_listView->setMinimumHeight(kListMinimum);
+    m_wndMainSplitter->setStretchFactor(2, 1);
+    m_wndRightSplitter->setStretchFactor(1, 1);
+    // Ideal sizes; the last column and the notes take what is left.
+    m_wndMainSplitter->setSizes({kShortcutWidth, kTreeWidth, 4 * kTreeWidth});
+    m_wndRightSplitter->setSizes({kListHeight, kListHeight});
+    layout->addWidget(m_wndMainSplitter, 1);
+    setCentralWidget(central);
+
+    connect(m_shortcutView, &COutlookView::commandTriggered, this, &CMainFrame::OnCommand);
+    connect(m_wndCaptionBar, &CaptionBar::commandTriggered, this, &CMainFrame::OnCommand);
+
+    // The hint-question list must exist before any dialog offers it.
+    EnsureHintQuestionFile(QCoreApplication::applicationDirPath().toStdString(),
+                           DataDirectory().toStdString());
+}
+
+void CMainFrame::CreateActions() {
+    for (const CommandInfo& info : CommandTable()) {
+        auto* action = new QAction(QString::fromUtf8(info.text), this);
+        action->setData(info.id);
+        action->setStatusTip(QString::fromUtf8(info.prompt));
+        action->setToolTip(info.tooltip ? QString::fromUtf8(info.tooltip)
+                                        : QString::fromUtf8(info.text).remove(QLatin1Char('&')));
+        if (info.shortcut) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        const int id = info.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        addAction(action);  // so its shortcut works while the menus are closed
+        m_actions.emplace(id, action);
+    }
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        m_actions.at(id)->setCheckable(true);
+        m_actions.at(id)->setChecked(true);
+    }
+    for (int i = 0; i <= ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST; ++i) {
+        auto* action = new QAction(this);
+        const int id = ID_FILE_MRU_FIRST + i;
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_recentActions.append(action);
+        m_actions.emplace(id, action);
+    }
+}
+
+QAction* CMainFrame::CommandAction(int id) const {
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& entry : entries) {
+        switch (entry.kind) {
+            case MenuEntry::Kind::Command: {
+                QAction* action = CommandAction(entry.id);
+                if (entry.text)
+                    action->setText(QString::fromUtf8(entry.text));
+                menu->addAction(action);
+                break;
+            }
+            case MenuEntry::Kind::Separator:
+                menu->addSeparator();
+                break;
+            case MenuEntry::Kind::Submenu:
+                FillMenu(menu->addMenu(QString::fromUtf8(entry.text)), entry.children);
+                break;
+            case MenuEntry::Kind::RecentFiles:
+                menu->addActions(m_recentActions);
+                m_recentPlaceholder = menu->addAction(QString::fromUtf8(entry.text));
+                m_recentPlaceholder->setEnabled(false);
+                m_fileMenu = menu;
+                break;
+        }
+    }
+}
+
+void CMainFrame::CreateMenus() {
+    QApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
+    for (const MenuEntry& top : MainMenuLayout()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(top.text));
+        FillMenu(menu, top.children);
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    }
+    FillRecentFiles();
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& paths) {
+    m_recentFiles = paths.mid(0, static_cast<int>(m_recentActions.size()));
+    FillRecentFiles();
+    UpdateCommandUI();
+}
+
+void CMainFrame::FillRecentFiles() {
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction* action = m_recentActions[i];
+        const bool used = i < m_recentFiles.size();
+        action->setVisible(used);
+        if (!used)
+            continue;
+        // Mnemonics 1 to 9, then 0 for the tenth, as the menu has always numbered them.
+        const QString path = QDir::toNativeSeparators(m_recentFiles[i]);
+        action->setText(QStringLiteral("&%1 %2")
+                            .arg((i + 1) % 10)
+                            .arg(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+        action->setStatusTip(QStringLiteral("Open this document"));
+    }
+    if (m_recentPlaceholder)
+        m_recentPlaceholder->setVisible(m_recentFiles.isEmpty());
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("statusBar");
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* label = new QLabel(QString::fromLatin1(indicator), bar);
+        label->setObjectName(QString::fromLatin1(indicator));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRLW")));
+        // The lock states of the keyboard are not visible to Qt programs; the panes stay greyed.
+        label->setEnabled(false);
+        bar->addPermanentWidget(label);
+    }
+    // The idle prompt comes back whenever a command's prompt goes away.
+    connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) {
+        if (message.isEmpty())
+            bar->showMessage(QStringLiteral("Ready"));
+    });
+    bar->showMessage(QStringLiteral("Ready"));
+}
+
+bool CMainFrame::CreateFindBar() {
+    UpdateFileCaption();
+    return true;
+}
+
+void CMainFrame::RegisterFrameCommands() {
+    m_router.SetHandler(ID_APP_EXIT, [this] { close(); });
+    m_router.SetHandler(ID_VIEW_TOOLBAR, [this] {
+        m_wndToolBar->setVisible(!m_wndToolBar->isVisible());
+        CommandAction(ID_VIEW_TOOLBAR)->setChecked(m_wndToolBar->isVisible());
+    });
+    m_router.SetHandler(ID_VIEW_STATUS_BAR, [this] {
+        statusBar()->setVisible(!statusBar()->isVisible());
+        CommandAction(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible());
+    });
+    m_router.SetHandler(ID_THEME_OFFICE_XP, [this] { ApplyTheme(STYLE_OFFICE_XP); });
+    m_router.SetHandler(ID_THEME_OFFICE_2003, [this] { ApplyTheme(STYLE_OFFICE_2003); });
+    m_router.SetHandler(ID_PREV_PANE, [this] { FocusPreviousPane(); });
+}
+
+void CMainFrame::FocusPreviousPane() {
+    const QList<QWidget*> panes{m_shortcutView, m_treeView, m_listView, m_notesView};
+    qsizetype current = -1;
+    for (qsizetype i = 0; i < panes.size(); ++i) {
+        if (panes[i]->isAncestorOf(focusWidget()) || panes[i] == focusWidget())
+            current = i;
+    }
+    const qsizetype previous = current <= 0 ? panes.size() - 1 : current - 1;
+    panes[previous]->setFocus(Qt::ShortcutFocusReason);
+}
+
+CommandState CMainFrame::CurrentState() const {
+    CommandState state;
+    state.fileOpen = m_bFileOpen;
+    state.pathSet = !m_strFilePath.isEmpty();
+    // The tree's selection comes with the category tree view.
+    return state;
+}
+
+void CMainFrame::UpdateCommandUI() {
+    for (const auto& [id, action] : m_actions)
+        action->setEnabled(m_router.IsEnabled(id));
+}
+
+void CMainFrame::SetRecentFileHandler(std::function<void(int index)> open) {
+    for (int index = 0; index < m_recentActions.size(); ++index) {
+        CommandRouter::Handler handler;
+        if (open) {
+            handler = [this, open, index] {
+                if (index < m_recentFiles.size())
+                    open(index);
+            };
+        }
+        m_router.SetHandler(ID_FILE_MRU_FIRST + index, std::move(handler));
+    }
+}
+
+void CMainFrame::OnCommand(int id) {
+    // A half-typed value goes into its record before any command runs.
+    m_listView->EndInPlaceEdit();
+    m_router.Execute(id);
+}
+
+void CMainFrame::UpdateFileCaption() {
+    m_wndCaptionBar->SetFileCaption(FileCaptionFor(m_strFilePath),
+                                    m_strFilePath.isEmpty()
+                                        ? FileCaptionFor(QString())
+                                        : QDir::toNativeSeparators(m_strFilePath));
+}
+
+void CMainFrame::ApplyTheme(int style) {
+    g_bOfficeXpTheme = style == STYLE_OFFICE_XP ? 1 : 0;
+    GuiDrawLayer::m_Style = style;
+    const QColor face = GuiDrawLayer::GetRGBColorFace(style);
+    const QColor shadow = GuiDrawLayer::GetRGBColorShadow(style);
+    for (QWidget* bar : std::initializer_list<QWidget*>{menuBar(), m_wndToolBar, statusBar()}) {
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, face);
+        palette.setColor(QPalette::Button, face);
+        bar->setPalette(palette);
+        bar->setAutoFillBackground(true);
+    }
+    m_wndCaptionBar->SetStyle(style);
+    m_shortcutView->ApplyShortcutStyle(style);
+    const QString handle =
+        QStringLiteral("QSplitter::handle { background: %1; }").arg(shadow.name());
+    m_wndMainSplitter->setStyleSheet(handle);
+    m_wndRightSplitter->setStyleSheet(handle);
+    update();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    m_listView->EndInPlaceEdit();
+    event->accept();
+}
+
+}  // namespace quillock

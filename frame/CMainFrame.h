@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <unordered_map>
+
+#include "frame/CommandRouter.h"
+#include "frame/CommandTable.h"
+#include "store/FileSettings.h"
+#include "store/RecordTree.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+
+namespace quillock {
+
+class CaptionBar;
+class CMainToolBar;
+class CNotesView;
+class COutlookView;
+class CPasswordListView;
+class CPasswordTreeView;
+
+// The one top-level window: menu bar, toolbar, caption bar with the file name and the find box,
+// the four panes and the status bar. It routes every command through one hook and holds the
+// state of the open file.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    COutlookView* GetShortcutView() const { return m_shortcutView; }
+    CPasswordTreeView* GetTreeView() const { return m_treeView; }
+    CPasswordListView* GetListView() const { return m_listView; }
+    CNotesView* GetNotesView() const { return m_notesView; }
+    CaptionBar* GetCaptionBar() const { return m_wndCaptionBar; }
+    CMainToolBar* GetToolBar() const { return m_wndToolBar; }
+    QSplitter* GetMainSplitter() const { return m_wndMainSplitter; }
+    QSplitter* GetRightSplitter() const { return m_wndRightSplitter; }
+
+    // The frame's command hook: ends in-place editing, then carries the command out.
+    void OnCommand(int id);
+    // Switches every bar, the shortcut bar and the dialogs opened later to a display style.
+    void ApplyTheme(int style);
+    // Shows the open file's name on the file-name button, its full path as the tooltip.
+    void UpdateFileCaption();
+    // Re-evaluates the enabling of every command.
+    void UpdateCommandUI();
+
+    CommandRouter& Router() { return m_router; }
+    QAction* CommandAction(int id) const;
+    // The recent-file list shown in the File menu, most recent first; its entries send the
+    // commands 57616 onwards to `open`, with the entry's index.
+    void SetRecentFiles(const QStringList& paths);
+    void SetRecentFileHandler(std::function<void(int index)> open);
+    QStringList RecentFiles() const { return m_recentFiles; }
+
+    // The open file.
+    QString m_strFilePath;
+    bool m_bFileOpen = false;
+    FileSettings m_fileSettings;
+    RecordTree m_tree;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreateClient();
+    void CreateActions();
+    void CreateMenus();
+    void FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
+    void FillRecentFiles();
+    void CreateStatusBar();
+    bool CreateFindBar();
+    void RegisterFrameCommands();
+    void FocusPreviousPane();
+    CommandState CurrentState() const;
+
+    CommandRouter m_router;
+    std::unordered_map<int, QAction*> m_actions;
+    QStringList m_recentFiles;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty
+    QList<QAction*> m_recentActions;
+
+    CaptionBar* m_wndCaptionBar = nullptr;
+    QSplitter* m_wndMainSplitter = nullptr;
+    QSplitter* m_wndRightSplitter = nullptr;
+    CMainToolBar* m_wndToolBar = nullptr;
+    COutlookView* m_shortcutView = nullptr;
+    CPasswordTreeView* m_treeView = nullptr;
+    CPasswordListView* m_listView = nullptr;
+    CNotesView* m_notesView = nullptr;
+};
+
+}  // namespace quillock

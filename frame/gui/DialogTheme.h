@@ -1,0 +1,17 @@
+#pragma once
+
+class QDialog;
+
+namespace quillock {
+
+// The display style dialogs follow: Office XP while g_bOfficeXpTheme is set, else Office 2003.
+int CurrentDialogStyle();
+
+// Gives a dialog the look of the current theme. Call it once the dialog's buttons exist (and
+// again before showing a dialog that is kept and reused): the dialog and its texts get the
+// face colour of the theme (edit boxes keep their own colours), and every CGuiButton in it
+// becomes a plain push button with its plain caption under Office XP, or a drawn button with
+// border style 3 and its themed caption under Office 2003.
+void ApplyDialogTheme(QDialog* dialog);
+
+}  // namespace quillock

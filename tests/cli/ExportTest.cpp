@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CliFixture.h"
+#include "cli/JsonExporter.h"
+#include "cli/OutputBuffer.h"
+#include "cli/TextCodec.h"
+#include "store/CodePage.h"
+
+namespace quillock::cli::testing_support {
+namespace {
+
+PasswordNode Root(const std::string& title) {
+    PasswordNode r;
+    r.title = title;
+    r.kind = NodeKind::Root;
+    return r;
+}
+
+TEST(JsonExport, EveryFieldEscapedAndConverted) {
+    TempDir dir;
+    const std::string file = dir / "f.qlk";
+    {
+        RecordTree tree;
+        PasswordNode root = Root("R");
+        root.customFields = {"Account", "", "", ""};
+        TreeNode* r = InsertNode(tree, nullptr, root);
+        PasswordNode item = Item("Q\"u\\o/te", "Caf\xE9", "p\x01w");
+        item.hintAnswer = "ha";
+        item.type = "\x80uro";
+        item.notes = "a\r\nb\tc";
+        item.customFields = {"1", "", "", "\x1F"};
+        InsertNode(tree, r, item);
+        InsertNode(tree, r, Category("C"));
+        FileSettings settings = FileSettings::NewFile("master-pw", "Frage \"1\"?", "HINT-ANSWER");
+        settings.categoryColour = 0x00FFFFFF;
+        WritePasswordFile(file, tree, settings);
+    }
+
+    const RunResult r = RunCli({"export", file, "--format", "json"}, "master-pw\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              R"({"settings": {"signature": "Quillock", "version": 1080033280, )"
+              R"("hintQuestion": "Frage \"1\"?", )"
+              R"("customFieldNames": ["Custom 1", "Custom 2", "Custom 3", "Custom 4"], )"
+              R"("rootColour": 255, "categoryColour": 16777215, "itemColour": 0}, )"
+              R"("tree": [{"title": "R", "userName": "", "password": "", "hintQuestion": "", )"
+              R"("hintAnswer": "", "type": "", "notes": "", "icon": 0, "kind": 0, )"
+              R"("customFields": ["Account", "", "", ""], "children": [)"
+              R"({"title": "Q\"u\\o/te", "userName": "Café", "password": "p\u0001w", )"
+              R"("hintQuestion": "", "hintAnswer": "ha", "type": "€uro", )"
+              R"("notes": "a\u000d\u000ab\u0009c", "icon": 11, "kind": 2, )"
+              R"("customFields": ["1", "", "", "\u001f"], "children": []}, )"
+              R"({"title": "C", "userName": "", "password": "", "hintQuestion": "", )"
+              R"("hintAnswer": "", "type": "", "notes": "", "icon": 34, "kind": 1, )"
+              R"("customFields": ["", "", "", ""], "children": []}]}]})"
+              "\n");
+}
+
+TEST(JsonExport, NestingAHundredThousandDeep) {
+    constexpr std::size_t kDepth = 100000;
+    RecordTree tree;
+    TreeNode* node = InsertNode(tree, nullptr, Root("R"));
+    for (std::size_t i = 1; i < kDepth; ++i)
+        node = InsertNode(tree, node, Category("c"));
+
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* sink = open_memstream(&data, &size);
+    ASSERT_NE(sink, nullptr);
+    {
+        const TextCodec codec(CodePage::Default());
+        OutputBuffer out(sink);
+        JsonExporter(codec, out).Write(tree, FileSettings{});
+        out.Flush();
+    }
+    std::fclose(sink);
+    const std::string json(data, size);
+    std::free(data);
+
+    std::size_t opened = 0;
+    for (std::size_t at = json.find("\"children\": ["); at != std::string::npos;
+         at = json.find("\"children\": [", at + 1))
+        ++opened;
+    EXPECT_EQ(opened, kDepth);
+    std::string closing;
+    for (std::size_t i = 0; i <= kDepth; ++i)
+        closing += "]}";
+    ASSERT_GE(json.size(), closing.size() + 1);
+    EXPECT_EQ(json.substr(json.size() - closing.size() - 1), closing + "\n");
+}
+
+struct Columns {
+    std::string title, userName, password, hintQuestion, hintAnswer, notes;
+    bool operator==(const Columns&) const = default;
+};
+
+void PrintTo(const Columns& c, std::ostream* os) {
+    *os << "[" << c.title << "|" << c.userName << "|" << c.password << "|" << c.hintQuestion << "|"
+        << c.hintAnswer << "|" << c.notes << "]";
+}
+
+// The six columns of every item, in file order.
+std::vector<Columns> ItemsOf(const RecordTree& tree) {
+    std::vector<Columns> items;
+    tree.ForEachPreOrder([&](const TreeNode& n, std::size_t) {
+        const PasswordNode& r = n.record();
+        if (r.kind == NodeKind::Item)
+            items.push_back(
+                {r.title, r.userName, r.password, r.hintQuestion, r.hintAnswer, r.notes});
+    });
+    return items;
+}
+
+TEST(CsvExport, ImportingTheExportGivesTheSameItems) {
+    TempDir dir;
+    const std::string file = dir / "f.qlk";
+    {
+        RecordTree tree;
+        TreeNode* r = InsertNode(tree, nullptr, Root("R"));
+        TreeNode* web = InsertNode(tree, r, Category("Web"));
+        PasswordNode mail = Item("Mail", "me", "p\xE4sswort");
+        mail.hintQuestion = "Q?";
+        mail.hintAnswer = "A";
+        mail.notes = "notes, with, commas";
+        mail.type = "not exported";
+        InsertNode(tree, web, mail);
+        TreeNode* deep = InsertNode(tree, web, Category("Deep"));
+        InsertNode(tree, deep, Item("Bank", "", "123"));
+        InsertNode(tree, r, Item("Solo", "s\xF3"));
+        WritePasswordFile(file, tree, FileSettings::NewFile("pw", "", ""));
+    }
+
+    const RunResult exported = RunCli({"export", file, "--format", "csv"}, "pw\n");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.err, "");
+    EXPECT_EQ(exported.out,
+              "Mail,me,pässwort,Q?,A,notes, with, commas\r\n"
+              "Bank,,123,,,\r\n"
+              "Solo,só,,,,\r\n");
+
+    const std::string csv = dir / "export.csv";
+    const std::string copy = dir / "copy.qlk";
+    WriteFileAtomically(csv, exported.out);
+    ASSERT_EQ(RunCli({"create", copy}, "pw\npw\n").status, 0);
+    const RunResult imported = RunCli({"import", copy, "--csv", csv}, "pw\n");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+
+    EXPECT_EQ(ItemsOf(ReadStored(copy)->tree), ItemsOf(ReadStored(file)->tree));
+}
+
+TEST(CsvExport, WarnsAboutItemsThatWouldImportDifferently) {
+    TempDir dir;
+    const std::string file = dir / "f.qlk";
+    {
+        RecordTree tree;
+        TreeNode* r = InsertNode(tree, nullptr, Root("R"));
+        const auto add = [&](const std::string& title, const std::string& notes) {
+            PasswordNode item = Item(title);
+            item.notes = notes;
+            InsertNode(tree, r, item);
+        };
+        add("a,b", "");              // shifts the columns
+        add("lines", "one\r\ntwo");  // splits into two items
+        add(" padded", "");          // loses its space
+        add("undefined \x81", "");   // U+FFFD, which the code page cannot take back
+        add("fine", "x,y");          // commas in the notes are kept
+        add("cr", "a\rb");           // a CR alone does not end a line
+        WritePasswordFile(file, tree, FileSettings::NewFile("pw", "", ""));
+    }
+    const RunResult r = RunCli({"export", file, "--format", "csv"}, "pw\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "a,b,,,,,\r\nlines,,,,,one\r\ntwo\r\n padded,,,,,\r\nundefined \uFFFD,,,,,\r\n"
+              "fine,,,,,x,y\r\ncr,,,,,a\rb\r\n");
+    EXPECT_EQ(r.err.rfind("quillock-cli: warning: 4 item(s)", 0), 0u) << r.err;
+}
+
+}  // namespace
+}  // namespace quillock::cli::testing_support

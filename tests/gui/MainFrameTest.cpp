@@ -1,0 +1,309 @@
+#include <QAction>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "frame/CMainFrame.h"
+#include "frame/CMainToolBar.h"
+#include "frame/COutlookView.h"
+#include "frame/CaptionBar.h"
+#include "frame/CommandIds.h"
+#include "frame/CommandTable.h"
+#include "frame/FileCaption.h"
+#include "frame/gui/GuiDrawLayer.h"
+#include "frame/gui/GuiStyle.h"
+
+using namespace quillock;
+using namespace quillock::cmd;
+
+namespace {
+
+// A menu written out as lines: "text [shortcut] =id", submenus indented, separators "-".
+void Describe(const QMenu* menu, const QString& indent, QStringList& lines) {
+    for (QAction* action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator()) {
+            lines << indent + "-";
+        } else if (action->menu()) {
+            lines << indent + action->text() + " >";
+            Describe(action->menu(), indent + "  ", lines);
+        } else {
+            QString line = indent + action->text();
+            if (!action->shortcut().isEmpty())
+                line += " [" + action->shortcut().toString() + "]";
+            if (action->data().isValid())
+                line += " =" + QString::number(action->data().toInt());
+            lines << line;
+        }
+    }
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void menuBarMatchesTheMenuTable() {
+        CMainFrame frame;
+        QStringList lines;
+        for (QAction* top : frame.menuBar()->actions()) {
+            lines << top->text();
+            Describe(top->menu(), "  ", lines);
+        }
+        const QStringList expected{
+            "&File",
+            "  &New >",
+            "    &New File [Ctrl+N] =57600",
+            "    New &Template [Ctrl+T] =32805",
+            "    Load From Template [Ctrl+L] =32801",
+            "  &Open... [Ctrl+O] =57601",
+            "  -",
+            "  Save [Ctrl+S] =32795",
+            "  Save As =32804",
+            "  Delete =32792",
+            "  -",
+            "  Export to MS Excel =32818",
+            "  -",
+            "  Edit Template =32802",
+            "  Save As Template =32803",
+            "  -",
+            "  Recent Files",
+            "  -",
+            "  Close =32793",
+            "  E&xit =57665",
+            "Category",
+            "  Add Category =32771",
+            "  Create Copy =32796",
+            "  Import Passwords >",
+            "    From Quillock Files =32815",
+            "    From Comma Separated Files =32816",
+            "    From Tab Delimited Files =32817",
+            "  -",
+            "  Modify =32772",
+            "  Delete =32773",
+            "Item",
+            "  Add Item =32774",
+            "  Create Copy =32797",
+            "  -",
+            "  Modify =32775",
+            "  Delete =32776",
+            "File Settings",
+            "  Edit Custom Fields =32785",
+            "  Color Settings =32786",
+            "  Change Password =32787",
+            "  Change Hint Qn. && Answer =32788",
+            "Tools",
+            "  Expand All =32813",
+            "  Collapse All =32814",
+            "  -",
+            "  Password Generator =32819",
+            "  -",
+            "  Preference >",
+            "    Font Preference =32779",
+            "    Application Preference =32822",
+            "&View",
+            "  &Toolbar =59392",
+            "  &Status Bar =59393",
+            "  -",
+            "  Themes >",
+            "    Office XP =32820",
+            "    Office 2003 =32821",
+            "&Help",
+            "  &Help [F1] =32780",
+            "  Quillock Website =32824",
+            "  -",
+            "  &About Quillock... =57664",
+        };
+        QCOMPARE(lines, expected);
+    }
+
+    void recentFilesTakeThePlaceOfTheirPlaceholder() {
+        CMainFrame frame;
+        QStringList opened;
+        frame.SetRecentFileHandler([&](int index) { opened << frame.RecentFiles().at(index); });
+        QStringList paths;
+        for (int i = 0; i < 12; ++i)
+            paths << QString("/safe/file%1.qlk").arg(i);
+        frame.SetRecentFiles(paths);
+        QCOMPARE(frame.RecentFiles().size(), 10);
+        QVERIFY(!frame.CommandAction(ID_FILE_MRU_FIRST)->text().isEmpty());
+        QCOMPARE(frame.CommandAction(ID_FILE_MRU_LAST)->text(), QString("&0 /safe/file9.qlk"));
+        QVERIFY(frame.CommandAction(ID_FILE_MRU_LAST)->isEnabled());
+        frame.CommandAction(ID_FILE_MRU_FIRST + 1)->trigger();
+        QCOMPARE(opened, QStringList{"/safe/file1.qlk"});
+    }
+
+    void toolbarMatchesTheButtonTable() {
+        CMainFrame frame;
+        struct Button {
+            int id;
+            const char* tooltip;
+            const char* prompt;
+        };
+        const QList<Button> expected{
+            {ID_FILE_NEW, "New", "Create a new document"},
+            {ID_FILE_OPEN, "Open", "Open an existing document"},
+            {ID_SAVE_FILE, "Save", "Save the active document"},
+            {0, nullptr, nullptr},
+            {ID_ADD_CATEGORY, "New Category", "Adds a Category"},
+            {ID_ADD_ITEM, "New Item", "Adds an Item"},
+            {ID_MODIFY, "Modify", "Modify"},
+            {ID_DELETE, "Delete", "Delete"},
+            {0, nullptr, nullptr},
+            {ID_MOVE_UP, "Move up", "Move up"},
+            {ID_MOVE_DOWN, "Move down", "Move down"},
+            {ID_CREATE_COPY, "Creates a Copy", "Creates a Copy"},
+            {0, nullptr, nullptr},
+            {ID_EXPAND_ALL, "Expand All", "Expand All"},
+            {ID_COLLAPSE_ALL, "Collapse All", "Collapse All"},
+            {0, nullptr, nullptr},
+            {ID_EDIT_CUSTOM_FIELDS, "Edit Custom Fields", "Edit Custom Fields"},
+            {ID_COLOR_SETTINGS, "Color Settings", "Color Settings"},
+            {ID_FONT_PREFERENCE, "Preferences", "Preferences"},
+            {0, nullptr, nullptr},
+            {ID_HELP, "Displays Help", "Displays Help"},
+            {ID_APP_ABOUT, "About", nullptr},
+        };
+        const QList<QAction*> actions = frame.GetToolBar()->actions();
+        QCOMPARE(actions.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            if (expected[i].id == 0) {
+                QVERIFY2(actions[i]->isSeparator(), qPrintable(QString::number(i)));
+                continue;
+            }
+            QCOMPARE(actions[i]->data().toInt(), expected[i].id);
+            QCOMPARE(actions[i]->toolTip(), QString(expected[i].tooltip));
+            if (expected[i].prompt)
+                QCOMPARE(actions[i]->statusTip(), QString(expected[i].prompt));
+            QVERIFY2(!actions[i]->icon().isNull(), expected[i].tooltip);
+        }
+    }
+
+    void enablingRulesAsATable() {
+        CommandState none;
+        CommandState openRoot{true, true, true, NodeKind::Root};
+        CommandState openCategory{true, true, true, NodeKind::Category};
+        CommandState openItem{true, true, true, NodeKind::Item};
+        CommandState openNoSelection{true, true, false, NodeKind::Unset};
+        CommandState closedWithSelection{false, false, true, NodeKind::Item};
+        struct Row {
+            int id;
+            bool none, root, category, item, noSelection, closedSelected;
+        };
+        const QList<Row> rows{
+            {ID_ADD_CATEGORY, false, true, true, true, true, false},
+            {ID_REFRESH, false, true, true, true, true, false},
+            {ID_ADD_ITEM, false, true, true, true, false, false},
+            {ID_MODIFY_CATEGORY, false, true, true, false, false, false},
+            {ID_DELETE_CATEGORY, false, true, true, false, false, false},
+            {ID_IMPORT_QUILLOCK, false, true, true, false, false, false},
+            {ID_IMPORT_COMMA, false, true, true, false, false, false},
+            {ID_IMPORT_TAB, false, true, true, false, false, false},
+            {ID_MODIFY_ITEM, false, false, false, true, false, false},
+            {ID_DELETE_ITEM, false, false, false, true, false, false},
+            {ID_COPY_ITEM, false, false, false, true, false, false},
+            {ID_COPY_CATEGORY, false, false, true, false, false, false},
+            {ID_CREATE_COPY, false, false, true, true, false, false},
+            {ID_MODIFY, false, true, true, true, false, true},
+            {ID_DELETE, false, true, true, true, false, true},
+            {ID_MOVE_UP, true, true, true, true, true, true},
+            {ID_SORT_ALPHABETICAL, true, true, true, true, true, true},
+            {ID_EXPAND_ALL, true, true, true, true, true, true},
+            {ID_SAVE_FILE, false, true, true, true, true, false},
+            {ID_CLOSE_FILE, false, true, true, true, true, false},
+            {ID_FILE_NEW, true, true, true, true, true, true},
+            {ID_EDIT_CUSTOM_FIELDS, false, true, true, true, true, false},
+        };
+        for (const Row& row : rows) {
+            const CommandInfo* info = FindCommand(row.id);
+            QVERIFY2(info, qPrintable(QString::number(row.id)));
+            const QString id = QString::number(row.id);
+            QCOMPARE(IsAllowedByRule(info->rule, none), row.none);
+            QVERIFY2(IsAllowedByRule(info->rule, openRoot) == row.root, qPrintable(id));
+            QVERIFY2(IsAllowedByRule(info->rule, openCategory) == row.category, qPrintable(id));
+            QVERIFY2(IsAllowedByRule(info->rule, openItem) == row.item, qPrintable(id));
+            QVERIFY2(IsAllowedByRule(info->rule, openNoSelection) == row.noSelection,
+                     qPrintable(id));
+            QVERIFY2(IsAllowedByRule(info->rule, closedWithSelection) == row.closedSelected,
+                     qPrintable(id));
+        }
+    }
+
+    void unbuiltCommandsAreDisabledAndCommandsRunThroughTheHook() {
+        CMainFrame frame;
+        frame.UpdateCommandUI();
+        QVERIFY(!frame.CommandAction(ID_EXPORT_EXCEL)->isEnabled());
+        QVERIFY(frame.CommandAction(ID_THEME_OFFICE_XP)->isEnabled());
+        int runs = 0;
+        frame.Router().SetHandler(ID_EXPAND_ALL, [&] { ++runs; });
+        QVERIFY(frame.CommandAction(ID_EXPAND_ALL)->isEnabled());
+        frame.OnCommand(ID_EXPAND_ALL);
+        frame.CommandAction(ID_EXPAND_ALL)->trigger();
+        QCOMPARE(runs, 2);
+    }
+
+    void themeSwitchRecoloursTheBarsAndBack() {
+        CMainFrame frame;
+        QCOMPARE(g_bOfficeXpTheme, 0);
+        const QColor face2003 = frame.GetToolBar()->palette().color(QPalette::Window);
+        QCOMPARE(face2003, GuiDrawLayer::GetRGBColorFace(STYLE_OFFICE_2003));
+        frame.OnCommand(ID_THEME_OFFICE_XP);
+        QCOMPARE(g_bOfficeXpTheme, 1);
+        QCOMPARE(GuiDrawLayer::m_Style, int(STYLE_OFFICE_XP));
+        QCOMPARE(frame.GetToolBar()->palette().color(QPalette::Window),
+                 GuiDrawLayer::GetRGBColorFace(STYLE_OFFICE_XP));
+        QCOMPARE(frame.statusBar()->palette().color(QPalette::Window),
+                 GuiDrawLayer::GetRGBColorFace(STYLE_OFFICE_XP));
+        QVERIFY(GuiDrawLayer::GetRGBColorFace(STYLE_OFFICE_XP) != face2003);
+        frame.OnCommand(ID_THEME_OFFICE_2003);
+        QCOMPARE(g_bOfficeXpTheme, 0);
+        QCOMPARE(frame.menuBar()->palette().color(QPalette::Window), face2003);
+    }
+
+    void viewCommandsHideExactlyTheirBar() {
+        CMainFrame frame;
+        frame.show();
+        frame.OnCommand(ID_VIEW_TOOLBAR);
+        QVERIFY(!frame.GetToolBar()->isVisible());
+        QVERIFY(frame.statusBar()->isVisible());
+        QVERIFY(frame.GetCaptionBar()->isVisible());
+        QVERIFY(!frame.CommandAction(ID_VIEW_TOOLBAR)->isChecked());
+        frame.OnCommand(ID_VIEW_STATUS_BAR);
+        QVERIFY(!frame.statusBar()->isVisible());
+        frame.OnCommand(ID_VIEW_TOOLBAR);
+        QVERIFY(frame.GetToolBar()->isVisible());
+    }
+
+    void statusBarAndPanes() {
+        CMainFrame frame;
+        QCOMPARE(frame.statusBar()->currentMessage(), QString("Ready"));
+        for (const char* indicator : {"CAP", "NUM", "SCRL"})
+            QVERIFY(frame.statusBar()->findChild<QWidget*>(indicator));
+        QCOMPARE(frame.GetMainSplitter()->count(), 3);
+        QCOMPARE(frame.GetMainSplitter()->widget(0),
+                 static_cast<QWidget*>(frame.GetShortcutView()));
+        QCOMPARE(frame.GetRightSplitter()->count(), 2);
+        QCOMPARE(frame.GetCaptionBar()->FileCaption(), QString("Untitled   "));
+    }
+
+    void fileCaptionFormula() {
+        const QList<QPair<QString, QString>> cases{
+            {"C:\\data\\My Safe.qlk", "My Safe.qlk   "},
+            {"/home/ann/My Safe.qlk", "My Safe.qlk   "},
+            {"/home/ann/Work - Quillock.qlk", "Work .qlk   "},
+            {"plain.qlk", "plain.qlk   "},
+            {"", "Untitled   "},
+        };
+        for (const auto& [path, caption] : cases)
+            QCOMPARE(FileCaptionFor(path), caption);
+        CMainFrame frame;
+        frame.m_strFilePath = "/home/ann/My Safe.qlk";
+        frame.UpdateFileCaption();
+        QCOMPARE(frame.GetCaptionBar()->FileCaption(), QString("My Safe.qlk   "));
+    }
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"

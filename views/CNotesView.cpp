@@ -1,0 +1,9 @@
+#include "views/CNotesView.h"
+
+namespace quillock {
+
+CNotesView::CNotesView(QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName("notesView");
+}
+
+}  // namespace quillock

@@ -1,0 +1,10 @@
+#include "views/CPasswordTreeView.h"
+
+namespace quillock {
+
+CPasswordTreeView::CPasswordTreeView(QWidget* parent) : QTreeView(parent) {
+    setHeaderHidden(true);
+    setObjectName("treeView");
+}
+
+}  // namespace quillock
