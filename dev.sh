@@ -43,7 +43,7 @@ case "$verb" in
 start)
     install_missing
     configure_and_build "$BUILD_DIR"
-    exec "$BUILD_DIR/cli/quillock-cli" "${@:---help}"
+    exec "$BUILD_DIR/app/quillock" "$@"
     ;;
 test)
     install_missing

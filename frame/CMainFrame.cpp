@@ -17,6 +17,7 @@
 #include "frame/CaptionBar.h"
 #include "frame/CommandIds.h"
 #include "frame/FileCaption.h"
+#include "frame/MenuBuilder.h"
 #include "frame/gui/GuiDrawLayer.h"
 #include "frame/gui/GuiStyle.h"
 #include "store/HintQuestions.h"
@@ -140,37 +141,16 @@ QAction* CMainFrame::CommandAction(int id) const {
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
-    for (const MenuEntry& entry : entries) {
-        switch (entry.kind) {
-            case MenuEntry::Kind::Command: {
-                QAction* action = CommandAction(entry.id);
-                if (entry.text)
-                    action->setText(QString::fromUtf8(entry.text));
-                menu->addAction(action);
-                break;
-            }
-            case MenuEntry::Kind::Separator:
-                menu->addSeparator();
-                break;
-            case MenuEntry::Kind::Submenu:
-                FillMenu(menu->addMenu(QString::fromUtf8(entry.text)), entry.children);
-                break;
-            case MenuEntry::Kind::RecentFiles:
-                menu->addActions(m_recentActions);
-                m_recentPlaceholder = menu->addAction(QString::fromUtf8(entry.text));
-                m_recentPlaceholder->setEnabled(false);
-                m_fileMenu = menu;
-                break;
-        }
-    }
-}
-
 void CMainFrame::CreateMenus() {
     QApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
     for (const MenuEntry& top : MainMenuLayout()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(top.text));
-        FillMenu(menu, top.children);
+        FillMenu(menu, top.children, [this](int id) { return CommandAction(id); },
+                 [this](QMenu* fileMenu, const MenuEntry& entry) {
+                     fileMenu->addActions(m_recentActions);
+                     m_recentPlaceholder = fileMenu->addAction(QString::fromUtf8(entry.text));
+                     m_recentPlaceholder->setEnabled(false);
+                 });
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
     }
     FillRecentFiles();

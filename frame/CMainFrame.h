@@ -73,7 +73,6 @@ class CMainFrame : public QMainWindow {
     void CreateClient();
     void CreateActions();
     void CreateMenus();
-    void FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
     void FillRecentFiles();
     void CreateStatusBar();
     bool CreateFindBar();
@@ -84,7 +83,6 @@ class CMainFrame : public QMainWindow {
     CommandRouter m_router;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
-    QMenu* m_fileMenu = nullptr;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty
     QList<QAction*> m_recentActions;
 

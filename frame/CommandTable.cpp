@@ -227,6 +227,37 @@ const std::vector<MenuEntry>& MainMenuLayout() {
     return menu;
 }
 
+const std::vector<MenuEntry>& ContextMenuLayout(int submenu) {
+    static const auto sorts = [] {
+        return Submenu("Sort Child Items",
+                       {Command(ID_SORT_ALPHABETICAL), Command(ID_SORT_REVERSE),
+                        Command(ID_SORT_CATEGORIES_FIRST), Command(ID_SORT_PASSWORDS_FIRST)});
+    };
+    static const auto moveDown = [] {
+        MenuEntry entry = Command(ID_MOVE_DOWN);
+        entry.text = "Move Down";
+        return entry;
+    };
+    static const std::vector<std::vector<MenuEntry>> menus{
+        // Root
+        {Command(ID_ADD_CATEGORY), Separator(), Command(ID_MODIFY_CATEGORY),
+         Command(ID_DELETE_CATEGORY), sorts()},
+        // Category
+        {Command(ID_ADD_CATEGORY), Command(ID_COPY_CATEGORY), Command(ID_ADD_ITEM), Separator(),
+         Submenu("Import Passwords",
+                 {Command(ID_IMPORT_QUILLOCK), Command(ID_IMPORT_COMMA), Command(ID_IMPORT_TAB)}),
+         Separator(), Command(ID_MODIFY_CATEGORY), Command(ID_DELETE_CATEGORY), sorts(),
+         Command(ID_MOVE_UP), moveDown()},
+        // Item
+        {Command(ID_ADD_ITEM), Command(ID_COPY_ITEM), Separator(), Command(ID_MODIFY_ITEM),
+         Command(ID_DELETE_ITEM), Command(ID_MOVE_UP), moveDown()},
+        // List
+        {Command(ID_MODIFY), Command(ID_DELETE)},
+    };
+    static const std::vector<MenuEntry> none;
+    return submenu >= 0 && submenu < static_cast<int>(menus.size()) ? menus[submenu] : none;
+}
+
 const std::vector<int>& ToolbarLayout() {
     static const std::vector<int> layout{
         ID_FILE_NEW,

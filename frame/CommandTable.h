@@ -33,6 +33,9 @@ struct MenuEntry {
 
 // The menu bar, in order: one Submenu entry per menu.
 const std::vector<MenuEntry>& MainMenuLayout();
+// The context menus: 0 for the root, 1 for a category, 2 for an item (by the clicked record's
+// kind), 3 for the field list. Any other index gives an empty menu.
+const std::vector<MenuEntry>& ContextMenuLayout(int submenu);
 // The toolbar buttons in order; 0 stands for a separator between groups.
 const std::vector<int>& ToolbarLayout();
 

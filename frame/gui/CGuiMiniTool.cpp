@@ -13,6 +13,8 @@ CGuiMiniTool::CGuiMiniTool(QWidget* parent)
     : QWidget(parent), m_layout(new QHBoxLayout(this)), m_style(GuiDrawLayer::m_Style) {
     m_layout->setContentsMargins(2, 2, 2, 2);
     m_layout->setSpacing(2);
+    // Keeps the contents packed at the left when the strip is wider than they are.
+    m_layout->addStretch(1);
     setAutoFillBackground(true);
     SetColor(GuiDrawLayer::GetRGBColorShadow(m_style));
 }
@@ -29,7 +31,7 @@ CGuiToolButton* CGuiMiniTool::AddButton(int image, int command, const QString& c
     button->SetToolTip(tooltip);
     button->SetStyle(m_style);
     connect(button, &CGuiToolButton::commandTriggered, this, &CGuiMiniTool::commandTriggered);
-    m_layout->addWidget(button);
+    m_layout->insertWidget(m_layout->count() - 1, button);
     m_buttons.append(button);
     return button;
 }
@@ -47,7 +49,7 @@ void CGuiMiniTool::CreateEdit(QLineEdit* edit, int width) {
     m_edit = edit;
     edit->setParent(this);
     edit->setFixedWidth(width);
-    m_layout->addWidget(edit);
+    m_layout->insertWidget(m_layout->count() - 1, edit);
     edit->show();
     if (m_caption != nullptr) {
         m_caption->setBuddy(edit);
