@@ -96,9 +96,7 @@ void GuiStyleTest::switchingStyleRecoloursEverything() {
     auto* findNext = new CGuiButton("Find Next", "&Find Next");
     auto* cancel = new CGuiButton("Cancel", "&Cancel");
     auto* ok = new CGuiButton("OK");
-    for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(edit),
-                            static_cast<QWidget*>(findNext), static_cast<QWidget*>(cancel),
-                            static_cast<QWidget*>(ok)}) {
+    for (QWidget* widget : QList<QWidget*>{label, edit, findNext, cancel, ok}) {
         layout->addWidget(widget);
     }
     const QColor editBase = edit->palette().color(QPalette::Base);
@@ -114,11 +112,9 @@ void GuiStyleTest::switchingStyleRecoloursEverything() {
         for (CGuiMiniTool* tool : {bar.fileTool(), bar.findTool()}) {
             QCOMPARE(tool->style(), style);
             QCOMPARE(windowColor(tool), shadow);
-            QCOMPARE(
-                tool->GetButton(tool == bar.fileTool() ? cmd::ID_FILE_CAPTION : cmd::ID_FIND_GO)
-                    ->style(),
-                style);
         }
+        QCOMPARE(bar.fileTool()->GetButton(cmd::ID_FILE_CAPTION)->style(), style);
+        QCOMPARE(bar.findTool()->GetButton(cmd::ID_FIND_GO)->style(), style);
         QCOMPARE(bar.captionSplitter()->color(), shadow);
         QCOMPARE(bar.captionSplitter()->lineColor(), GuiDrawLayer::GetRGBColorBTNHigh());
 
