@@ -1,10 +1,12 @@
 #include "app/CQuillockApp.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/AppPaths.h"
 #include "app/FileAssociation.h"
 #include "frame/CMainFrame.h"
+#include "frame/FileLifecycle.h"
 
 namespace quillock {
 

@@ -11,13 +11,17 @@
 #include <QVBoxLayout>
 
 #include "app/AppPaths.h"
+#include "app/AppSettings.h"
 #include "app/ImageStrips.h"
+#include "app/Prompts.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
 #include "frame/CommandIds.h"
 #include "frame/FileCaption.h"
+#include "frame/FileLifecycle.h"
 #include "frame/MenuBuilder.h"
+#include "frame/TreeCommands.h"
 #include "frame/gui/GuiDrawLayer.h"
 #include "frame/gui/GuiStyle.h"
 #include "store/HintQuestions.h"
@@ -38,7 +42,8 @@ constexpr int kListHeight = 400, kListMinimum = 300;
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), m_prompts(std::make_unique<QtPrompts>()) {
     setObjectName("mainFrame");
     setWindowTitle(QStringLiteral("Quillock"));
     setWindowIcon(QIcon(QString::fromLatin1(pictures::kAppIcon48)));
@@ -59,13 +64,21 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     CreateStatusBar();
     CreateFindBar();
     RegisterFrameCommands();
+    ConnectViews();
     connect(&m_router, &CommandRouter::stateChanged, this, &CMainFrame::UpdateCommandUI);
     // Every start begins in the Office 2003 style; the choice is not remembered.
     ApplyTheme(STYLE_OFFICE_2003);
     UpdateCommandUI();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The panes mirror m_tree: they go first, while the tree they listen to still exists.
+    m_treeCommands.reset();
+    m_files.reset();
+    m_listView->SetTree(nullptr);
+    m_notesView->SetTree(nullptr);
+    delete takeCentralWidget();
+}
 
 void CMainFrame::CreateClient() {
     auto* central = new QWidget(this);
@@ -145,12 +158,13 @@ void CMainFrame::CreateMenus() {
     QApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
     for (const MenuEntry& top : MainMenuLayout()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(top.text));
-        FillMenu(menu, top.children, [this](int id) { return CommandAction(id); },
-                 [this](QMenu* fileMenu, const MenuEntry& entry) {
-                     fileMenu->addActions(m_recentActions);
-                     m_recentPlaceholder = fileMenu->addAction(QString::fromUtf8(entry.text));
-                     m_recentPlaceholder->setEnabled(false);
-                 });
+        FillMenu(
+            menu, top.children, [this](int id) { return CommandAction(id); },
+            [this](QMenu* fileMenu, const MenuEntry& entry) {
+                fileMenu->addActions(m_recentActions);
+                m_recentPlaceholder = fileMenu->addAction(QString::fromUtf8(entry.text));
+                m_recentPlaceholder->setEnabled(false);
+            });
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
     }
     FillRecentFiles();
@@ -222,6 +236,85 @@ void CMainFrame::RegisterFrameCommands() {
     m_router.SetHandler(ID_PREV_PANE, [this] { FocusPreviousPane(); });
 }
 
+void CMainFrame::ConnectViews() {
+    m_treeView->SetTree(&m_tree, &m_fileSettings);
+    m_treeView->SetCommandActions([this](int id) { return CommandAction(id); });
+    m_treeView->SetEndEditingHook([this] { m_listView->EndInPlaceEdit(); });
+    // Before the caret leaves a record its pending edits go into it; afterwards the list and
+    // the notes show the new one.
+    m_treeView->SetSelectionHooks(
+        [this](TreeNode*) {
+            m_listView->EndInPlaceEdit();
+            m_listView->m_nEditRow = 0;
+            m_listView->CommitRows();
+            m_notesView->StoreNotes();
+        },
+        [this](TreeNode* now) {
+            m_listView->ShowSelectedNode(now);
+            m_notesView->LoadNotes(now);
+            UpdateCommandUI();
+        });
+    m_listView->SetTree(&m_tree);
+    m_listView->SetPrompts(m_prompts.get());
+    m_listView->SetCommandActions([this](int id) { return CommandAction(id); });
+    m_notesView->SetTree(&m_tree);
+    m_notesView->SetPrompts(m_prompts.get());
+    CreateCommandHandlers();
+}
+
+void CMainFrame::CreateCommandHandlers() {
+    m_treeCommands = std::make_unique<TreeCommands>(TreeCommands::Context{
+        m_tree, *m_treeView, *m_listView, *m_prompts, [this] { return !m_strFilePath.isEmpty(); },
+        [this] { m_files->DeleteOpenFile(); },
+        [this] { return m_listView->hasFocus() || m_listView->isAncestorOf(focusWidget()); }});
+    m_treeCommands->Register(m_router);
+    // The list's own Delete goes straight to the tree's delete, not back through the command.
+    disconnect(m_listView, &CPasswordListView::deleteRequested, nullptr, nullptr);
+    connect(m_listView, &CPasswordListView::deleteRequested, this,
+            [this] { m_treeCommands->Delete(); });
+    m_files = std::make_unique<FileLifecycle>(*this);
+    m_files->Register(m_router);
+}
+
+void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {
+    m_prompts = std::move(prompts);
+    m_listView->SetPrompts(m_prompts.get());
+    m_notesView->SetPrompts(m_prompts.get());
+    CreateCommandHandlers();
+}
+
+void CMainFrame::SetAppSettings(AppSettings* settings) {
+    m_settings = settings;
+    m_listView->SetSettings(settings);
+    if (settings)
+        SetRecentFiles(settings->RecentFiles());
+}
+
+void CMainFrame::AddToRecentFileList(const QString& path) {
+    if (path.isEmpty())
+        return;
+    if (m_settings) {
+        m_settings->AddToRecentFileList(path);
+        SetRecentFiles(m_settings->RecentFiles());
+        return;
+    }
+    QStringList files = m_recentFiles;
+    files.removeAll(path);
+    files.prepend(path);
+    SetRecentFiles(files);
+}
+
+void CMainFrame::RemoveFromRecentFileList(const QString& path) {
+    if (m_settings) {
+        m_settings->RemoveFromRecentFileList(path);
+        SetRecentFiles(m_settings->RecentFiles());
+        return;
+    }
+    QStringList files = m_recentFiles;
+    files.removeAll(path);
+    SetRecentFiles(files);
+}
+
 void CMainFrame::FocusPreviousPane() {
     const QList<QWidget*> panes{m_shortcutView, m_treeView, m_listView, m_notesView};
     qsizetype current = -1;
@@ -237,7 +330,10 @@ CommandState CMainFrame::CurrentState() const {
     CommandState state;
     state.fileOpen = m_bFileOpen;
     state.pathSet = !m_strFilePath.isEmpty();
-    // The tree's selection comes with the category tree view.
+    if (const TreeNode* selected = m_treeView->SelectedNode()) {
+        state.hasSelection = true;
+        state.selectedKind = selected->kind();
+    }
     return state;
 }
 
@@ -295,7 +391,11 @@ void CMainFrame::ApplyTheme(int style) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     m_listView->EndInPlaceEdit();
-    event->accept();
+    // The open file is saved on the way out; a save that fails keeps the window open.
+    if (m_files->SaveBeforeExit())
+        event->accept();
+    else
+        event->ignore();
 }
 
 }  // namespace quillock

@@ -4,10 +4,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 #include "frame/CommandRouter.h"
 #include "frame/CommandTable.h"
+#include "store/FieldCipher.h"
 #include "store/FileSettings.h"
 #include "store/RecordTree.h"
 
@@ -18,7 +20,11 @@ class QSplitter;
 
 namespace quillock {
 
+class AppSettings;
 class CaptionBar;
+class FileLifecycle;
+class Prompts;
+class TreeCommands;
 class CMainToolBar;
 class CNotesView;
 class COutlookView;
@@ -59,6 +65,20 @@ class CMainFrame : public QMainWindow {
     void SetRecentFiles(const QStringList& paths);
     void SetRecentFileHandler(std::function<void(int index)> open);
     QStringList RecentFiles() const { return m_recentFiles; }
+    // Where the recent-file list is kept; without settings the list lives in the window only.
+    void SetAppSettings(AppSettings* settings);
+    void AddToRecentFileList(const QString& path);
+    void RemoveFromRecentFileList(const QString& path);
+
+    // Questions and messages go through these prompts (tests put scripted ones in).
+    class Prompts& Prompts() {
+        return *m_prompts;
+    }
+    void SetPrompts(std::unique_ptr<class Prompts> prompts);
+    // The cipher of the password files: keyed once with the key from the settings.
+    const FieldCipher& Cipher() const { return m_cipher ? *m_cipher : FieldCipher::Default(); }
+    void SetCipher(const FieldCipher* cipher) { m_cipher = cipher; }
+    FileLifecycle& Files() { return *m_files; }
 
     // The open file.
     QString m_strFilePath;
@@ -78,9 +98,16 @@ class CMainFrame : public QMainWindow {
     bool CreateFindBar();
     void RegisterFrameCommands();
     void FocusPreviousPane();
+    void ConnectViews();
+    void CreateCommandHandlers();
     CommandState CurrentState() const;
 
     CommandRouter m_router;
+    std::unique_ptr<class Prompts> m_prompts;
+    const FieldCipher* m_cipher = nullptr;
+    AppSettings* m_settings = nullptr;
+    std::unique_ptr<TreeCommands> m_treeCommands;
+    std::unique_ptr<FileLifecycle> m_files;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty

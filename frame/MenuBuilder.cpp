@@ -12,7 +12,8 @@ void FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries,
         switch (entry.kind) {
             case MenuEntry::Kind::Command: {
                 QAction* shared = actionFor(entry.id);
-                if (shared == nullptr) break;
+                if (shared == nullptr)
+                    break;
                 if (entry.text == nullptr) {
                     menu->addAction(shared);
                     break;
@@ -27,13 +28,16 @@ void FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries,
                 menu->addAction(own);
                 break;
             }
-            case MenuEntry::Kind::Separator: menu->addSeparator(); break;
+            case MenuEntry::Kind::Separator:
+                menu->addSeparator();
+                break;
             case MenuEntry::Kind::Submenu:
                 FillMenu(menu->addMenu(QString::fromUtf8(entry.text)), entry.children, actionFor,
                          recentFiles);
                 break;
             case MenuEntry::Kind::RecentFiles:
-                if (recentFiles) recentFiles(menu, entry);
+                if (recentFiles)
+                    recentFiles(menu, entry);
                 break;
         }
     }

@@ -1,9 +1,138 @@
 #include "views/CNotesView.h"
 
+#include <QFocusEvent>
+#include <QTextDocument>
+
+#include "app/FileText.h"
+#include "app/Prompts.h"
+#include "store/RecordTree.h"
+#include "store/TreeNode.h"
+
 namespace quillock {
 
 CNotesView::CNotesView(QWidget* parent) : QPlainTextEdit(parent) {
-    setObjectName("notesView");
+    setObjectName(QStringLiteral("notesView"));
+}
+
+CNotesView::~CNotesView() {
+    if (m_tree)
+        m_tree->RemoveListener(this);
+}
+
+void CNotesView::SetTree(RecordTree* tree) {
+    if (tree == m_tree)
+        return;
+    StoreNotes();
+    if (m_tree)
+        m_tree->RemoveListener(this);
+    m_pLoadedNode = nullptr;
+    m_tree = tree;
+    if (m_tree)
+        m_tree->AddListener(this);
+}
+
+void CNotesView::SetPrompts(Prompts* prompts) {
+    m_prompts = prompts;
+}
+
+QString CNotesView::PaneText() const {
+    // The raw text keeps no-break spaces, which the plain-text form would turn into spaces.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void CNotesView::LoadNotes(TreeNode* node) {
+    // What was typed belongs to the record it was typed for.
+    if (node != m_pLoadedNode)
+        StoreNotes();
+    if (node == nullptr || node->isTop()) {
+        m_pLoadedNode = nullptr;
+        return;
+    }
+    m_pLoadedNode = node;
+    m_strLoadedBytes = node->record().notes;
+    setPlainText(FromFileText(m_strLoadedBytes));
+    m_strLoadedText = PaneText();
+    m_strRefusedText.clear();
+    moveCursor(QTextCursor::Start);
+    ensureCursorVisible();
+}
+
+void CNotesView::StoreNotes() {
+    if (m_pLoadedNode == nullptr || m_tree == nullptr)
+        return;
+    const QString text = PaneText();
+    if (text == m_strLoadedText)
+        return;
+    // Notes keep Windows line breaks, as the files have always held them.
+    std::optional<std::string> bytes =
+        ToFileText(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    if (!bytes) {
+        if (text != m_strRefusedText) {
+            m_strRefusedText = text;
+            if (m_prompts)
+                m_prompts->Stop(this, UnstorableTextMessage(QStringLiteral("Notes")));
+        }
+        return;
+    }
+    m_strLoadedBytes = *bytes;
+    m_strLoadedText = text;
+    m_tree->EditRecord(m_pLoadedNode,
+                       [&](PasswordNode& record) { record.notes = m_strLoadedBytes; });
+}
+
+void CNotesView::SetNotesFont(const LOGFONTA& logfont) {
+    if (logfont.IsEmpty())
+        return;
+    setFont(FontFromLogFont(logfont, font()));
+}
+
+void CNotesView::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    // A menu of the pane only borrows the focus.
+    if (event->reason() != Qt::PopupFocusReason)
+        StoreNotes();
+}
+
+void CNotesView::Forget() {
+    m_pLoadedNode = nullptr;
+    m_strLoadedBytes.clear();
+    m_strLoadedText.clear();
+    m_strRefusedText.clear();
+    clear();
+}
+
+void CNotesView::BeforeRemove(const TreeNode* parent, std::size_t first, std::size_t last) {
+    if (m_pLoadedNode == nullptr || parent == nullptr)
+        return;
+    for (std::size_t row = first; row <= last; ++row) {
+        const TreeNode* doomed = parent->child(row);
+        // The record is about to be freed; its notes, typed or not, go with it.
+        if (doomed != nullptr && m_pLoadedNode->isWithin(doomed)) {
+            Forget();
+            return;
+        }
+    }
+}
+
+void CNotesView::BeforeReset() {
+    Forget();
+}
+
+void CNotesView::AfterRecordChange(const TreeNode* node) {
+    if (node != m_pLoadedNode || node->record().notes == m_strLoadedBytes)
+        return;
+    // Someone else wrote these notes. Show them unless the user is typing over the old ones;
+    // then the typed text wins when it is stored.
+    if (PaneText() == m_strLoadedText) {
+        TreeNode* loaded = m_pLoadedNode;
+        m_pLoadedNode = nullptr;
+        LoadNotes(loaded);
+    } else {
+        m_strLoadedBytes = node->record().notes;
+    }
 }
 
 }  // namespace quillock

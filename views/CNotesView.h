@@ -1,14 +1,63 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QString>
+
+#include <string>
+
+#include "app/LogFont.h"
+#include "store/TreeListener.h"
 
 namespace quillock {
 
-// The notes pane: the free text of the selected record.
-class CNotesView : public QPlainTextEdit {
+class Prompts;
+class RecordTree;
+class TreeNode;
+
+// The notes pane: the free text of the record selected in the tree. The pane holds a working
+// copy that goes into the record when the pane loses the focus, before the selection moves and
+// before the file is saved; typing alone stores nothing.
+class CNotesView : public QPlainTextEdit, public TreeListener {
     Q_OBJECT
   public:
     explicit CNotesView(QWidget* parent = nullptr);
+    ~CNotesView() override;
+
+    // The tree that holds the records. Must outlive the pane, or be unset first.
+    void SetTree(RecordTree* tree);
+    void SetPrompts(Prompts* prompts);
+
+    // Shows the notes of `node`, storing the text typed for the record loaded so far. With no
+    // node the text stays as it is, but belongs to no record any more.
+    void LoadNotes(TreeNode* node);
+    // Writes the pane's text into the loaded record when the user changed it. A character the
+    // file's code page cannot hold is refused with a message; the record keeps its notes.
+    void StoreNotes();
+    TreeNode* LoadedNode() const { return m_pLoadedNode; }
+    // Uses the font of `logfont`; a record without a face name changes nothing.
+    void SetNotesFont(const LOGFONTA& logfont);
+
+  protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+    void BeforeRemove(const TreeNode* parent, std::size_t first, std::size_t last) override;
+    void BeforeReset() override;
+    void AfterRecordChange(const TreeNode* node) override;
+
+  private:
+    // The pane's text with plain line feeds, every character as typed.
+    QString PaneText() const;
+    void Forget();
+
+    RecordTree* m_tree = nullptr;
+    Prompts* m_prompts = nullptr;
+    TreeNode* m_pLoadedNode = nullptr;
+    // The record's notes as loaded (or last stored), and the pane's text for them: an
+    // untouched pane is never written back, so bytes the pane cannot show survive.
+    std::string m_strLoadedBytes;
+    QString m_strLoadedText;
+    // The text last refused, so one refusal is reported once.
+    QString m_strRefusedText;
 };
 
 }  // namespace quillock

@@ -1,22 +1,709 @@
 #include "views/CPasswordListView.h"
 
-#include <QHeaderView>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/AppSettings.h"
+#include "app/FileText.h"
+#include "app/ImageStrips.h"
+#include "app/Prompts.h"
+#include "frame/CommandIds.h"
+#include "frame/CommandTable.h"
+#include "frame/MenuBuilder.h"
+#include "store/RecordTree.h"
+#include "store/TreeNode.h"
+#include "views/CInPlaceEdit.h"
+#include "views/CSelectIconDlg.h"
 
 namespace quillock {
 
-CPasswordListView::CPasswordListView(QWidget* parent) : QTableView(parent) {
-    setObjectName("listView");
-    verticalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
+namespace {
+
+// The list's context menu in the window's menu layouts.
+constexpr int kListMenu = 3;
+
+// The name column after the first resize; the value column takes the rest.
+constexpr int kNameColumnWidth = 150;
+// Text starts this far right of its cell's edge.
+constexpr int kTextIndent = 5;
+// Rows are at least as high as the 16-pixel pictures drawn in them, plus a separating line.
+constexpr int kImageSize = 16;
+constexpr int kMinimumRowHeight = kImageSize + 1;
+
+const QColor kMarkBackground(233, 233, 233);
+const QColor kRowBackground(255, 255, 255);
+const QColor kNameColour(0, 0, 0);
+const QColor kValueColour(2, 66, 111);
+
+std::optional<int> ChooseIconWithDialog(QWidget* parent, int current) {
+    CSelectIconDlg dialog(parent);
+    dialog.m_nIcon = current;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.m_nIcon;
+}
+
+}  // namespace
+
+CPasswordListView::CPasswordListView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setObjectName(QStringLiteral("listView"));
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(1);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+
+    m_toggleImages = LoadBitmapImageList(QString::fromLatin1(pictures::kValueToggle16),
+                                         pictures::kSmallImageWidth);
+    m_iconImages = LoadBitmapImageList(QString::fromLatin1(pictures::kRecordIcons16),
+                                       pictures::kSmallImageWidth);
+    m_linkImage =
+        LoadBitmapImageList(QString::fromLatin1(pictures::kLinkGlobe16), pictures::kSmallImageWidth)
+            .value(0);
+    m_linkOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_iconChooser = ChooseIconWithDialog;
+    m_nRowHeight = std::max(kMinimumRowHeight, fontMetrics().height() + 3);
+}
+
+CPasswordListView::~CPasswordListView() {
+    // The window ends editing before it goes (and unsets the tree before freeing it), so by
+    // now there is nothing left to store; the prompts may already be gone.
+    CloseEditor(false);
+    if (m_tree)
+        m_tree->RemoveListener(this);
+}
+
+void CPasswordListView::SetTree(RecordTree* tree) {
+    if (tree == m_tree)
+        return;
+    CloseEditor(true);
+    if (m_tree)
+        m_tree->RemoveListener(this);
+    Forget();
+    m_tree = tree;
+    if (m_tree)
+        m_tree->AddListener(this);
+}
+
+void CPasswordListView::SetSettings(AppSettings* settings) {
+    m_settings = settings;
+    if (m_settings) {
+        m_bShowValues = m_settings->GetShowPasswords() != 0;
+        ApplyValueMask();
+    }
+}
+
+void CPasswordListView::SetPrompts(Prompts* prompts) {
+    m_prompts = prompts;
+}
+
+void CPasswordListView::SetLinkOpener(std::function<bool(const QUrl&)> opener) {
+    m_linkOpener = std::move(opener);
+}
+
+void CPasswordListView::SetCommandActions(std::function<QAction*(int)> actionFor) {
+    m_commandAction = std::move(actionFor);
+}
+
+void CPasswordListView::SetIconChooser(IconChooser chooser) {
+    m_iconChooser = std::move(chooser);
+}
+
+// ---- Rows ----
+
+void CPasswordListView::ShowSelectedNode(TreeNode* node) {
+    // A value still being typed belongs to the record shown so far.
+    CloseEditor(true);
+    if (node != nullptr && node->isTop())
+        node = nullptr;
+    m_pShownNode = node;
+    m_nSelectionMark = -1;
+    verticalScrollBar()->setValue(0);
+    if (node == nullptr) {
+        Forget();
+        return;
+    }
+    ReloadShownNode();
+}
+
+void CPasswordListView::ReloadShownNode() {
+    if (m_pShownNode == nullptr)
+        return;
+    m_shownNode = m_pShownNode->record();
+    m_customLabels = FieldRows::CustomLabels(*m_pShownNode);
+    m_nRowCount = FieldRows::RowCount(m_shownNode.kind);
+    for (int row = 0; row < m_nRowCount; ++row)
+        m_names[static_cast<std::size_t>(row)] =
+            FieldRows::NameAt(m_shownNode.kind, row, m_customLabels);
+    if (m_nSelectionMark >= m_nRowCount)
+        m_nSelectionMark = -1;
+    ApplyValueMask();
+    UpdateScrollRange();
+}
+
+void CPasswordListView::ApplyValueMask() {
+    for (int row = 0; row < m_nRowCount; ++row)
+        m_values[static_cast<std::size_t>(row)] =
+            FieldRows::DisplayText(m_shownNode, row, m_bShowValues);
+    viewport()->update();
+}
+
+void CPasswordListView::Forget() {
+    CloseEditor(false);
+    m_pShownNode = nullptr;
+    m_shownNode = PasswordNode{};
+    m_nRowCount = 0;
+    m_nSelectionMark = -1;
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+QString CPasswordListView::RowName(int row) const {
+    return row >= 0 && row < m_nRowCount ? m_names[static_cast<std::size_t>(row)] : QString();
+}
+
+QString CPasswordListView::RowText(int row) const {
+    return row >= 0 && row < m_nRowCount ? m_values[static_cast<std::size_t>(row)] : QString();
+}
+
+void CPasswordListView::SetSelectionMark(int row) {
+    m_nSelectionMark = row >= 0 && row < m_nRowCount ? row : -1;
+    if (m_nSelectionMark >= 0)
+        EnsureVisible(m_nSelectionMark);
+    viewport()->update();
+}
+
+void CPasswordListView::CommitRows() {
+    if (m_pShownNode == nullptr || m_tree == nullptr)
+        return;
+    const PasswordNode& current = m_pShownNode->record();
+    PasswordNode updated = current;
+    updated.title = m_shownNode.title;
+    if (current.kind == NodeKind::Item) {
+        updated.userName = m_shownNode.userName;
+        updated.password = m_shownNode.password;
+        updated.hintQuestion = m_shownNode.hintQuestion;
+        updated.hintAnswer = m_shownNode.hintAnswer;
+        updated.type = m_shownNode.type;
+    }
+    updated.customFields = m_shownNode.customFields;
+    updated.icon = m_shownNode.icon;
+    // Listeners hear of a record only when it really changes; the notes are the notes pane's.
+    if (updated != current)
+        m_tree->SetRecord(m_pShownNode, std::move(updated));
+    else
+        ReloadShownNode();
+}
+
+// ---- Geometry ----
+
+int CPasswordListView::FirstVisibleRow() const {
+    return verticalScrollBar()->value();
+}
+
+QRect CPasswordListView::CellRect(int row, int column) const {
+    const int top = (row - FirstVisibleRow()) * RowHeight();
+    const int width = viewport()->width();
+    if (column == 0)
+        return QRect(0, top, m_nNameWidth, RowHeight());
+    return QRect(m_nNameWidth, top, std::max(0, width - m_nNameWidth), RowHeight());
+}
+
+CPasswordListView::Hit CPasswordListView::HitTest(const QPoint& pos) const {
+    if (pos.y() < 0 || pos.x() < 0)
+        return {};
+    const int row = FirstVisibleRow() + pos.y() / RowHeight();
+    if (row >= m_nRowCount)
+        return {};
+    return {row, pos.x() < m_nNameWidth ? 0 : 1};
+}
+
+void CPasswordListView::UpdateScrollRange() {
+    const int visible = std::max(1, viewport()->height() / RowHeight());
+    verticalScrollBar()->setPageStep(visible);
+    verticalScrollBar()->setRange(0, std::max(0, m_nRowCount - visible));
+}
+
+void CPasswordListView::EnsureVisible(int row) {
+    const int visible = std::max(1, viewport()->height() / RowHeight());
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(row);
+    else if (row >= bar->value() + visible)
+        bar->setValue(row - visible + 1);
+}
+
+void CPasswordListView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    PlaceEditor();
+    viewport()->update();
+}
+
+void CPasswordListView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    m_nNameWidth = kNameColumnWidth;
+    UpdateScrollRange();
+    PlaceEditor();
+    viewport()->update();
+}
+
+void CPasswordListView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_nRowHeight = std::max(kMinimumRowHeight, fontMetrics().height() + 3);
+        if (m_pInPlaceEdit)
+            m_pInPlaceEdit->setFont(font());
+        UpdateScrollRange();
+        PlaceEditor();
+        viewport()->update();
+    }
+}
+
+void CPasswordListView::SetListFont(const LOGFONTA& logfont) {
+    if (logfont.IsEmpty())
+        return;
+    setFont(FontFromLogFont(logfont, font()));
+}
+
+// ---- Painting ----
+
+void CPasswordListView::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(viewport());
+    const int width = viewport()->width();
+    const int height = RowHeight();
+    QFont nameFont = font();
+    nameFont.setWeight(QFont::Bold);
+    const int first = FirstVisibleRow();
+    const int last = std::min(m_nRowCount - 1, first + viewport()->height() / height + 1);
+    const int imageOffset = std::max(0, (height - 1 - kImageSize) / 2);
+    for (int row = first; row <= last; ++row) {
+        const QRect name = CellRect(row, 0);
+        const QRect value = CellRect(row, 1);
+        // One pixel of the control's own background is left between the rows.
+        painter.fillRect(QRect(0, name.top(), width, height - 1),
+                         row == m_nSelectionMark ? kMarkBackground : kRowBackground);
+
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        painter.setFont(nameFont);
+        painter.setPen(kNameColour);
+        painter.drawText(name.adjusted(kTextIndent, 0, 0, -1), flags, RowName(row));
+        painter.setFont(font());
+        painter.setPen(kValueColour);
+        painter.drawText(value.adjusted(kTextIndent, 0, 0, -1), flags, RowText(row));
+
+        const int imageTop = name.top() + imageOffset;
+        if (row == FieldRows::kToggleRow && m_shownNode.kind == NodeKind::Item) {
+            const int image =
+                m_bShowValues ? pictures::kValuesShownImage : pictures::kValuesHiddenImage;
+            painter.drawPixmap(width - FieldRows::kToggleZone, imageTop,
+                               m_toggleImages.value(image));
+        }
+        if (row == m_nRowCount - 1)
+            painter.drawPixmap(value.left() + kTextIndent, imageTop,
+                               m_iconImages.value(m_shownNode.icon));
+        if (FieldRows::IsLinkText(RowText(row)))
+            painter.drawPixmap(value.left() - FieldRows::kLinkZone, imageTop, m_linkImage);
+    }
+}
+
+// ---- Mouse ----
+
+void CPasswordListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        // The right button's menu comes with the context menu event.
+        event->accept();
+        return;
+    }
+    // The clicked row becomes the current one, as in any list; the value being typed is stored
+    // before the click does anything else.
+    const Hit hit = HitTest(event->position().toPoint());
+    if (hit.row >= 0)
+        m_nSelectionMark = hit.row;
+    EndInPlaceEdit();
+    ClickAt(event->position().toPoint());
+}
+
+void CPasswordListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The first press did the work; a second one must not flip the switch back or open a
+    // link twice.
+    event->accept();
+}
+
+void CPasswordListView::ClickAt(const QPoint& pos) {
+    const Hit hit = HitTest(pos);
+    if (hit.row >= 0) {
+        m_nEditRow = hit.row;
+        m_nEditColumn = hit.column;
+        const QRect cell = CellRect(hit.row, hit.column);
+        const QRect value = CellRect(hit.row, 1);
+        if (hit.row == m_nRowCount - 1) {
+            if (pos.x() < cell.left() + FieldRows::kIconZone)
+                ChooseIcon();
+        } else if (hit.row == FieldRows::kToggleRow) {
+            // The switch answers on every kind of record, though only items draw it.
+            if (pos.x() > viewport()->width() - FieldRows::kToggleZone &&
+                m_nRowCount > FieldRows::kTitleRow + 2)
+                ToggleValues();
+        } else if (hit.row >= FieldRows::kTitleRow && hit.column == 0) {
+            if (pos.x() >= value.left() - FieldRows::kLinkZone && pos.x() <= value.left() &&
+                FieldRows::IsLinkText(RowText(hit.row)))
+                OpenLink(RowText(hit.row));
+        } else if (hit.row >= FieldRows::kTitleRow && hit.column == 1) {
+            OpenEditor(hit.row);
+        }
+    }
+    viewport()->update();
+    if (m_pInPlaceEdit)
+        m_pInPlaceEdit->setFocus(Qt::MouseFocusReason);
+}
+
+void CPasswordListView::BeginEditRow(int r) {
+    const int row = FieldRows::EditRowFor(r);
+    if (row < 0 || row >= m_nRowCount) {
+        EndInPlaceEdit();
+        viewport()->update();
+        return;
+    }
+    SetSelectionMark(row);
+    EndInPlaceEdit();
+    const QRect value = CellRect(row, 1);
+    ClickAt(QPoint(value.left() + 10, value.center().y()));
+}
+
+void CPasswordListView::ToggleValues() {
+    m_bShowValues = !m_bShowValues;
+    if (m_settings)
+        m_settings->SetShowPasswords(m_bShowValues ? 1 : 0);
+    ApplyValueMask();
+}
+
+void CPasswordListView::ChooseIcon() {
+    TreeNode* node = m_pShownNode;
+    if (node == nullptr || !m_iconChooser)
+        return;
+    const std::optional<int> chosen = m_iconChooser(this, m_shownNode.icon);
+    // The dialog is modal, but a timeout may have closed the file meanwhile.
+    if (!chosen || m_pShownNode != node)
+        return;
+    m_shownNode.icon = *chosen;
+    if (m_tree)
+        m_tree->EditRecord(node, [&](PasswordNode& record) { record.icon = *chosen; });
+}
+
+void CPasswordListView::OpenLink(const QString& text) {
+    // Only web addresses leave the program; a field naming a file or a program stays text.
+    if (const std::optional<QUrl> url = FieldRows::WebAddress(text); url && m_linkOpener)
+        m_linkOpener(*url);
+}
+
+// ---- Editor ----
+
+void CPasswordListView::OpenEditor(int row) {
+    m_strEditStartBytes = FieldRows::EditorText(m_shownNode, row);
+    m_strEditStartText = FromFileText(m_strEditStartBytes);
+    m_strEditOffered.reset();
+
+    auto* edit = new CInPlaceEdit(viewport());
+    edit->setFont(font());
+    // Typing stays within what the editor can give back whole; a longer secret value is
+    // offered in full and may stay that long.
+    edit->setMaxLength(std::max<int>(FieldRows::kEditLimit, m_strEditStartText.size()));
+    edit->setText(m_strEditStartText);
+    edit->selectAll();
+    edit->installEventFilter(this);
+    connect(edit, &CInPlaceEdit::focusLost, this, &CPasswordListView::OnEditorFocusLost);
+    m_pInPlaceEdit = edit;
+    PlaceEditor();
+    edit->show();
+}
+
+void CPasswordListView::PlaceEditor() {
+    if (m_pInPlaceEdit)
+        m_pInPlaceEdit->setGeometry(CellRect(m_nEditRow, 1));
+}
+
+void CPasswordListView::OnEditorFocusLost(const QString& text, Qt::FocusReason reason) {
+    if (sender() != m_pInPlaceEdit)
+        return;
+    CommitEditorText(text);
+    // A menu or another window only borrows the focus; a click into another pane means the
+    // user has left the value, so the editor goes.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        EndInPlaceEdit();
+}
+
+void CPasswordListView::CommitEditorText(const QString& text) {
+    // An emptied editor keeps the old value: a field is never cleared by accident.
+    if (text.isEmpty() || m_pShownNode == nullptr)
+        return;
+    if (m_strEditOffered == text)
+        return;
+    m_strEditOffered = text;
+    std::string* field =
+        FieldRows::FieldText(m_shownNode, FieldRows::FieldAt(m_shownNode.kind, m_nEditRow));
+    if (field == nullptr)
+        return;
+    const std::optional<std::string> bytes = text == m_strEditStartText
+                                                 ? std::optional<std::string>(m_strEditStartBytes)
+                                                 : ToFileText(text);
+    if (!bytes) {
+        if (m_prompts) {
+            const QString name = RowName(m_nEditRow);
+            m_prompts->Stop(this,
+                            UnstorableTextMessage(name.isEmpty() ? QStringLiteral("value") : name));
+        }
+        return;
+    }
+    *field = *bytes;
+    CommitRows();
+}
+
+CInPlaceEdit* CPasswordListView::InPlaceEdit() const {
+    return m_pInPlaceEdit.data();
 }
 
 void CPasswordListView::EndInPlaceEdit() {
-    // Hand a half-typed value to the model before the command runs.
-    if (state() == QAbstractItemView::EditingState) {
-        if (QWidget* editor = indexWidget(currentIndex()))
-            commitData(editor);
-        closePersistentEditor(currentIndex());
+    CloseEditor(true);
+}
+
+void CPasswordListView::CloseEditor(bool store) {
+    CInPlaceEdit* edit = m_pInPlaceEdit.data();
+    m_pInPlaceEdit = nullptr;
+    if (edit == nullptr)
+        return;
+    disconnect(edit, nullptr, this, nullptr);
+    edit->removeEventFilter(this);
+    // The focus comes back to the list before the editor goes, so it does not wander off to
+    // the next pane.
+    if (edit->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    edit->hide();
+    const QString text = edit->text();
+    edit->deleteLater();
+    if (store)
+        CommitEditorText(text);
+    viewport()->update();
+}
+
+// ---- Keys ----
+
+bool CPasswordListView::IsListKey(const QKeyEvent* event) const {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+        case Qt::Key_Tab:
+            // Shift+Tab comes as Backtab from most keyboards, as Tab with Shift from some.
+            return mods == Qt::NoModifier || mods == Qt::ShiftModifier;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F2:
+        case Qt::Key_Escape:
+            return mods == Qt::NoModifier;
+        case Qt::Key_Backtab:
+            return mods == Qt::ShiftModifier || mods == Qt::NoModifier;
+        default:
+            return false;
     }
+}
+
+bool CPasswordListView::HandleKey(const QKeyEvent* event) {
+    if (!IsListKey(event))
+        return false;
+    switch (event->key()) {
+        case Qt::Key_Tab:
+            EndInPlaceEdit();
+            ApplyStep(event->modifiers() & Qt::ShiftModifier
+                          ? FieldRows::BacktabStep(m_nSelectionMark, m_nRowCount)
+                          : FieldRows::TabStep(m_nSelectionMark, m_nRowCount));
+            break;
+        case Qt::Key_Backtab:
+            EndInPlaceEdit();
+            ApplyStep(FieldRows::BacktabStep(m_nSelectionMark, m_nRowCount));
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            EndInPlaceEdit();
+            ApplyStep(FieldRows::EnterStep(m_nSelectionMark, m_nRowCount));
+            break;
+        case Qt::Key_F2:
+            EndInPlaceEdit();
+            ApplyStep(FieldRows::F2Step(m_nSelectionMark, m_nRowCount));
+            break;
+        case Qt::Key_Escape:
+            // Esc stores what was typed: the list has no cancel, and nothing typed is lost.
+            EndInPlaceEdit();
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+void CPasswordListView::ApplyStep(const RowStep& step) {
+    if (step.row < 0)
+        return;
+    SetSelectionMark(step.row);
+    if (step.click)
+        ClickAt(CellRect(step.row, 1).topLeft());
+}
+
+bool CPasswordListView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Tab would move the focus before keyPressEvent saw it; the list keeps it for its rows.
+        if (IsListKey(key)) {
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                HandleKey(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool CPasswordListView::eventFilter(QObject* watched, QEvent* event) {
+    // The list's keys work while the editor has the focus, too.
+    if (watched == m_pInPlaceEdit &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsListKey(key)) {
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                HandleKey(key);
+            return true;
+        }
+        // Keys the editor has no use for would reach the list and move its rows under the
+        // open editor.
+        if (event->type() == QEvent::KeyPress) {
+            switch (key->key()) {
+                case Qt::Key_Up:
+                case Qt::Key_Down:
+                case Qt::Key_PageUp:
+                case Qt::Key_PageDown:
+                    return true;
+                default:
+                    break;
+            }
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CPasswordListView::keyPressEvent(QKeyEvent* event) {
+    if (m_nRowCount > 0 && event->modifiers() == Qt::NoModifier) {
+        const int page = std::max(1, viewport()->height() / RowHeight());
+        int row = m_nSelectionMark;
+        switch (event->key()) {
+            case Qt::Key_Up:
+                row = row < 0 ? 0 : std::max(0, row - 1);
+                break;
+            case Qt::Key_Down:
+                row = std::min(m_nRowCount - 1, row + 1);
+                break;
+            case Qt::Key_Home:
+                row = 0;
+                break;
+            case Qt::Key_End:
+                row = m_nRowCount - 1;
+                break;
+            case Qt::Key_PageUp:
+                row = std::max(0, row - page);
+                break;
+            case Qt::Key_PageDown:
+                row = std::min(m_nRowCount - 1, std::max(0, row) + page);
+                break;
+            default:
+                QAbstractScrollArea::keyPressEvent(event);
+                return;
+        }
+        SetSelectionMark(row);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+// ---- Commands ----
+
+void CPasswordListView::contextMenuEvent(QContextMenuEvent* event) {
+    EndInPlaceEdit();
+    QPoint global = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        m_nSelectionMark = HitTest(viewport()->mapFrom(this, mapFromGlobal(global))).row;
+    } else if (m_nSelectionMark >= 0) {
+        global = viewport()->mapToGlobal(CellRect(m_nSelectionMark, 1).center());
+    }
+    viewport()->update();
+    ShowContextMenu(global);
+    event->accept();
+}
+
+QAction* CPasswordListView::MenuAction(int id, QMenu* menu) {
+    // The menu's entries act on this list, whatever pane the window thinks is active; they
+    // look and enable as the window's own commands do.
+    QAction* shared = m_commandAction ? m_commandAction(id) : nullptr;
+    const CommandInfo* info = FindCommand(id);
+    auto* action =
+        new QAction(shared ? shared->text() : QString::fromUtf8(info ? info->text : ""), menu);
+    action->setData(id);
+    action->setEnabled(shared ? shared->isEnabled() : m_pShownNode != nullptr);
+    if (shared)
+        action->setStatusTip(shared->statusTip());
+    if (id == cmd::ID_MODIFY)
+        connect(action, &QAction::triggered, this, &CPasswordListView::OnModify);
+    else if (id == cmd::ID_DELETE)
+        connect(action, &QAction::triggered, this, &CPasswordListView::OnDelete);
+    return action;
+}
+
+void CPasswordListView::ShowContextMenu(const QPoint& globalPos) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("listMenu"));
+    FillMenu(&menu, ContextMenuLayout(kListMenu), [&](int id) { return MenuAction(id, &menu); });
+    menu.exec(globalPos);
+}
+
+void CPasswordListView::OnModify() {
+    BeginEditRow(m_nSelectionMark >= 0 ? m_nSelectionMark : FieldRows::kTitleRow);
+}
+
+void CPasswordListView::OnDelete() {
+    EndInPlaceEdit();
+    emit deleteRequested();
+}
+
+// ---- The tree ----
+
+void CPasswordListView::BeforeRemove(const TreeNode* parent, std::size_t first, std::size_t last) {
+    if (m_pShownNode == nullptr || parent == nullptr)
+        return;
+    for (std::size_t row = first; row <= last; ++row) {
+        const TreeNode* doomed = parent->child(row);
+        // The record is about to be freed: whatever was typed for it goes with it.
+        if (doomed != nullptr && m_pShownNode->isWithin(doomed)) {
+            Forget();
+            return;
+        }
+    }
+}
+
+void CPasswordListView::BeforeReset() {
+    Forget();
+}
+
+void CPasswordListView::AfterRecordChange(const TreeNode* node) {
+    // The shown record changed, or the category that names its custom fields did.
+    if (m_pShownNode != nullptr && (node == m_pShownNode || node == m_pShownNode->parent()))
+        ReloadShownNode();
 }
 
 }  // namespace quillock

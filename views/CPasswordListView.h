@@ -1,17 +1,182 @@
 #pragma once
 
-#include <QTableView>
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/LogFont.h"
+#include "store/PasswordNode.h"
+#include "store/TreeListener.h"
+#include "views/FieldRows.h"
+
+class QAction;
+class QMenu;
 
 namespace quillock {
 
-// The field list pane: the fields of the selected record, edited in place.
-class CPasswordListView : public QTableView {
+class AppSettings;
+class CInPlaceEdit;
+class Prompts;
+class RecordTree;
+class TreeNode;
+
+// The field list pane: the fields of the record selected in the tree as rows of names and
+// values. Values are edited in place, secret values are masked until the user reveals them,
+// web addresses open from the globe beside them, and the Icon row picks the record's picture.
+// Every change goes into the record through the tree at once; nothing waits for a save.
+//
+// The rows are few and fixed, so the pane draws them itself rather than keeping an item model
+// in step with a record that the tree already holds.
+class CPasswordListView : public QAbstractScrollArea, public TreeListener {
     Q_OBJECT
   public:
-    explicit CPasswordListView(QWidget* parent = nullptr);
+    // Chooses a record picture: gets the current index, gives the chosen one or nothing.
+    using IconChooser = std::function<std::optional<int>(QWidget* parent, int current)>;
 
-    // Ends in-place editing, storing what was typed. Every command calls it first.
+    explicit CPasswordListView(QWidget* parent = nullptr);
+    ~CPasswordListView() override;
+
+    // The tree that holds the records shown here. Must outlive the view, or be unset first.
+    void SetTree(RecordTree* tree);
+    // Where the show-values switch is read from and written to at every change.
+    void SetSettings(AppSettings* settings);
+    void SetPrompts(Prompts* prompts);
+    // Opens a web address; QDesktopServices by default. Tests put a recorder here.
+    void SetLinkOpener(std::function<bool(const QUrl&)> opener);
+    // The window's command actions, whose text and enabling the context menu follows.
+    void SetCommandActions(std::function<QAction*(int id)> actionFor);
+    // The Select Icon dialog by default.
+    void SetIconChooser(IconChooser chooser);
+
+    // Refills the rows from `node` (null: no rows). The rows are a working copy; edits go
+    // straight back into the record through the tree.
+    void ShowSelectedNode(TreeNode* node);
+    TreeNode* ShownNode() const { return m_pShownNode; }
+    // Closes the editor, storing what it holds first. Every command runs this before it acts.
     void EndInPlaceEdit();
+    // Writes the rows back into the shown record.
+    void CommitRows();
+    // Acts as a click in the value cell of row r (0 and 1 count from the Title, see
+    // FieldRows::EditRowFor): opens the editor there.
+    void BeginEditRow(int r);
+    // Uses the font of `logfont`; a record without a face name changes nothing.
+    void SetListFont(const LOGFONTA& logfont);
+
+    // The list's own Modify and Delete, which take precedence while the list is active.
+    void OnModify();
+    void OnDelete();
+
+    int RowCount() const { return m_nRowCount; }
+    QString RowName(int row) const;
+    QString RowText(int row) const;
+    // The current row, which the keys and Modify act on; -1 for none.
+    int SelectionMark() const { return m_nSelectionMark; }
+    // Makes `row` the current row and scrolls it into view; an out-of-range row clears it.
+    void SetSelectionMark(int row);
+    // A cell in viewport coordinates: column 0 holds the names, column 1 the values.
+    QRect CellRect(int row, int column) const;
+    // The open editor, or null.
+    CInPlaceEdit* InPlaceEdit() const;
+
+    // Row and column of the last click: the cell an open editor covers.
+    int m_nEditRow = 0;
+    int m_nEditColumn = 0;
+    // Secret values of an item are shown in clear rather than masked.
+    bool m_bShowValues = false;
+
+  signals:
+    // The list's Delete: the window runs its Delete command on the tree's selection.
+    void deleteRequested();
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    void BeforeRemove(const TreeNode* parent, std::size_t first, std::size_t last) override;
+    void BeforeReset() override;
+    void AfterRecordChange(const TreeNode* node) override;
+
+  private:
+    struct Hit {
+        int row = -1;
+        int column = -1;
+    };
+
+    int RowHeight() const { return m_nRowHeight; }
+    int FirstVisibleRow() const;
+    Hit HitTest(const QPoint& pos) const;
+    void UpdateScrollRange();
+    void EnsureVisible(int row);
+
+    // The left-button steps after the default selection: what a click at `pos` does.
+    void ClickAt(const QPoint& pos);
+    bool IsListKey(const QKeyEvent* event) const;
+    bool HandleKey(const QKeyEvent* event);
+    void ApplyStep(const RowStep& step);
+
+    void OpenEditor(int row);
+    void PlaceEditor();
+    void OnEditorFocusLost(const QString& text, Qt::FocusReason reason);
+    void CommitEditorText(const QString& text);
+    // Closes the editor; with `store` false its text is thrown away.
+    void CloseEditor(bool store);
+
+    void ToggleValues();
+    void ChooseIcon();
+    void OpenLink(const QString& text);
+    void ShowContextMenu(const QPoint& globalPos);
+    QAction* MenuAction(int id, QMenu* menu);
+
+    // Takes the record and the custom field names again from the tree and redraws the rows.
+    void ReloadShownNode();
+    // The value cells from the working copy, masked or not.
+    void ApplyValueMask();
+    void Forget();
+
+    RecordTree* m_tree = nullptr;
+    AppSettings* m_settings = nullptr;
+    Prompts* m_prompts = nullptr;
+    std::function<bool(const QUrl&)> m_linkOpener;
+    std::function<QAction*(int)> m_commandAction;
+    IconChooser m_iconChooser;
+
+    TreeNode* m_pShownNode = nullptr;
+    // Working copy of the shown record, bytes as the file holds them.
+    PasswordNode m_shownNode;
+    int m_nRowCount = 0;
+    std::array<QString, FieldRows::kItemRowCount> m_names;
+    std::array<QString, FieldRows::kItemRowCount> m_values;
+    std::array<QString, 4> m_customLabels;
+    int m_nSelectionMark = -1;
+
+    QPointer<CInPlaceEdit> m_pInPlaceEdit;
+    // What the editor opened with, so an untouched value goes back byte for byte.
+    QString m_strEditStartText;
+    std::string m_strEditStartBytes;
+    // The text last handed over, so leaving the editor twice stores (or refuses) it once.
+    std::optional<QString> m_strEditOffered;
+
+    int m_nNameWidth = 230;
+    int m_nRowHeight = 17;
+    QList<QPixmap> m_toggleImages;
+    QList<QPixmap> m_iconImages;
+    QPixmap m_linkImage;
 };
 
 }  // namespace quillock

@@ -1,10 +1,520 @@
 #include "views/CPasswordTreeView.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
+#include <QStyle>
+
+#include <vector>
+
+#include "frame/CommandTable.h"
+#include "frame/MenuBuilder.h"
+#include "store/TreeOperations.h"
+#include "views/PasswordTreeModel.h"
+
 namespace quillock {
 
+namespace {
+
+constexpr int kRootKind = static_cast<int>(NodeKind::Root);
+constexpr int kCategoryKind = static_cast<int>(NodeKind::Category);
+constexpr int kItemKind = static_cast<int>(NodeKind::Item);
+
+}  // namespace
+
 CPasswordTreeView::CPasswordTreeView(QWidget* parent) : QTreeView(parent) {
-    setHeaderHidden(true);
     setObjectName("treeView");
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setRootIsDecorated(true);
+    setAnimated(false);
+    // Titles are edited in the field list only.
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    // Branches are moved by the view's own mouse handling below, not by Qt's drag and drop.
+    setDragDropMode(NoDragDrop);
+    setIconSize(QSize(16, 16));
+
+    // Labels sit on white, and the caret item keeps the same highlight whether or not the
+    // tree has the focus, so the record the other panes show is always marked.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
+
+    connect(this, &QTreeView::collapsed, this, &CPasswordTreeView::OnCollapsed);
+}
+
+CPasswordTreeView::~CPasswordTreeView() {
+    EndDrag();
+}
+
+void CPasswordTreeView::SetTree(RecordTree* tree, const FileSettings* settings) {
+    EndDrag();
+    PasswordTreeModel* oldModel = m_model;
+    QItemSelectionModel* oldSelection = selectionModel();
+    m_caret = nullptr;
+    m_tree = tree;
+    m_settings = settings;
+    m_model = tree != nullptr ? new PasswordTreeModel(*tree, settings, this) : nullptr;
+    setModel(m_model);
+    delete oldSelection;
+    delete oldModel;
+    if (m_model == nullptr)
+        return;
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &CPasswordTreeView::OnModelAboutToBeReset);
+    if (TreeNode* root = tree->FirstRoot())
+        SelectNode(root);
+}
+
+TreeNode* CPasswordTreeView::SelectedNode() const {
+    return m_model != nullptr ? m_model->NodeFromIndex(currentIndex()) : nullptr;
+}
+
+void CPasswordTreeView::SelectNode(TreeNode* node) {
+    if (m_model == nullptr || (node != nullptr && !m_tree->Owns(node)))
+        return;
+    const QModelIndex index = m_model->IndexFromNode(node);
+    if (node != nullptr && !index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    if (index.isValid())
+        RevealIndex(index);
+}
+
+void CPasswordTreeView::RevealIndex(const QModelIndex& index) {
+    // QTreeView::scrollTo opens collapsed parents only while the view is in no interaction
+    // state; a drop is made from inside a mouse interaction, so the parents are opened here.
+    std::vector<QModelIndex> parents;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        parents.push_back(p);
+    for (auto it = parents.rbegin(); it != parents.rend(); ++it) {
+        if (!isExpanded(*it))
+            expand(*it);
+    }
+    scrollTo(index);
+}
+
+void CPasswordTreeView::ExpandAllNodes() {
+    if (m_model == nullptr || m_tree->Empty())
+        return;
+    // One layout pass for the whole tree instead of one per node.
+    setUpdatesEnabled(false);
+    expandAll();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+    setUpdatesEnabled(true);
+}
+
+void CPasswordTreeView::CollapseAllNodes() {
+    if (m_model == nullptr || m_tree->Empty())
+        return;
+    // Only the nodes on show are closed, as the tree always did: a node that is open below a
+    // closed one stays open and shows so when its parents are opened again.
+    std::vector<QModelIndex> hiddenOpen;
+    struct Pending {
+        const TreeNode* node;
+        bool shown;
+    };
+    std::vector<Pending> pending;
+    for (std::size_t i = m_tree->Top()->childCount(); i-- > 0;)
+        pending.push_back({m_tree->Top()->child(i), true});
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        if (!next.node->hasChildren())
+            continue;
+        const QModelIndex index = m_model->IndexFromNode(next.node);
+        const bool open = isExpanded(index);
+        if (open && !next.shown)
+            hiddenOpen.push_back(index);
+        for (std::size_t i = next.node->childCount(); i-- > 0;)
+            pending.push_back({next.node->child(i), next.shown && open});
+    }
+
+    m_collapsingAll = true;
+    setUpdatesEnabled(false);
+    collapseAll();
+    for (const QModelIndex& index : hiddenOpen)
+        expand(index);  // hidden, so this only remembers it as open
+    setUpdatesEnabled(true);
+    m_collapsingAll = false;
+    SelectVisibleAncestorOfCaret();
+}
+
+void CPasswordTreeView::OnCollapsed(const QModelIndex& index) {
+    if (m_collapsingAll || m_model == nullptr)
+        return;
+    // A caret hidden inside a closed branch moves to the branch, so the panes never show a
+    // record the tree does not.
+    const TreeNode* closed = m_model->NodeFromIndex(index);
+    const TreeNode* caret = SelectedNode();
+    if (closed != nullptr && caret != nullptr && caret != closed && caret->isWithin(closed))
+        SelectNode(const_cast<TreeNode*>(closed));
+}
+
+void CPasswordTreeView::SelectVisibleAncestorOfCaret() {
+    TreeNode* caret = SelectedNode();
+    if (caret == nullptr)
+        return;
+    std::vector<TreeNode*> chain;  // the caret's ancestors, nearest first
+    for (TreeNode* n = caret->parent(); n != nullptr && !n->isTop(); n = n->parent())
+        chain.push_back(n);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!isExpanded(m_model->IndexFromNode(*it))) {
+            SelectNode(*it);
+            return;
+        }
+    }
+}
+
+void CPasswordTreeView::DeleteBranch(TreeNode* node) {
+    if (m_tree == nullptr || node == nullptr || node->isTop() || !m_tree->Owns(node))
+        return;
+    quillock::DeleteBranch(*m_tree, node);
+}
+
+void CPasswordTreeView::DeleteAllNodes() {
+    if (m_tree == nullptr)
+        return;
+    EndDrag();
+    // Moving the caret to the root first stores the pending edits of the record it leaves,
+    // like every caret move; then the panes are emptied as the records go.
+    if (TreeNode* root = m_tree->FirstRoot())
+        SelectNode(root);
+    m_tree->Clear();
+}
+
+int CPasswordTreeView::GetNodeKind(const TreeNode* node) const {
+    return node != nullptr ? static_cast<int>(node->kind()) : -1;
+}
+
+void CPasswordTreeView::SetTreeFont(const LOGFONTA& logFont) {
+    if (logFont.IsEmpty())
+        return;
+    setFont(FontFromLogFont(logFont, font()));
+}
+
+void CPasswordTreeView::SetSelectionHooks(std::function<void(TreeNode*)> changing,
+                                          std::function<void(TreeNode*)> changed) {
+    m_selectionChanging = std::move(changing);
+    m_selectionChanged = std::move(changed);
+}
+
+void CPasswordTreeView::SetEndEditingHook(std::function<void()> endEditing) {
+    m_endEditing = std::move(endEditing);
+}
+
+void CPasswordTreeView::SetCommandActions(std::function<QAction*(int)> actionFor) {
+    m_commandActions = std::move(actionFor);
+}
+
+std::unique_ptr<QMenu> CPasswordTreeView::ContextMenuFor(const TreeNode* node) {
+    const int kind = GetNodeKind(node);
+    if (kind < kRootKind || kind > kItemKind || !m_commandActions)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    FillMenu(menu.get(), ContextMenuLayout(kind), m_commandActions);
+    return menu;
+}
+
+bool CPasswordTreeView::CanDropOn(const TreeNode* dragged, const TreeNode* target) const {
+    if (m_tree == nullptr || dragged == nullptr || target == nullptr || dragged->isTop() ||
+        target->isTop() || !m_tree->Owns(dragged) || !m_tree->Owns(target))
+        return false;
+    if (target == dragged->parent() || target->isWithin(dragged))
+        return false;
+    const int from = GetNodeKind(dragged);
+    const int onto = GetNodeKind(target);
+    if (from == kItemKind)
+        return onto == kCategoryKind;
+    if (from == kCategoryKind)
+        return onto == kRootKind || onto == kCategoryKind;
+    return false;  // the root never moves, nor does a record of no known kind
+}
+
+TreeNode* CPasswordTreeView::DropBranch(TreeNode* dragged, TreeNode* target) {
+    if (!CanDropOn(dragged, target))
+        return nullptr;
+    TreeNode* copy = CopyBranch(*m_tree, dragged, target, TVI_LAST, true);
+    if (copy == nullptr || copy == dragged)
+        return nullptr;
+    DeleteBranch(dragged);
+    RevealIndex(m_model->IndexFromNode(copy));
+    viewport()->update();
+    return copy;
+}
+
+QRect CPasswordTreeView::LabelRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.index = index;
+    option.text = index.data(Qt::DisplayRole).toString();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    if (decoration.isValid()) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.icon = QIcon(qvariant_cast<QPixmap>(decoration));
+    }
+    // The style's text area runs to the row's end; the label is the title's own width.
+    const QRect textArea = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int width = option.fontMetrics.horizontalAdvance(option.text) + 2 * margin;
+    return QRect(textArea.left(), textArea.top(), qMin(width, textArea.width()), textArea.height());
+}
+
+TreeNode* CPasswordTreeView::NodeAt(const QPoint& viewportPos) const {
+    return m_model != nullptr ? m_model->NodeFromIndex(indexAt(viewportPos)) : nullptr;
+}
+
+void CPasswordTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    TreeNode* now = m_model != nullptr ? m_model->NodeFromIndex(current) : nullptr;
+    if (now != m_caret) {
+        TreeNode* old = m_caret;
+        if (old != nullptr && !m_caretDoomed && m_selectionChanging)
+            m_selectionChanging(old);
+        m_caret = now;
+        if (m_selectionChanged)
+            m_selectionChanged(now);
+    }
+    QTreeView::currentChanged(current, previous);
+}
+
+void CPasswordTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    if (m_model != nullptr) {
+        const TreeNode* parentNode =
+            parent.isValid() ? m_model->NodeFromIndex(parent) : m_tree->Top();
+        // Whether a record lies in the rows about to go, at any depth below them.
+        const auto doomed = [&](const TreeNode* node) {
+            for (const TreeNode* n = node; n != nullptr && !n->isTop(); n = n->parent()) {
+                if (n->parent() == parentNode) {
+                    const auto row = static_cast<int>(n->row());
+                    return row >= start && row <= end;
+                }
+            }
+            return false;
+        };
+        if (doomed(m_hDragItem))
+            EndDrag();
+        else if (doomed(m_dropTarget))
+            m_dropTarget = nullptr;
+
+        if (doomed(m_caret) || doomed(SelectedNode())) {
+            // The caret's record goes: its pending edits go with it, so "changing" is not run
+            // for it. The caret moves on now, while every record still exists, as the tree
+            // always moved it: to the next sibling, else the parent, else the previous sibling.
+            TreeNode* next = parentNode->child(static_cast<std::size_t>(end) + 1);
+            TreeNode* up = parentNode->isTop() ? nullptr : const_cast<TreeNode*>(parentNode);
+            TreeNode* before =
+                start > 0 ? parentNode->child(static_cast<std::size_t>(start) - 1) : nullptr;
+            TreeNode* heir = next != nullptr ? next : up != nullptr ? up : before;
+            const QModelIndex heirIndex = m_model->IndexFromNode(heir);
+            m_caretDoomed = true;
+            if (heirIndex != currentIndex())
+                selectionModel()->setCurrentIndex(heirIndex, QItemSelectionModel::ClearAndSelect);
+            m_caretDoomed = false;
+            if (m_caret != nullptr && doomed(m_caret)) {
+                m_caret = nullptr;
+                if (m_selectionChanged)
+                    m_selectionChanged(nullptr);
+            }
+        }
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CPasswordTreeView::OnModelAboutToBeReset() {
+    // Every record is about to go; the panes let go of theirs before it is freed.
+    EndDrag();
+    m_caret = nullptr;
+    if (m_selectionChanged)
+        m_selectionChanged(nullptr);
+}
+
+QItemSelectionModel::SelectionFlags CPasswordTreeView::selectionCommand(const QModelIndex& index,
+                                                                        const QEvent* event) const {
+    // The caret item is always the selected one: a Ctrl+click or Ctrl+Space never leaves the
+    // tree without a selection while the panes show a record.
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
+    if (command.testFlag(QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+void CPasswordTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const TreeNode* node = m_model != nullptr ? m_model->NodeFromIndex(index) : nullptr;
+    if (node != nullptr && (node == m_dropTarget || index == currentIndex())) {
+        QStyleOptionViewItem highlighted(option);
+        highlighted.state |= QStyle::State_Selected;
+        QTreeView::drawRow(painter, highlighted, index);
+        return;
+    }
+    QTreeView::drawRow(painter, option, index);
+}
+
+void CPasswordTreeView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        // The context menu event that follows does the work; the press itself must not move
+        // the caret when it lands outside a label.
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    EndDrag();
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) {
+        event->accept();  // a press beside every row does nothing
+        return;
+    }
+    const bool onLabel = LabelRect(index).contains(pos);
+    const QPersistentModelIndex pressed(index);
+    QTreeView::mousePressEvent(event);  // selects the item or works its expand button
+    if (!onLabel || !pressed.isValid() || pressed != currentIndex())
+        return;
+    TreeNode* node = m_model->NodeFromIndex(pressed);
+    if (GetNodeKind(node) == kRootKind)
+        return;  // the root is selected but never dragged
+    m_hDragItem = node;
+    m_dragStart = pos;
+}
+
+void CPasswordTreeView::mouseMoveEvent(QMouseEvent* event) {
+    if (!event->buttons().testFlag(Qt::LeftButton)) {
+        EndDrag();  // the release went elsewhere
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    // Sweeping over the rows with the button down never moves the caret: each move would
+    // store and load the panes.
+    event->accept();
+    if (m_hDragItem == nullptr)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (!m_dragging) {
+        // A press that barely moves stays a click.
+        if ((pos - m_dragStart).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragging = true;
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    DragMoveTo(pos);
+}
+
+void CPasswordTreeView::DragMoveTo(const QPoint& pos) {
+    if (viewport()->rect().contains(pos)) {
+        QGuiApplication::changeOverrideCursor(Qt::ArrowCursor);
+        TreeNode* target = NodeAt(pos);
+        if (target != m_dropTarget) {
+            m_dropTarget = target;
+            viewport()->update();
+        }
+        return;
+    }
+    // Outside the tree the drop highlight stays where it was; above or below it, each move
+    // scrolls one line so that a long tree can be crossed while dragging.
+    QGuiApplication::changeOverrideCursor(Qt::ForbiddenCursor);
+    if (pos.y() < 0)
+        ScrollOneLine(false);
+    else if (pos.y() >= viewport()->height())
+        ScrollOneLine(true);
+}
+
+void CPasswordTreeView::ScrollOneLine(bool down) {
+    const int x = qMax(0, columnViewportPosition(0));
+    if (!down) {
+        const QModelIndex first = indexAt(QPoint(x, 0));
+        const QModelIndex before = first.isValid() ? indexAbove(first) : QModelIndex();
+        if (before.isValid())
+            scrollTo(before);
+        return;
+    }
+    const int height = viewport()->height();
+    const QModelIndex last = indexAt(QPoint(x, height - 1));
+    if (!last.isValid())
+        return;  // the tree ends above the bottom edge: nothing lies below
+    const QModelIndex follower = visualRect(last).bottom() >= height ? last : indexBelow(last);
+    if (follower.isValid())
+        scrollTo(follower);
+}
+
+void CPasswordTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_hDragItem != nullptr) {
+        TreeNode* dragged = m_hDragItem;
+        TreeNode* target = m_dropTarget;
+        const bool dropping = m_dragging;
+        EndDrag();
+        if (dropping)
+            DropBranch(dragged, target);
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void CPasswordTreeView::keyPressEvent(QKeyEvent* event) {
+    if (m_hDragItem != nullptr && event->key() == Qt::Key_Escape) {
+        EndDrag();
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void CPasswordTreeView::focusOutEvent(QFocusEvent* event) {
+    EndDrag();  // another window took the mouse: the drag is off
+    QTreeView::focusOutEvent(event);
+}
+
+void CPasswordTreeView::EndDrag() {
+    if (m_dragging)
+        QGuiApplication::restoreOverrideCursor();
+    const bool highlighted = m_dropTarget != nullptr;
+    m_hDragItem = nullptr;
+    m_dragging = false;
+    m_dropTarget = nullptr;
+    if (highlighted)
+        viewport()->update();
+}
+
+void CPasswordTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (m_model == nullptr)
+        return;
+    if (m_endEditing)
+        m_endEditing();
+    QModelIndex index;
+    QPoint globalPos;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // Mouse context menus arrive through the viewport, in its coordinates.
+        index = indexAt(event->pos());
+        if (!index.isValid() || !LabelRect(index).contains(event->pos()))
+            return;
+        globalPos = event->globalPos();
+    } else {
+        index = currentIndex();
+        if (!index.isValid())
+            return;
+        scrollTo(index);
+        globalPos = viewport()->mapToGlobal(LabelRect(index).bottomLeft());
+    }
+    TreeNode* node = m_model->NodeFromIndex(index);
+    SelectNode(node);
+    if (std::unique_ptr<QMenu> menu = ContextMenuFor(node))
+        menu->exec(globalPos);
 }
 
 }  // namespace quillock

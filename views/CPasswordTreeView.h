@@ -1,14 +1,134 @@
 #pragma once
 
+#include <QPoint>
 #include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+#include "app/LogFont.h"
+#include "store/FileSettings.h"
+#include "store/RecordTree.h"
+
+class QAction;
+class QMenu;
 
 namespace quillock {
 
-// The category tree pane: the open file's records as a tree.
+class PasswordTreeModel;
+
+// The category tree pane: the open file's records as a tree. Labels are painted in the file's
+// colours by kind, the caret item in the system highlight colours. The caret is "the
+// selection" of the whole window: before it moves, the frame stores the pane edits into the
+// old record, and after it moved, the panes load the new one (SetSelectionHooks). Branches are
+// moved by dragging them with the left button; a right click on a label opens the menu of the
+// record's kind.
 class CPasswordTreeView : public QTreeView {
     Q_OBJECT
   public:
     explicit CPasswordTreeView(QWidget* parent = nullptr);
+    ~CPasswordTreeView() override;
+
+    // Shows `tree` (null: nothing) with the label colours of `settings`; both must outlive the
+    // view or be replaced first. Selects the tree's root when it has one.
+    void SetTree(RecordTree* tree, const FileSettings* settings);
+    PasswordTreeModel* TreeModel() const { return m_model; }
+
+    // The caret item; null when nothing is selected.
+    TreeNode* SelectedNode() const;
+    // Makes `node` the caret item, selected and scrolled into view (its parents expanded).
+    void SelectNode(TreeNode* node);
+
+    // Expands every node and keeps the caret item in view.
+    void ExpandAllNodes();
+    // Collapses the shown nodes so that only the root is left, collapsed. A caret that ends up
+    // hidden moves to the root.
+    void CollapseAllNodes();
+    // Removes `node` with its whole subtree and frees their records.
+    void DeleteBranch(TreeNode* node);
+    // Stores the caret record's pending edits, then removes every record.
+    void DeleteAllNodes();
+    // The record's kind; -1 for null.
+    int GetNodeKind(const TreeNode* node) const;
+    // Applies a stored font; a record without a face name changes nothing.
+    void SetTreeFont(const LOGFONTA& logFont);
+
+    // When the caret moves, `changing(old)` runs first, while the panes still show `old`, so
+    // that their pending edits can be stored into it (the view's current index may already
+    // name the new item: use the argument). It is never handed a record that is being
+    // removed: when the caret's record goes away, its pending edits go with it, and the caret
+    // moves on before any removed record is freed. `changed(now)` runs once the caret is on
+    // `now`; null means that nothing is selected any more and the panes must empty themselves
+    // without storing anything.
+    void SetSelectionHooks(std::function<void(TreeNode* old)> changing,
+                           std::function<void(TreeNode* now)> changed);
+    // Runs before a context menu opens, so that an edit in progress elsewhere is stored first.
+    void SetEndEditingHook(std::function<void()> endEditing);
+    // The window's shared command actions, by command ID, for the context menus.
+    void SetCommandActions(std::function<QAction*(int id)> actionFor);
+
+    // The context menu of the record's kind, filled with the shared actions; null for a
+    // record without one (or before SetCommandActions).
+    std::unique_ptr<QMenu> ContextMenuFor(const TreeNode* node);
+
+    // Whether `dragged` may be dropped on `target`: never the root, items only onto
+    // categories, categories onto the root or categories, never onto the current parent and
+    // never into the dragged branch itself.
+    bool CanDropOn(const TreeNode* dragged, const TreeNode* target) const;
+    // Moves `dragged` with its branch to the end of `target`'s children and makes the moved
+    // branch visible. Returns the moved branch's new top node, or null when nothing moved.
+    TreeNode* DropBranch(TreeNode* dragged, TreeNode* target);
+
+    // The rectangle of the label (the title text) of an index, in viewport coordinates;
+    // empty for an invalid index.
+    QRect LabelRect(const QModelIndex& index) const;
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    TreeNode* NodeAt(const QPoint& viewportPos) const;
+    // Expands the parents of `index` and scrolls it into view.
+    void RevealIndex(const QModelIndex& index);
+    void OnModelAboutToBeReset();
+    void OnCollapsed(const QModelIndex& index);
+    void SelectVisibleAncestorOfCaret();
+    void DragMoveTo(const QPoint& viewportPos);
+    void ScrollOneLine(bool down);
+    void EndDrag();
+
+    RecordTree* m_tree = nullptr;
+    const FileSettings* m_settings = nullptr;
+    PasswordTreeModel* m_model = nullptr;
+
+    // The record the panes show, whose pending edits belong to it; follows the caret.
+    TreeNode* m_caret = nullptr;
+    // Set while the caret leaves a record that is being removed.
+    bool m_caretDoomed = false;
+    bool m_collapsingAll = false;
+
+    std::function<void(TreeNode*)> m_selectionChanging;
+    std::function<void(TreeNode*)> m_selectionChanged;
+    std::function<void()> m_endEditing;
+    std::function<QAction*(int)> m_commandActions;
+
+    // Dragging: the branch pressed on (set from the press on its label), whether the pointer
+    // has moved far enough to make it a drag, and the drop-highlighted record.
+    TreeNode* m_hDragItem = nullptr;
+    QPoint m_dragStart;
+    bool m_dragging = false;
+    TreeNode* m_dropTarget = nullptr;
 };
 
 }  // namespace quillock

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace quillock {
+
+class Prompts;
+
+// "Hint Question": either the user answers the file's stored hint question to recover a
+// forgotten master password (answer mode), or chooses a new question and answer (set mode).
+// Texts given and taken are file bytes.
+class CHintQuestionDlg : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kMaxAttempts = 3;
+
+    explicit CHintQuestionDlg(Prompts& prompts, QWidget* parent = nullptr);
+
+    // The ready-made questions of the hint-question list in use, as the user reads them. The
+    // list file is read again on every call, so an edited list shows at once.
+    static QStringList LoadQuestionList();
+
+    // Set mode lets the user pick or type any question and accepts OK without a check; answer
+    // mode shows the stored question read-only and wants its answer.
+    void SetSetMode(bool setMode);
+    bool isSetMode() const { return m_bSetMode; }
+    // The question shown when the dialog opens.
+    void SetQuestion(const std::string& question);
+    // The answer that answer mode accepts, compared byte for byte.
+    void SetExpectedAnswer(const std::string& answer);
+
+    int attempts() const { return m_nAttempts; }
+    // After OK: the question in the box and the typed answer.
+    const std::string& question() const { return m_strQuestion; }
+    const std::string& answer() const { return m_strAnswer; }
+
+    void accept() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    Prompts& m_prompts;
+    bool m_bSetMode = false;
+    int m_nAttempts = 0;
+    std::string m_strExpectedAnswer;
+    std::string m_strQuestion;
+    std::string m_strAnswer;
+
+    QLabel* m_pIntro;
+    QComboBox* m_pQuestionBox;
+    QLineEdit* m_pAnswerEdit;
+};
+
+}  // namespace quillock

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+
+namespace quillock {
+
+class Prompts;
+
+// "New Quillock File" (or "New Quillock Template"): where the new file goes, its master
+// password typed twice, and the hint question and answer that can recover the password. The
+// path is chosen only through the browse button. Texts taken are file bytes.
+class CNewFileDlg : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CNewFileDlg(Prompts& prompts, QWidget* parent = nullptr);
+
+    // A template gets its own caption and is browsed for as ".qlt".
+    void SetTemplateFlag(bool isTemplate);
+    bool templateFlag() const { return m_bTemplate; }
+
+    // After OK: the chosen path and the typed values.
+    const QString& path() const { return m_strPath; }
+    const std::string& password() const { return m_strPassword; }
+    const std::string& question() const { return m_strQuestion; }
+    const std::string& answer() const { return m_strAnswer; }
+
+    void accept() override;
+
+  private:
+    void OnBrowse();
+
+    Prompts& m_prompts;
+    bool m_bTemplate = false;
+    QString m_strPath;
+    std::string m_strPassword;
+    std::string m_strConfirmPassword;
+    std::string m_strQuestion;
+    std::string m_strAnswer;
+
+    QLineEdit* m_pPathEdit;
+    QLineEdit* m_pPasswordEdit;
+    QLineEdit* m_pConfirmEdit;
+    QComboBox* m_pQuestionBox;
+    QLineEdit* m_pAnswerEdit;
+};
+
+}  // namespace quillock

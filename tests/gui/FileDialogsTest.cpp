@@ -1,0 +1,500 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <string>
+
+#include "app/AppPaths.h"
+#include "app/CEnterPasswordDlg.h"
+#include "app/CHintQuestionDlg.h"
+#include "app/CNewFileDlg.h"
+#include "app/FileText.h"
+#include "app/PasswordPromptDialogs.h"
+#include "app/Prompts.h"
+#include "store/HintQuestions.h"
+#include "support/DialogTestSupport.h"
+
+using namespace quillock;
+using namespace quillock::testing;
+
+namespace {
+
+const QString kWrongPassword = "info: You have entered a Wrong Password.";
+const QString kWrongAnswer = "info: Answer to the Hint Question is wrong.";
+const QString kTooMany = "stop: Too many attempts, unauthorized user !";
+
+// Stored bytes in the file's code page: "Grüße1" and "Blauwal-Ö".
+const std::string kPassword =
+    "Gr\xFC\xDF"
+    "e1";
+const std::string kAnswer = "Blauwal-\xD6";
+const QString kTypedPassword = QString::fromUtf8("Grüße1");
+const QString kTypedAnswer = QString::fromUtf8("Blauwal-Ö");
+
+FileSettings ProtectedFile() {
+    return FileSettings::NewFile(kPassword, "What is your pet's name?", kAnswer);
+}
+
+}  // namespace
+
+class FileDialogsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+
+    void passwordPromptGivesThreeAttempts_data();
+    void passwordPromptGivesThreeAttempts();
+    void passwordPromptKeys();
+    void hintRecovery_data();
+    void hintRecovery();
+    void unstorableTextIsRefusedWithoutCostingAnAttempt();
+
+    void newFileChecksPathThenConfirmation_data();
+    void newFileChecksPathThenConfirmation();
+    void newFileAcceptsEmptyPasswordAndHint();
+    void questionBoxesOfferTheHintList();
+
+    void changePassword_data();
+    void changePassword();
+    void changeHint_data();
+    void changeHint();
+
+    void loadFromTemplateWantsBothPaths();
+};
+
+void FileDialogsTest::initTestCase() {
+    // The question boxes read the list in use; make sure there is one.
+    EnsureHintQuestionFile(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(),
+                           QFile::encodeName(DataDirectory()).toStdString());
+    QVERIFY(!CHintQuestionDlg::LoadQuestionList().isEmpty());
+}
+
+void FileDialogsTest::passwordPromptGivesThreeAttempts_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("right at once") << QStringList{kTypedPassword} << true << QStringList{};
+    QTest::newRow("case matters, then right")
+        << QStringList{QString::fromUtf8("grüße1"), kTypedPassword} << true
+        << QStringList{kWrongPassword};
+    QTest::newRow("right at the third try")
+        << QStringList{"", QString::fromUtf8("Grüsse1"), kTypedPassword} << true
+        << QStringList{kWrongPassword, kWrongPassword};
+    QTest::newRow("three wrong") << QStringList{"a", "b", "c"} << false
+                                 << QStringList{kWrongPassword, kWrongPassword, kTooMany};
+}
+
+void FileDialogsTest::passwordPromptGivesThreeAttempts() {
+    QFETCH(QStringList, typed);
+    QFETCH(bool, opened);
+    QFETCH(QStringList, log);
+
+    ScriptedPrompts prompts;
+    ModalDriver driver;
+    QStringList leftInField;
+    driver.WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* dialog) {
+        QLineEdit* password = Edit(dialog, "password");
+        for (const QString& text : typed) {
+            password->setText(text);
+            ClickOk(dialog);
+            if (dialog->isVisible()) {
+                leftInField << password->text();
+            }
+        }
+    });
+    QCOMPARE(MakeEnterPasswordPrompt(nullptr, prompts)(ProtectedFile()), opened);
+    QVERIFY(!driver.stuck);
+    QCOMPARE(prompts.log, log);
+    // Every wrong password the dialog survives is wiped from the field.
+    QCOMPARE(leftInField, QStringList(log.count(kWrongPassword), QString()));
+}
+
+void FileDialogsTest::passwordPromptKeys() {
+    ScriptedPrompts prompts;
+    ModalDriver driver;
+    const PasswordPrompt prompt = MakeEnterPasswordPrompt(nullptr, prompts);
+
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    bool hintShown = false;
+    driver.WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* dialog) {
+        QLineEdit* password = Edit(dialog, "password");
+        echo = password->echoMode();
+        hintShown = dialog->findChild<QPushButton*>("hint")->isVisible();
+        QCOMPARE(dialog->focusWidget(), password);
+        password->setText(kTypedPassword);
+        QTest::keyClick(password, Qt::Key_Return);
+    });
+    QVERIFY(prompt(ProtectedFile()));
+    QCOMPARE(echo, QLineEdit::Password);
+    QVERIFY(hintShown);
+
+    driver.WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* dialog) {
+        Edit(dialog, "password")->setText(kTypedPassword);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QVERIFY(!prompt(ProtectedFile()));
+    QVERIFY(!driver.stuck);
+    QVERIFY(prompts.log.isEmpty());
+}
+
+void FileDialogsTest::hintRecovery_data() {
+    QTest::addColumn<QStringList>("answers");  // "<cancel>" presses Cancel
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QStringList>("log");
+
+    const QString shown = QString::fromUtf8("info: Your Password is \n\"Grüße1\"");
+    QTest::newRow("right answer") << QStringList{kTypedAnswer} << true << QStringList{shown};
+    QTest::newRow("case matters, then right")
+        << QStringList{QString::fromUtf8("blauwal-ö"), kTypedAnswer} << true
+        << QStringList{kWrongAnswer, shown};
+    QTest::newRow("three wrong") << QStringList{"", "x", "y"} << false
+                                 << QStringList{kWrongAnswer, kWrongAnswer, kTooMany};
+    QTest::newRow("cancelled after a wrong one")
+        << QStringList{"x", "<cancel>"} << false << QStringList{kWrongAnswer};
+}
+
+void FileDialogsTest::hintRecovery() {
+    QFETCH(QStringList, answers);
+    QFETCH(bool, opened);
+    QFETCH(QStringList, log);
+
+    ScriptedPrompts prompts;
+    ModalDriver driver;
+    QString questionShown;
+    bool questionLocked = false;
+    QStringList leftInField;
+    driver.WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* dialog) {
+        driver.WhenOpen<CHintQuestionDlg>([&](CHintQuestionDlg* hint) {
+            QComboBox* box = QuestionBox(hint);
+            questionShown = box->currentText();
+            questionLocked = !box->isEnabled();
+            QLineEdit* answer = Edit(hint, "answer");
+            QCOMPARE(answer->text(), QString());
+            for (const QString& text : answers) {
+                if (text == "<cancel>") {
+                    ClickCancel(hint);
+                    break;
+                }
+                answer->setText(text);
+                ClickOk(hint);
+                if (hint->isVisible()) {
+                    leftInField << answer->text();
+                }
+            }
+        });
+        Click(dialog, "hint");
+    });
+    QCOMPARE(MakeEnterPasswordPrompt(nullptr, prompts)(ProtectedFile()), opened);
+    QVERIFY(!driver.stuck);
+    QCOMPARE(prompts.log, log);
+    QCOMPARE(questionShown, QString("What is your pet's name?"));
+    QVERIFY(questionLocked);
+    QCOMPARE(leftInField, QStringList(log.count(kWrongAnswer), QString()));
+}
+
+void FileDialogsTest::unstorableTextIsRefusedWithoutCostingAnAttempt() {
+    ScriptedPrompts prompts;
+    CEnterPasswordDlg dialog(prompts);
+    dialog.SetExpectedPassword(kPassword);
+    dialog.show();
+    QLineEdit* password = Edit(&dialog, "password");
+
+    password->setText(QString::fromUtf8("Grüße1✓"));
+    ClickOk(&dialog);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.attempts(), 0);
+    QCOMPARE(prompts.log, QStringList{"info: " + UnstorableTextMessage("password")});
+
+    password->setText(kTypedPassword);
+    ClickOk(&dialog);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.password(), kPassword);
+
+    // A question the file could not hold is refused before the file is made.
+    prompts.log.clear();
+    prompts.files = QStringList{"/tmp/new.qlk"};
+    CNewFileDlg newFile(prompts);
+    newFile.show();
+    Click(&newFile, "browse");
+    QuestionBox(&newFile)->setEditText(QString::fromUtf8("Lieblingsessen 🍕?"));
+    ClickOk(&newFile);
+    QVERIFY(newFile.isVisible());
+    QCOMPARE(prompts.log, (QStringList{"save: Password Files (*.qlk) .qlk",
+                                       "info: " + UnstorableTextMessage("hint question")}));
+}
+
+void FileDialogsTest::newFileChecksPathThenConfirmation_data() {
+    QTest::addColumn<bool>("templateFlag");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("browse");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("password file") << false << "New Quillock File"
+                                   << "save: Password Files (*.qlk) .qlk"
+                                   << "/home/me/safe.qlk";
+    QTest::newRow("template") << true << "New Quillock Template"
+                              << "save: Password Template Files (*.qlt) .qlt"
+                              << "/home/me/start.qlt";
+}
+
+void FileDialogsTest::newFileChecksPathThenConfirmation() {
+    QFETCH(bool, templateFlag);
+    QFETCH(QString, title);
+    QFETCH(QString, browse);
+    QFETCH(QString, path);
+
+    ScriptedPrompts prompts;
+    ModalDriver driver;
+    prompts.files = QStringList{path};
+    QString titleShown;
+    QStringList keptAfterMismatch;
+    driver.WhenOpen<CNewFileDlg>([&](CNewFileDlg* dialog) {
+        titleShown = dialog->windowTitle();
+        Edit(dialog, "password")->setText(kTypedPassword);
+        Edit(dialog, "confirm")->setText(kTypedPassword);
+        ClickOk(dialog);  // no path yet
+
+        Click(dialog, "browse");
+        Edit(dialog, "confirm")->setText(QString::fromUtf8("Grüße2"));
+        ClickOk(dialog);  // confirmation differs
+        keptAfterMismatch << Edit(dialog, "path")->text() << Edit(dialog, "password")->text()
+                          << Edit(dialog, "confirm")->text();
+
+        Edit(dialog, "confirm")->setText(kTypedPassword);
+        QuestionBox(dialog)->setEditText(QString::fromUtf8("Name of my first bike?"));
+        Edit(dialog, "answer")->setText(kTypedAnswer);
+        ClickOk(dialog);
+    });
+    const auto choice = RunNewFileDialog(nullptr, prompts, templateFlag);
+    QVERIFY(!driver.stuck);
+
+    QCOMPARE(titleShown, title);
+    QCOMPARE(prompts.log,
+             (QStringList{"info: Please browse and enter a new file to be saved.", browse,
+                          "info: Password and Confirm Password do not match."}));
+    QCOMPARE(keptAfterMismatch, (QStringList{path, kTypedPassword, QString::fromUtf8("Grüße2")}));
+    QVERIFY(choice.has_value());
+    QCOMPARE(choice->path, path);
+    QCOMPARE(choice->password, kPassword);
+    QCOMPARE(choice->question, std::string("Name of my first bike?"));
+    QCOMPARE(choice->answer, kAnswer);
+}
+
+void FileDialogsTest::newFileAcceptsEmptyPasswordAndHint() {
+    ScriptedPrompts prompts;
+    ModalDriver driver;
+    prompts.files = QStringList{"/home/me/open.qlk", QString()};
+    driver.WhenOpen<CNewFileDlg>([&](CNewFileDlg* dialog) {
+        Click(dialog, "browse");
+        Click(dialog, "browse");  // a cancelled second browse keeps the first choice
+        ClickOk(dialog);
+    });
+    const auto choice = RunNewFileDialog(nullptr, prompts, false);
+    QVERIFY(choice.has_value());
+    QCOMPARE(choice->path, QString("/home/me/open.qlk"));
+    QVERIFY(choice->password.empty() && choice->question.empty() && choice->answer.empty());
+
+    driver.WhenOpen<CNewFileDlg>([&](CNewFileDlg* dialog) { ClickCancel(dialog); });
+    QVERIFY(!RunNewFileDialog(nullptr, prompts, false).has_value());
+    QVERIFY(!driver.stuck);
+}
+
+void FileDialogsTest::questionBoxesOfferTheHintList() {
+    const QStringList list = CHintQuestionDlg::LoadQuestionList();
+    QStringList sorted = list;
+    sorted.sort(Qt::CaseInsensitive);
+    const auto items = [](QComboBox* box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i) {
+            texts << box->itemText(i);
+        }
+        return texts;
+    };
+
+    ScriptedPrompts prompts;
+    CNewFileDlg newFile(prompts);
+    QComboBox* newFileBox = QuestionBox(&newFile);
+    QCOMPARE(items(newFileBox), list);
+    QVERIFY(newFileBox->isEditable() && newFileBox->isEnabled());
+    QCOMPARE(newFileBox->currentText(), QString());
+
+    CHintQuestionDlg setMode(prompts);
+    setMode.SetSetMode(true);
+    QComboBox* setBox = QuestionBox(&setMode);
+    QCOMPARE(items(setBox), sorted);
+    QVERIFY(setBox->isEditable() && setBox->isEnabled());
+    QCOMPARE(setBox->currentText(), QString());
+    // Picking a listed question takes it as it is.
+    setBox->setCurrentIndex(1);
+    setMode.show();
+    ClickOk(&setMode);
+    QCOMPARE(FromFileText(setMode.question()), sorted.at(1));
+}
+
+void FileDialogsTest::changePassword_data() {
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QStringList>("newAndConfirm");  // pairs, tried in turn
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<std::string>("password");
+    QTest::addColumn<QStringList>("log");
+
+    const QString mismatch = "info: The new password and confirm new password do not match.";
+    const QString done = "info: Password has been changed successfully.";
+    QTest::newRow("wrong old password ends at once")
+        << QString::fromUtf8("grüße1") << QStringList{"n", "n"} << false << kPassword
+        << QStringList{kWrongPassword};
+    QTest::newRow("mismatch, then changed")
+        << kTypedPassword
+        << QStringList{"one", "One", QString::fromUtf8("Neu-€"), QString::fromUtf8("Neu-€")} << true
+        << std::string("Neu-\x80") << QStringList{mismatch, done};
+    QTest::newRow("empty new password")
+        << kTypedPassword << QStringList{"", ""} << true << std::string() << QStringList{done};
+}
+
+void FileDialogsTest::changePassword() {
+    QFETCH(QString, old);
+    QFETCH(QStringList, newAndConfirm);
+    QFETCH(bool, changed);
+    QFETCH(std::string, password);
+    QFETCH(QStringList, log);
+
+    ScriptedPrompts prompts;
+    ModalDriver driver;
+    QStringList afterMismatch;
+    driver.WhenOpen<QDialog>([&](QDialog* dialog) {
+        QCOMPARE(dialog->windowTitle(), QString("Change Password"));
+        for (const char* name : {"oldPassword", "newPassword", "confirmPassword"}) {
+            QCOMPARE(Edit(dialog, name)->echoMode(), QLineEdit::Password);
+        }
+        Edit(dialog, "oldPassword")->setText(old);
+        for (int i = 0; i + 1 < newAndConfirm.size(); i += 2) {
+            Edit(dialog, "newPassword")->setText(newAndConfirm[i]);
+            Edit(dialog, "confirmPassword")->setText(newAndConfirm[i + 1]);
+            ClickOk(dialog);
+            if (!dialog->isVisible()) {
+                break;
+            }
+            afterMismatch << Edit(dialog, "oldPassword")->text()
+                          << Edit(dialog, "newPassword")->text()
+                          << Edit(dialog, "confirmPassword")->text();
+            QCOMPARE(dialog->focusWidget(), Edit(dialog, "newPassword"));
+        }
+    });
+    FileSettings settings = ProtectedFile();
+    FileSettings expected = settings;
+    expected.masterPassword = password;
+    QCOMPARE(RunChangePassword(nullptr, prompts, settings), changed);
+    QVERIFY(!driver.stuck);
+    QCOMPARE(prompts.log, log);
+    QVERIFY(settings == expected);
+    // A mismatch empties both new fields and keeps the old password.
+    for (int i = 0; i < afterMismatch.size(); i += 3) {
+        QCOMPARE(afterMismatch.mid(i, 3), (QStringList{old, QString(), QString()}));
+    }
+}
+
+void FileDialogsTest::changeHint_data() {
+    QTest::addColumn<QStringList>("passwords");
+    QTest::addColumn<QString>("question");  // typed into the set-mode box; "<cancel>" cancels
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("new hint") << QStringList{"x", kTypedPassword}
+                              << QString::fromUtf8("Lieblingsfarbe?") << "Grün" << true
+                              << QStringList{kWrongPassword};
+    QTest::newRow("empty hint accepted")
+        << QStringList{kTypedPassword} << QString() << QString() << true << QStringList{};
+    QTest::newRow("hint dialog cancelled")
+        << QStringList{kTypedPassword} << "<cancel>" << QString() << false << QStringList{};
+    QTest::newRow("three wrong passwords")
+        << QStringList{"a", "b", "c"} << QString() << QString() << false
+        << QStringList{kWrongPassword, kWrongPassword, kTooMany};
+}
+
+void FileDialogsTest::changeHint() {
+    QFETCH(QStringList, passwords);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    QFETCH(bool, changed);
+    QFETCH(QStringList, log);
+
+    ScriptedPrompts prompts;
+    ModalDriver driver;
+    bool hintButtonShown = true;
+    bool hintDialogOpened = false;
+    QStringList startedWith;
+    driver.WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* dialog) {
+        hintButtonShown = dialog->findChild<QPushButton*>("hint")->isVisible();
+        for (const QString& text : passwords) {
+            Edit(dialog, "password")->setText(text);
+            ClickOk(dialog);
+        }
+    });
+    driver.WhenOpen<CHintQuestionDlg>([&](CHintQuestionDlg* hint) {
+        hintDialogOpened = true;
+        QComboBox* box = QuestionBox(hint);
+        QVERIFY(box->isEnabled());
+        startedWith << box->currentText() << Edit(hint, "answer")->text();
+        if (question == "<cancel>") {
+            ClickCancel(hint);
+            return;
+        }
+        box->setEditText(question);
+        Edit(hint, "answer")->setText(answer);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);  // Enter in the box means OK
+    });
+    FileSettings settings = ProtectedFile();
+    FileSettings expected = settings;
+    if (changed) {
+        expected.hintQuestion = *ToFileText(question);
+        expected.hintAnswer = *ToFileText(answer);
+    }
+    QCOMPARE(RunChangeHint(nullptr, prompts, settings), changed);
+    QVERIFY(!driver.stuck);
+    QCOMPARE(prompts.log, log);
+    QVERIFY(!hintButtonShown);
+    QVERIFY(settings == expected);
+    // The file's current hint is not offered: the new one starts empty.
+    QCOMPARE(hintDialogOpened, log.count(kTooMany) == 0);
+    if (hintDialogOpened) {
+        QCOMPARE(startedWith, (QStringList{QString(), QString()}));
+    }
+}
+
+void FileDialogsTest::loadFromTemplateWantsBothPaths() {
+    ScriptedPrompts prompts;
+    ModalDriver driver;
+    prompts.files = QStringList{"/home/me/from-template.qlk", "/home/me/family.qlt"};
+    driver.WhenOpen<QDialog>([&](QDialog* dialog) {
+        QCOMPARE(dialog->windowTitle(), QString("Load From Template"));
+        ClickOk(dialog);
+        Click(dialog, "browseNewFile");
+        ClickOk(dialog);
+        QCOMPARE(Edit(dialog, "newFilePath")->text(), QString("/home/me/from-template.qlk"));
+        Click(dialog, "browseTemplate");
+        ClickOk(dialog);
+    });
+    const auto choice = RunLoadFromTemplateDialog(nullptr, prompts);
+    QVERIFY(!driver.stuck);
+    QCOMPARE(prompts.log, (QStringList{"info: Please browse and enter a new file to be saved.",
+                                       "save: Password Files (*.qlk) .qlk",
+                                       "info: Please select a template file.",
+                                       "open: Password Template Files (*.qlt) .qlt"}));
+    QVERIFY(choice.has_value());
+    QCOMPARE(choice->newFilePath, QString("/home/me/from-template.qlk"));
+    QCOMPARE(choice->templatePath, QString("/home/me/family.qlt"));
+
+    driver.WhenOpen<QDialog>([&](QDialog* dialog) { ClickCancel(dialog); });
+    QVERIFY(!RunLoadFromTemplateDialog(nullptr, prompts).has_value());
+}
+
+QTEST_MAIN(FileDialogsTest)
+#include "FileDialogsTest.moc"

@@ -1,0 +1,276 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/AppSettings.h"
+#include "app/CEnterPasswordDlg.h"
+#include "app/CLoadFromTemplateDlg.h"
+#include "app/CNewFileDlg.h"
+#include "frame/CMainFrame.h"
+#include "frame/CommandIds.h"
+#include "frame/FileLifecycle.h"
+#include "store/AtomicFile.h"
+#include "store/PasswordFile.h"
+#include "store/TreeOperations.h"
+#include "support/DialogTestSupport.h"
+#include "views/CPasswordTreeView.h"
+
+using namespace quillock;
+using namespace quillock::cmd;
+using namespace quillock::testing;
+
+namespace {
+
+const QString kTooMany = "stop: Too many attempts, unauthorized user !";
+
+// Reads a file as the store sees it, without any window.
+std::unique_ptr<RecordTree> ReadBack(const QString& path, const std::string& password,
+                                     FileSettings* settings = nullptr) {
+    auto tree = std::make_unique<RecordTree>();
+    FileSettings read;
+    ReadPasswordFile(QFile::encodeName(path).toStdString(), *tree, read,
+                     [&](const FileSettings& f) { return f.masterPassword == password; });
+    if (settings)
+        *settings = read;
+    return tree;
+}
+
+QString RootTitle(const RecordTree& tree) {
+    return tree.FirstRoot() ? QString::fromStdString(tree.FirstRoot()->record().title) : QString();
+}
+
+}  // namespace
+
+class FileLifecycleTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<CMainFrame> m_frame;
+    ScriptedPrompts* m_prompts = nullptr;
+    std::unique_ptr<ModalDriver> m_driver;
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    void NewFile(const QString& path, const QString& password, int command = ID_FILE_NEW) {
+        m_prompts->files << path;
+        m_driver->WhenOpen<CNewFileDlg>([password](CNewFileDlg* d) {
+            Click(d, "browse");
+            Edit(d, "password")->setText(password);
+            Edit(d, "confirm")->setText(password);
+            ClickOk(d);
+        });
+        m_frame->OnCommand(command);
+    }
+
+    // Answers the next password prompts with `passwords`, one per attempt.
+    void AnswerPasswords(const QStringList& passwords) {
+        for (const QString& password : passwords) {
+            m_driver->WhenOpen<CEnterPasswordDlg>([password](CEnterPasswordDlg* d) {
+                Edit(d, "password")->setText(password);
+                ClickOk(d);
+            });
+        }
+    }
+
+    void Open(const QString& path, const QStringList& passwords) {
+        m_prompts->files << path;
+        AnswerPasswords(passwords);
+        m_frame->OnCommand(ID_FILE_OPEN);
+    }
+
+    TreeNode* AddItem(const char* title) {
+        PasswordNode item;
+        item.title = title;
+        item.kind = NodeKind::Item;
+        item.icon = kItemIcon;
+        return InsertNode(m_frame->m_tree, m_frame->m_tree.FirstRoot(), item);
+    }
+
+  private slots:
+    void init() {
+        // Every case starts with a clean recent-file list.
+        QFile::remove(Path("Quillock.conf"));
+        m_settings = std::make_unique<AppSettings>(Path("Quillock.conf"), Path("BVQuillock.ini"));
+        m_frame = std::make_unique<CMainFrame>();
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        m_prompts = prompts.get();
+        m_frame->SetPrompts(std::move(prompts));
+        m_frame->SetAppSettings(m_settings.get());
+        m_driver = std::make_unique<ModalDriver>();
+    }
+
+    void cleanup() {
+        QVERIFY(!m_driver->stuck);
+        m_driver.reset();
+        m_frame.reset();
+        m_settings.reset();
+    }
+
+    void newThenCloseWritesTheRootAndOpensAgain() {
+        const QString path = Path("new.qlk");
+        NewFile(path, "s3cret");
+        QVERIFY(m_frame->m_bFileOpen);
+        QCOMPARE(m_frame->m_strFilePath, path);
+        QCOMPARE(QFileInfo(path).size(), 4 + 33 + 4 + 17 + 17 + 17 + 4 * 33 + 12);  // header only
+        QCOMPARE(m_settings->RecentFiles(), QStringList{path});
+
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QVERIFY(!m_frame->m_bFileOpen);
+        QVERIFY(m_frame->m_tree.Empty());
+        QCOMPARE(RootTitle(*ReadBack(path, "s3cret")), QString("Add Categories and Passwords..."));
+
+        Open(path, {"s3cret"});
+        QVERIFY(m_frame->m_bFileOpen);
+        QCOMPARE(RootTitle(m_frame->m_tree), QString("Add Categories and Passwords..."));
+        QCOMPARE(m_frame->GetTreeView()->SelectedNode(), m_frame->m_tree.FirstRoot());
+    }
+
+    void threeWrongPasswordsLeaveNoFileOpenAndTheRecentListAlone() {
+        const QString path = Path("locked.qlk");
+        NewFile(path, "right");
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        const QStringList recent = m_settings->RecentFiles();
+        Open(path, {"wrong", "Right", "RIGHT"});
+        QVERIFY(!m_frame->m_bFileOpen);
+        QVERIFY(m_frame->m_strFilePath.isEmpty());
+        QVERIFY(m_frame->m_tree.Empty());
+        QVERIFY(m_prompts->log.contains(kTooMany));
+        QCOMPARE(m_settings->RecentFiles(), recent);
+    }
+
+    void cancellingOpenKeepsTheOpenFileSaved() {
+        const QString path = Path("kept.qlk");
+        NewFile(path, "pw");
+        AddItem("Bank");
+        m_frame->OnCommand(ID_FILE_OPEN);  // no file chosen: cancelled
+        QVERIFY(m_frame->m_bFileOpen);
+        QCOMPARE(m_frame->m_strFilePath, path);
+        const auto saved = ReadBack(path, "pw");
+        QVERIFY(saved->FirstRoot() && saved->FirstRoot()->childCount() == 1);
+    }
+
+    void newWhileOpenSavesFirstAndSaveAsLeavesTheOldFile() {
+        const QString first = Path("first.qlk");
+        NewFile(first, "pw");
+        AddItem("Mail");
+        m_frame->OnCommand(ID_SAVE_FILE);
+        const QString copy = Path("copy.qlk");
+        m_prompts->files << copy;
+        m_frame->OnCommand(ID_SAVE_AS);
+        QCOMPARE(m_frame->m_strFilePath, copy);
+        AddItem("Only in the copy");
+        NewFile(Path("second.qlk"), "pw2");
+        QCOMPARE(ReadBack(first, "pw")->FirstRoot()->childCount(), 1u);
+        QCOMPARE(ReadBack(copy, "pw")->FirstRoot()->childCount(), 2u);
+        QCOMPARE(m_settings->RecentFiles().first(), Path("second.qlk"));
+    }
+
+    void deleteRemovesTheFileAfterTheQuestion() {
+        const QString path = Path("doomed.qlk");
+        NewFile(path, "pw");
+        m_frame->OnCommand(ID_DELETE_FILE);  // answered No
+        QVERIFY(QFile::exists(path));
+        m_prompts->yes << true;
+        m_frame->OnCommand(ID_DELETE_FILE);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!m_frame->m_bFileOpen);
+        QVERIFY(m_frame->m_tree.Empty());
+    }
+
+    void aRecentEntryThatNoLongerOpensIsDroppedAndTheOpenFileStays() {
+        const QString gone = Path("gone.qlk");
+        NewFile(gone, "pw");
+        const QString open = Path("open.qlk");
+        NewFile(open, "pw");
+        QFile::remove(gone);
+        QCOMPARE(m_frame->RecentFiles(), (QStringList{open, gone}));
+        m_frame->OnCommand(ID_FILE_MRU_FIRST + 1);
+        QCOMPARE(m_frame->m_strFilePath, open);
+        QVERIFY(m_frame->m_bFileOpen);
+        QCOMPARE(m_settings->RecentFiles(), QStringList{open});
+        QVERIFY(m_prompts->log.last().startsWith("stop: "));
+    }
+
+    void filesThatCannotBeReadAreFailedOpens() {
+        const QString good = Path("good.qlk");
+        NewFile(good, "pw");
+        AddItem("x");
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        const std::string bytes = ReadWholeFile(QFile::encodeName(good).toStdString());
+        const QString truncated = Path("truncated.qlk");
+        WriteFileAtomically(QFile::encodeName(truncated).toStdString(),
+                            bytes.substr(0, bytes.size() - 9));
+        QDir(m_dir.path()).mkdir("folder.qlk");
+        for (const QString& path : {truncated, Path("folder.qlk"), Path("missing.qlk")}) {
+            m_prompts->log.clear();
+            Open(path, {"pw"});
+            QVERIFY2(!m_frame->m_bFileOpen, qPrintable(path));
+            QVERIFY(m_frame->m_strFilePath.isEmpty());
+            QVERIFY2(!m_prompts->log.isEmpty() && m_prompts->log.last().contains(path),
+                     qPrintable(m_prompts->log.join('|')));
+        }
+        // Nothing was written over the damaged file.
+        QCOMPARE(QFileInfo(truncated).size(), qint64(bytes.size() - 9));
+    }
+
+    void aFailedSaveKeepsTheFileOpenWithItsEdits() {
+        QDir(m_dir.path()).mkdir("sub");
+        const QString path = Path("sub/file.qlk");
+        NewFile(path, "pw");
+        AddItem("unsaved edit");
+        QDir(Path("sub")).removeRecursively();
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QVERIFY(m_prompts->log.last().startsWith("stop: The file could not be saved"));
+        QVERIFY(m_frame->m_bFileOpen);
+        QCOMPARE(m_frame->m_tree.FirstRoot()->childCount(), 1u);
+        // Closing asks before the edits are dropped; No keeps the file open.
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QVERIFY(m_frame->m_bFileOpen);
+    }
+
+    void templatesCarryTheirSettingsIntoNewFiles() {
+        const QString templ = Path("base.qlt");
+        NewFile(templ, "tpw", ID_NEW_TEMPLATE);
+        QCOMPARE(RootTitle(m_frame->m_tree), QString("Add Template Categories and Items..."));
+        m_frame->m_fileSettings.customFieldNames[0] = "Account";
+        m_frame->m_fileSettings.rootColour = 0x00123456;
+        m_frame->OnCommand(ID_CLOSE_FILE);
+
+        const QString fresh = Path("fresh.qlk");
+        m_prompts->files << fresh << templ;
+        m_driver->WhenOpen<CLoadFromTemplateDlg>([](CLoadFromTemplateDlg* d) {
+            Click(d, "browseNewFile");
+            Click(d, "browseTemplate");
+            ClickOk(d);
+        });
+        AnswerPasswords({"tpw"});
+        m_frame->OnCommand(ID_LOAD_FROM_TEMPLATE);
+        QCOMPARE(m_frame->m_strFilePath, fresh);
+        QVERIFY(m_frame->m_bFileOpen);
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        FileSettings settings;
+        QCOMPARE(RootTitle(*ReadBack(fresh, "tpw", &settings)),
+                 QString("Add Template Categories and Items..."));
+        QCOMPARE(settings.masterPassword, std::string("tpw"));
+        QCOMPARE(settings.customFieldNames[0], std::string("Account"));
+        QCOMPARE(settings.rootColour, 0x00123456u);
+    }
+
+    void saveAsTemplateWritesBothFilesAndListsTheTemplate() {
+        const QString path = Path("work.qlk");
+        NewFile(path, "pw");
+        AddItem("edit");
+        const QString templ = Path("work.qlt");
+        m_prompts->files << templ;
+        m_frame->OnCommand(ID_SAVE_AS_TEMPLATE);
+        QCOMPARE(m_frame->m_strFilePath, path);
+        QCOMPARE(ReadBack(path, "pw")->FirstRoot()->childCount(), 1u);
+        QCOMPARE(ReadBack(templ, "pw")->FirstRoot()->childCount(), 1u);
+        QCOMPARE(m_settings->RecentFiles().first(), templ);
+    }
+};
+
+QTEST_MAIN(FileLifecycleTest)
+#include "FileLifecycleTest.moc"

@@ -1,0 +1,643 @@
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <map>
+#include <optional>
+
+#include "app/AppSettings.h"
+#include "app/Prompts.h"
+#include "store/RecordTree.h"
+#include "store/TreeNode.h"
+#include "views/CInPlaceEdit.h"
+#include "views/CPasswordListView.h"
+
+using namespace quillock;
+
+namespace {
+
+class RecordingPrompts : public Prompts {
+  public:
+    bool AskYesNo(QWidget*, const QString&) override { return false; }
+    void Inform(QWidget*, const QString& text) override { messages << text; }
+    void Stop(QWidget*, const QString& text) override { messages << text; }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QStringList messages;
+};
+
+// Counts record writes, to show that nothing reaches a record that has been removed.
+class WriteCounter : public TreeListener {
+  public:
+    void AfterRecordChange(const TreeNode*) override { ++writes; }
+    int writes = 0;
+};
+
+PasswordNode Record(const char* title, NodeKind kind, std::array<std::string, 4> custom = {}) {
+    PasswordNode r;
+    r.title = title;
+    r.kind = kind;
+    r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
+    r.customFields = std::move(custom);
+    return r;
+}
+
+// A root naming its items' custom fields, a category naming its own, an item in each, and an
+// item at the top level with nobody to name its fields. Values are shown masked at first.
+struct Fixture {
+    QTemporaryDir dir;
+    AppSettings settings{dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini")};
+    RecordingPrompts prompts;
+    RecordTree tree;
+    TreeNode* root = nullptr;
+    TreeNode* bank = nullptr;
+    TreeNode* savings = nullptr;
+    TreeNode* loose = nullptr;
+    TreeNode* stray = nullptr;
+    QList<QUrl> opened;
+    QList<int> iconRequests;
+    std::optional<int> iconAnswer;
+    // The window goes before the tree it shows.
+    QWidget window;
+    CPasswordListView* list = nullptr;
+    QLineEdit* elsewhere = nullptr;
+
+    Fixture() {
+        root = tree.Insert(nullptr, TVI_LAST,
+                           Record("Vault", NodeKind::Root, {"Site", "PIN", "Branch", "Email"}));
+        bank = tree.Insert(root, TVI_LAST,
+                           Record("Bank", NodeKind::Category, {"Website", "Account", "", ""}));
+        PasswordNode s = Record("Savings", NodeKind::Item, {"www.bank.example", "12345", "", ""});
+        s.userName = "alice";
+        s.password = "abcde";
+        s.hintQuestion = "Pet?";
+        s.hintAnswer = "Rex";
+        s.type = "Web";
+        savings = tree.Insert(bank, TVI_LAST, s);
+        PasswordNode l = Record("Loose", NodeKind::Item, {"a", "b", "c", "d"});
+        l.userName = "bob";
+        loose = tree.Insert(root, TVI_LAST, l);
+        stray = tree.Insert(nullptr, TVI_LAST, Record("Stray", NodeKind::Item, {"x", "", "", ""}));
+
+        auto* layout = new QVBoxLayout(&window);
+        list = new CPasswordListView(&window);
+        elsewhere = new QLineEdit(&window);
+        layout->addWidget(list);
+        layout->addWidget(elsewhere);
+        list->SetTree(&tree);
+        list->SetSettings(&settings);
+        list->SetPrompts(&prompts);
+        list->SetLinkOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        list->SetIconChooser([this](QWidget*, int current) {
+            iconRequests << current;
+            return iconAnswer;
+        });
+        window.resize(480, 400);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            QFAIL("the test window did not become active");
+    }
+
+    QStringList Names() const {
+        QStringList names;
+        for (int row = 0; row < list->RowCount(); ++row)
+            names << list->RowName(row);
+        return names;
+    }
+    QStringList Values() const {
+        QStringList values;
+        for (int row = 0; row < list->RowCount(); ++row)
+            values << list->RowText(row);
+        return values;
+    }
+    void ClickAt(int row, int column, int dx) {
+        const QRect cell = list->CellRect(row, column);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(cell.left() + dx, cell.center().y()));
+    }
+    // Clicks row 1 `fromRight` pixels left of the list's right edge.
+    void ClickToggle(int fromRight) {
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {},
+            QPoint(list->viewport()->width() - fromRight, list->CellRect(1, 1).center().y()));
+    }
+    QWidget* KeyTarget() const {
+        return list->InPlaceEdit() ? static_cast<QWidget*>(list->InPlaceEdit()) : list;
+    }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(KeyTarget(), key, modifiers);
+    }
+    // Replaces the editor's text as typing over its selection would.
+    void Type(const QString& text) {
+        CInPlaceEdit* edit = list->InPlaceEdit();
+        QVERIFY(edit);
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            edit->insert(text);
+    }
+};
+
+QString Repeat(char c, int n) {
+    return QString(n, QLatin1Char(c));
+}
+
+}  // namespace
+
+class ListViewTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void rowsShowTheRecord_data() {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("values");
+        const QStringList blanks{"", "", ""};
+        const QStringList itemNames{"Title",         "User Name",   "Password",
+                                    "Hint Question", "Hint Answer", "Type"};
+        const QStringList defaults{"Custom Field 1", "Custom Field 2", "Custom Field 3",
+                                   "Custom Field 4"};
+        QTest::newRow("item: labels from its category")
+            << "savings" << blanks + itemNames + QStringList{"Website", "Account", "", "", "Icon"}
+            << blanks + QStringList{"Savings",          "alice", "abcde", "Pet?", "Rex", "Web",
+                                    "www.bank.example", "12345", "",      "",     ""};
+        QTest::newRow("item: labels from the root")
+            << "loose" << blanks + itemNames + QStringList{"Site", "PIN", "Branch", "Email", "Icon"}
+            << blanks + QStringList{"Loose", "bob", "", "", "", "", "a", "b", "c", "d", ""};
+        QTest::newRow("item at the top level: default labels")
+            << "stray" << blanks + itemNames + defaults + QStringList{"Icon"}
+            << blanks + QStringList{"Stray", "", "", "", "", "", "x", "", "", "", ""};
+        QTest::newRow("category: its own field names as values")
+            << "bank" << blanks + QStringList{"Title"} + defaults + QStringList{"Icon"}
+            << blanks + QStringList{"Bank", "Website", "Account", "", "", ""};
+        QTest::newRow("root") << "root"
+                              << blanks + QStringList{"Title"} + defaults + QStringList{"Icon"}
+                              << blanks +
+                                     QStringList{"Vault", "Site", "PIN", "Branch", "Email", ""};
+    }
+    void rowsShowTheRecord() {
+        QFETCH(QString, node);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, values);
+        Fixture f;
+        f.settings.SetShowPasswords(1);
+        f.list->SetSettings(&f.settings);
+        const std::map<QString, TreeNode*> nodes{{"savings", f.savings},
+                                                 {"loose", f.loose},
+                                                 {"stray", f.stray},
+                                                 {"bank", f.bank},
+                                                 {"root", f.root}};
+        f.list->ShowSelectedNode(nodes.at(node));
+        QCOMPARE(f.Names(), names);
+        QCOMPARE(f.Values(), values);
+    }
+
+    void noSelectionShowsNothingAndIgnoresInput() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        f.list->ShowSelectedNode(nullptr);
+        QCOMPARE(f.list->RowCount(), 0);
+        f.list->setFocus();
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return, Qt::Key_F2})
+            f.Press(key);
+        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, QPoint(200, 10));
+        f.list->BeginEditRow(0);
+        QCOMPARE(f.list->SelectionMark(), -1);
+        QVERIFY(!f.list->InPlaceEdit());
+        QVERIFY(f.iconRequests.isEmpty());
+        QCOMPARE(f.settings.GetShowPasswords(), 0);
+    }
+
+    void secretValuesAreMaskedAndEditedInClear() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        QCOMPARE(f.Values().mid(3, 6),
+                 (QStringList{"Savings", "*****", "*****", "****", "***", "Web"}));
+        f.list->BeginEditRow(5);
+        QVERIFY(f.list->InPlaceEdit());
+        QCOMPARE(f.list->InPlaceEdit()->text(), QString("abcde"));
+        f.Type("abcdef");
+        f.Press(Qt::Key_Escape);
+        QCOMPARE(f.savings->record().password, std::string("abcdef"));
+        QCOMPARE(f.list->RowText(5), QString("******"));
+    }
+
+    void valueSwitchInRowOne_data() {
+        QTest::addColumn<bool>("category");
+        QTest::addColumn<int>("fromRight");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("item, right edge") << false << 1 << true;
+        QTest::newRow("item, inner edge of the switch") << false << 49 << true;
+        QTest::newRow("item, left of the switch") << false << 60 << false;
+        QTest::newRow("category toggles too") << true << 10 << true;
+    }
+    void valueSwitchInRowOne() {
+        QFETCH(bool, category);
+        QFETCH(int, fromRight);
+        QFETCH(bool, toggles);
+        Fixture f;
+        f.list->ShowSelectedNode(category ? f.bank : f.savings);
+        f.ClickToggle(fromRight);
+        QCOMPARE(f.list->m_bShowValues, toggles);
+        // Written at once: another reader of the settings file sees it.
+        AppSettings reader(f.dir.filePath("Quillock.conf"), f.dir.filePath("BVQuillock.ini"));
+        QCOMPARE(reader.GetShowPasswords(), toggles ? 1 : 0);
+        if (!category)
+            QCOMPARE(f.list->RowText(5), toggles ? QString("abcde") : QString("*****"));
+        if (!toggles)
+            return;
+        f.ClickToggle(fromRight);
+        QCOMPARE(f.list->m_bShowValues, false);
+        QCOMPARE(reader.GetShowPasswords(), 0);
+    }
+
+    void editorLength_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("editorLength");
+        QTest::addColumn<int>("storedLength");
+        QTest::newRow("long title opens cut and is stored cut")
+            << 3 << Repeat('t', 300) << QString() << 254 << 254;
+        QTest::newRow("long secret opens whole and stays whole")
+            << 5 << Repeat('p', 300) << QString() << 300 << 300;
+        QTest::newRow("typing stops at the limit")
+            << 3 << "Short" << Repeat('x', 300) << 254 << 254;
+    }
+    void editorLength() {
+        QFETCH(int, row);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(int, editorLength);
+        QFETCH(int, storedLength);
+        Fixture f;
+        f.tree.EditRecord(f.savings, [&](PasswordNode& r) {
+            (row == 3 ? r.title : r.password) = stored.toStdString();
+        });
+        f.list->ShowSelectedNode(f.savings);
+        f.list->BeginEditRow(row);
+        QVERIFY(f.list->InPlaceEdit());
+        if (!typed.isEmpty())
+            f.Type(typed);
+        QCOMPARE(f.list->InPlaceEdit()->text().size(), editorLength);
+        f.list->EndInPlaceEdit();
+        const PasswordNode& r = f.savings->record();
+        QCOMPARE(static_cast<int>((row == 3 ? r.title : r.password).size()), storedLength);
+    }
+
+    void leavingTheEditorStoresWhatWasTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("editorRow");
+        QTest::newRow("Esc keeps the text") << "Bank login"
+                                            << "esc"
+                                            << "Bank login" << -1;
+        QTest::newRow("ended by a command") << "Bank login"
+                                            << "end"
+                                            << "Bank login" << -1;
+        QTest::newRow("focus to another pane") << "Bank login"
+                                               << "focus"
+                                               << "Bank login" << -1;
+        QTest::newRow("click on another row") << "Bank login"
+                                              << "click"
+                                              << "Bank login" << 8;
+        QTest::newRow("Tab moves on") << "Bank login"
+                                      << "tab"
+                                      << "Bank login" << 4;
+        QTest::newRow("emptied, Esc") << ""
+                                      << "esc"
+                                      << "Savings" << -1;
+        QTest::newRow("emptied, ended") << ""
+                                        << "end"
+                                        << "Savings" << -1;
+        QTest::newRow("emptied, focus lost") << ""
+                                             << "focus"
+                                             << "Savings" << -1;
+    }
+    void leavingTheEditorStoresWhatWasTyped() {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, title);
+        QFETCH(int, editorRow);
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        f.ClickAt(3, 1, 20);
+        QVERIFY(f.list->InPlaceEdit());
+        QTRY_VERIFY(f.list->InPlaceEdit()->hasFocus());
+        f.Type(typed);
+        if (how == "esc")
+            f.Press(Qt::Key_Escape);
+        else if (how == "end")
+            f.list->EndInPlaceEdit();
+        else if (how == "focus")
+            f.elsewhere->setFocus();
+        else if (how == "click")
+            f.ClickAt(8, 1, 20);
+        else if (how == "tab")
+            f.Press(Qt::Key_Tab);
+        QCOMPARE(QString::fromStdString(f.savings->record().title), title);
+        QCOMPARE(f.list->RowText(3), title);
+        QCOMPARE(f.list->InPlaceEdit() ? f.list->m_nEditRow : -1, editorRow);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void keys_data() {
+        QTest::addColumn<bool>("category");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("newMark");
+        QTest::addColumn<int>("editorRow");  // -1: no editor
+        QTest::addColumn<bool>("iconDialog");
+        const int tab = Qt::Key_Tab, backtab = Qt::Key_Backtab, enter = Qt::Key_Return,
+                  f2 = Qt::Key_F2;
+        QTest::newRow("Tab without a mark") << false << -1 << tab << 0 << -1 << false;
+        QTest::newRow("Tab from the last row wraps") << false << 13 << tab << 0 << -1 << false;
+        QTest::newRow("Tab onto a value edits it") << false << 3 << tab << 4 << 4 << false;
+        QTest::newRow("Tab onto Icon selects only") << false << 12 << tab << 13 << -1 << false;
+        QTest::newRow("Tab wraps on a category") << true << 8 << tab << 0 << -1 << false;
+        QTest::newRow("Shift+Tab from row 0 to Icon") << false << 0 << backtab << 13 << -1 << false;
+        QTest::newRow("Shift+Tab without a mark") << false << -1 << backtab << 13 << -1 << false;
+        QTest::newRow("Shift+Tab edits the row above") << false << 5 << backtab << 4 << 4 << false;
+        QTest::newRow("Enter without a mark") << false << -1 << enter << 1 << -1 << false;
+        QTest::newRow("Enter on a value selects only") << false << 5 << enter << 5 << -1 << false;
+        QTest::newRow("Enter on Icon picks one") << false << 13 << enter << 13 << -1 << true;
+        QTest::newRow("F2 without a mark") << false << -1 << f2 << 1 << -1 << false;
+        QTest::newRow("F2 edits the marked row") << false << 6 << f2 << 6 << 6 << false;
+        QTest::newRow("F2 on Icon picks one") << false << 13 << f2 << 13 << -1 << true;
+        QTest::newRow("F2 on a category's Icon") << true << 8 << f2 << 8 << -1 << true;
+    }
+    void keys() {
+        QFETCH(bool, category);
+        QFETCH(int, mark);
+        QFETCH(int, key);
+        QFETCH(int, newMark);
+        QFETCH(int, editorRow);
+        QFETCH(bool, iconDialog);
+        Fixture f;
+        f.list->ShowSelectedNode(category ? f.bank : f.savings);
+        f.list->setFocus();
+        f.list->SetSelectionMark(mark);
+        const Qt::KeyboardModifiers modifiers =
+            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        f.Press(static_cast<Qt::Key>(key), modifiers);
+        QCOMPARE(f.list->SelectionMark(), newMark);
+        QCOMPARE(f.list->InPlaceEdit() ? f.list->m_nEditRow : -1, editorRow);
+        QCOMPARE(f.iconRequests.size(), iconDialog ? 1 : 0);
+        // Row 1 is reached by keys at its left edge, never at the value switch.
+        QCOMPARE(f.settings.GetShowPasswords(), 0);
+        QVERIFY(f.list->hasFocus() || f.list->InPlaceEdit());
+    }
+
+    void shiftTabFromTheEditorStoresAndMovesUp() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        f.list->BeginEditRow(8);
+        f.Type("Mail");
+        f.Press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(f.savings->record().type, std::string("Mail"));
+        QVERIFY(f.list->InPlaceEdit());
+        QCOMPARE(f.list->m_nEditRow, 7);
+        QCOMPARE(f.list->InPlaceEdit()->text(), QString("Rex"));
+    }
+
+    void iconRow_data() {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("answer");  // -1: Cancel
+        QTest::addColumn<int>("icon");
+        QTest::newRow("chosen") << 5 << 40 << 40;
+        QTest::newRow("cancelled") << 5 << -1 << int(kItemIcon);
+        QTest::newRow("right of the picture") << 60 << 40 << int(kItemIcon);
+    }
+    void iconRow() {
+        QFETCH(int, dx);
+        QFETCH(int, answer);
+        QFETCH(int, icon);
+        Fixture f;
+        if (answer >= 0)
+            f.iconAnswer = answer;
+        f.list->ShowSelectedNode(f.savings);
+        f.ClickAt(13, 1, dx);
+        QCOMPARE(f.iconRequests, dx < 50 ? QList<int>{kItemIcon} : QList<int>{});
+        QCOMPARE(f.savings->record().icon, icon);
+        f.list->CommitRows();
+        QCOMPARE(f.savings->record().icon, icon);
+    }
+
+    void links_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("dx");  // from the value cell's left edge
+        QTest::addColumn<bool>("globe");
+        QTest::addColumn<QUrl>("opened");
+        QTest::newRow("http") << 8 << "http://example.com/login?a=1" << -8 << true
+                              << QUrl("http://example.com/login?a=1");
+        QTest::newRow("https") << 8 << "https://bank.example/" << -8 << true
+                               << QUrl("https://bank.example/");
+        QTest::newRow("www, any case")
+            << 3 << "WWW.Example.org/x" << -8 << true << QUrl("http://WWW.Example.org/x");
+        QTest::newRow("left edge of the globe")
+            << 3 << "www.example.org" << -17 << true << QUrl("http://www.example.org");
+        QTest::newRow("left of the globe") << 3 << "www.example.org" << -30 << true << QUrl();
+        QTest::newRow("www inside text")
+            << 8 << "Portal at www.example.org" << -8 << true << QUrl();
+        QTest::newRow("another scheme") << 8 << "ftp://www.example.org/" << -8 << true << QUrl();
+        QTest::newRow("a program") << 8 << "http:/usr/bin/xterm" << -8 << true << QUrl();
+        QTest::newRow("a file") << 8 << "/usr/bin/firefox" << -8 << false << QUrl();
+        QTest::newRow("masked user name") << 4 << "www.example.org" << -8 << false << QUrl();
+    }
+    void links() {
+        QFETCH(int, row);
+        QFETCH(QString, value);
+        QFETCH(int, dx);
+        QFETCH(bool, globe);
+        QFETCH(QUrl, opened);
+        Fixture f;
+        f.tree.EditRecord(f.savings, [&](PasswordNode& r) {
+            (row == 3 ? r.title : row == 4 ? r.userName : r.type) = value.toStdString();
+        });
+        f.list->ShowSelectedNode(f.savings);
+        QCOMPARE(FieldRows::IsLinkText(f.list->RowText(row)), globe);
+        f.ClickAt(row, 1, dx);
+        QCOMPARE(f.opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{opened});
+        QVERIFY(!f.list->InPlaceEdit());
+    }
+
+    void unstorableCharacterIsRefused_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("focus lost, then the tree's commit") << "focus";
+    }
+    void unstorableCharacterIsRefused() {
+        QFETCH(QString, how);
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        f.ClickAt(3, 1, 20);
+        QTRY_VERIFY(f.list->InPlaceEdit() && f.list->InPlaceEdit()->hasFocus());
+        f.Type(QString::fromUtf8("Caf\u00e9 \u2713"));
+        if (how == "esc") {
+            f.Press(Qt::Key_Escape);
+        } else {
+            f.elsewhere->setFocus();
+            f.list->EndInPlaceEdit();
+            f.list->m_nEditRow = 0;
+            f.list->CommitRows();
+        }
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY(f.prompts.messages.first().contains("Title"));
+        QCOMPARE(f.savings->record().title, std::string("Savings"));
+        QCOMPARE(f.list->RowText(3), QString("Savings"));
+    }
+
+    void characterOfTheCodePageIsStoredAsItsByte() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        f.list->BeginEditRow(0);
+        f.Type(QString::fromUtf8("Caf\u00e9 \u20ac"));
+        f.list->EndInPlaceEdit();
+        QCOMPARE(f.savings->record().title, std::string("Caf\xe9 \x80"));
+        QCOMPARE(f.list->RowText(3), QString::fromUtf8("Caf\u00e9 \u20ac"));
+    }
+
+    void untouchedValueKeepsItsBytes() {
+        // 0x81 means nothing in Windows-1252; opening and leaving the editor must not lose it
+        // or complain about it.
+        Fixture f;
+        f.tree.EditRecord(f.savings, [](PasswordNode& r) { r.type = "A\x81Z"; });
+        f.list->ShowSelectedNode(f.savings);
+        f.list->BeginEditRow(8);
+        f.list->EndInPlaceEdit();
+        QCOMPARE(f.savings->record().type, std::string("A\x81Z"));
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void categoryFieldNameBecomesItemLabel() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.bank);
+        f.list->BeginEditRow(1);
+        QCOMPARE(f.list->m_nEditRow, 4);
+        QCOMPARE(f.list->InPlaceEdit()->text(), QString("Website"));
+        f.Type("Portal");
+        f.Press(Qt::Key_Return);
+        QCOMPARE(f.bank->record().customFields[0], std::string("Portal"));
+        f.list->ShowSelectedNode(f.savings);
+        QCOMPARE(f.list->RowName(9), QString("Portal"));
+    }
+
+    void changesMadeElsewhereAreNotUndone() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        f.tree.EditRecord(f.savings, [](PasswordNode& r) { r.title = "Renamed"; });
+        f.tree.EditRecord(f.bank, [](PasswordNode& r) { r.customFields[1] = "IBAN"; });
+        QCOMPARE(f.list->RowText(3), QString("Renamed"));
+        QCOMPARE(f.list->RowName(10), QString("IBAN"));
+        f.list->m_nEditRow = 0;
+        f.list->CommitRows();
+        QCOMPARE(f.savings->record().title, std::string("Renamed"));
+    }
+
+    void removedRecordIsNeverWritten_data() {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<bool>("forgotten");
+        QTest::newRow("the record") << "record" << true;
+        QTest::newRow("its category") << "category" << true;
+        QTest::newRow("the whole tree") << "clear" << true;
+        QTest::newRow("another record") << "sibling" << false;
+    }
+    void removedRecordIsNeverWritten() {
+        QFETCH(QString, removal);
+        QFETCH(bool, forgotten);
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        f.list->BeginEditRow(0);
+        f.Type("Typed");
+        WriteCounter counter;
+        f.tree.AddListener(&counter);
+        if (removal == "record")
+            f.tree.Remove(f.savings);
+        else if (removal == "category")
+            f.tree.Remove(f.bank);
+        else if (removal == "clear")
+            f.tree.Clear();
+        else
+            f.tree.Remove(f.loose);
+        // What the window does before it moves the selection.
+        f.list->EndInPlaceEdit();
+        f.list->m_nEditRow = 0;
+        f.list->CommitRows();
+        f.tree.RemoveListener(&counter);
+        if (forgotten) {
+            QCOMPARE(counter.writes, 0);
+            QVERIFY(f.list->ShownNode() == nullptr);
+            QCOMPARE(f.list->RowCount(), 0);
+        } else {
+            QCOMPARE(f.list->ShownNode(), f.savings);
+            QCOMPARE(f.savings->record().title, std::string("Typed"));
+        }
+    }
+
+    void contextMenu_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("Modify edits the clicked row") << "Modify";
+        QTest::newRow("Delete asks the window") << "Delete";
+    }
+    void contextMenu() {
+        QFETCH(QString, choice);
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        QSignalSpy deletes(f.list, &CPasswordListView::deleteRequested);
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                entries << action->text();
+                if (action->text() == choice)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        const QPoint pos = f.list->CellRect(5, 1).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
+                                f.list->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(f.list->viewport(), &event);
+        QCOMPARE(entries, (QStringList{"Modify", "Delete"}));
+        QCOMPARE(f.list->SelectionMark(), 5);
+        if (choice == "Modify") {
+            QVERIFY(f.list->InPlaceEdit());
+            QCOMPARE(f.list->m_nEditRow, 5);
+            QCOMPARE(deletes.size(), 0);
+        } else {
+            QVERIFY(!f.list->InPlaceEdit());
+            QCOMPARE(deletes.size(), 1);
+        }
+    }
+
+    void modifyWithoutMarkEditsTheTitle() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        f.list->OnModify();
+        QVERIFY(f.list->InPlaceEdit());
+        QCOMPARE(f.list->m_nEditRow, 3);
+        QCOMPARE(f.list->SelectionMark(), 3);
+    }
+};
+
+QTEST_MAIN(ListViewTest)
+#include "ListViewTest.moc"

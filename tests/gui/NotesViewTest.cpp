@@ -1,0 +1,214 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "app/Prompts.h"
+#include "store/RecordTree.h"
+#include "store/TreeNode.h"
+#include "views/CNotesView.h"
+
+using namespace quillock;
+
+namespace {
+
+class RecordingPrompts : public Prompts {
+  public:
+    bool AskYesNo(QWidget*, const QString&) override { return false; }
+    void Inform(QWidget*, const QString& text) override { messages << text; }
+    void Stop(QWidget*, const QString& text) override { messages << text; }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QStringList messages;
+};
+
+class WriteCounter : public TreeListener {
+  public:
+    void AfterRecordChange(const TreeNode*) override { ++writes; }
+    int writes = 0;
+};
+
+PasswordNode Record(const char* title, NodeKind kind, const char* notes) {
+    PasswordNode r;
+    r.title = title;
+    r.kind = kind;
+    r.notes = notes;
+    return r;
+}
+
+// A category with two items, the notes pane and another pane to move the focus to.
+struct Fixture {
+    RecordingPrompts prompts;
+    RecordTree tree;
+    TreeNode* root = tree.Insert(nullptr, TVI_LAST, Record("Vault", NodeKind::Root, ""));
+    TreeNode* bank = tree.Insert(root, TVI_LAST, Record("Bank", NodeKind::Category, ""));
+    TreeNode* first = tree.Insert(bank, TVI_LAST, Record("First", NodeKind::Item, "old\r\nnotes"));
+    TreeNode* second = tree.Insert(bank, TVI_LAST, Record("Second", NodeKind::Item, "second"));
+    QWidget window;
+    CNotesView* notes = nullptr;
+    QLineEdit* elsewhere = nullptr;
+
+    Fixture() {
+        auto* layout = new QVBoxLayout(&window);
+        notes = new CNotesView(&window);
+        elsewhere = new QLineEdit(&window);
+        layout->addWidget(notes);
+        layout->addWidget(elsewhere);
+        notes->SetTree(&tree);
+        notes->SetPrompts(&prompts);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            QFAIL("the test window did not become active");
+    }
+
+    // Types at the end of the pane, with Return for a line break.
+    void Type(const QString& text) {
+        notes->setFocus();
+        notes->moveCursor(QTextCursor::End);
+        const QStringList lines = text.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(notes, Qt::Key_Return);
+            notes->insertPlainText(lines[i]);
+        }
+    }
+};
+
+}  // namespace
+
+class NotesViewTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void loadShowsTheRecordsNotes() {
+        Fixture f;
+        f.notes->LoadNotes(f.first);
+        QCOMPARE(f.notes->toPlainText(), QString("old\nnotes"));
+        QCOMPARE(f.notes->LoadedNode(), f.first);
+        QVERIFY(!f.notes->textCursor().hasSelection());
+    }
+
+    void storedWhenThePaneLosesTheFocus_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("one line") << " added" << QByteArray("old\r\nnotes added");
+        QTest::newRow("line breaks are stored as CR LF")
+            << "\nthird\nfourth" << QByteArray("old\r\nnotes\r\nthird\r\nfourth");
+        QTest::newRow("code page characters") << QString::fromUtf8(" caf\u00e9 \u20ac\u00a0")
+                                              << QByteArray("old\r\nnotes caf\xe9 \x80\xa0");
+    }
+    void storedWhenThePaneLosesTheFocus() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, stored);
+        Fixture f;
+        f.notes->LoadNotes(f.first);
+        f.Type(typed);
+        QCOMPARE(f.first->record().notes, std::string("old\r\nnotes"));  // typing stores nothing
+        f.elsewhere->setFocus();
+        QCOMPARE(QByteArray::fromStdString(f.first->record().notes), stored);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void untouchedNotesAreNotWritten() {
+        // 0x81 means nothing in Windows-1252: the pane cannot show it, so it must not write
+        // what it shows back over it.
+        Fixture f;
+        f.tree.EditRecord(f.first, [](PasswordNode& r) { r.notes = "a\x81z\r\nline"; });
+        WriteCounter counter;
+        f.tree.AddListener(&counter);
+        f.notes->LoadNotes(f.first);
+        f.notes->setFocus();
+        f.elsewhere->setFocus();
+        f.notes->StoreNotes();
+        f.notes->LoadNotes(f.second);
+        f.tree.RemoveListener(&counter);
+        QCOMPARE(counter.writes, 0);
+        QCOMPARE(f.first->record().notes, std::string("a\x81z\r\nline"));
+    }
+
+    void loadingAnotherRecordStoresTheTypedNotesFirst() {
+        Fixture f;
+        f.notes->LoadNotes(f.first);
+        f.Type("!");
+        f.notes->LoadNotes(f.second);
+        QCOMPARE(f.first->record().notes, std::string("old\r\nnotes!"));
+        QCOMPARE(f.notes->toPlainText(), QString("second"));
+        f.notes->LoadNotes(f.first);
+        QCOMPARE(f.notes->toPlainText(), QString("old\nnotes!"));
+    }
+
+    void withoutSelectionTheTextStaysButBelongsToNoRecord() {
+        Fixture f;
+        f.notes->LoadNotes(f.first);
+        f.notes->LoadNotes(nullptr);
+        QCOMPARE(f.notes->toPlainText(), QString("old\nnotes"));
+        f.Type(" more");
+        f.elsewhere->setFocus();
+        f.notes->StoreNotes();
+        QCOMPARE(f.first->record().notes, std::string("old\r\nnotes"));
+    }
+
+    void unstorableCharacterIsRefusedOnce() {
+        Fixture f;
+        f.notes->LoadNotes(f.first);
+        f.Type(QString::fromUtf8(" \u2713"));
+        f.elsewhere->setFocus();
+        // The window stores again before the selection moves: still one message.
+        f.notes->StoreNotes();
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY(f.prompts.messages.first().contains("Notes"));
+        QCOMPARE(f.first->record().notes, std::string("old\r\nnotes"));
+        // Once the character is gone the text is stored.
+        f.notes->setFocus();
+        QTest::keyClick(f.notes, Qt::Key_Backspace);
+        f.elsewhere->setFocus();
+        QCOMPARE(f.first->record().notes, std::string("old\r\nnotes "));
+    }
+
+    void notesOfARemovedRecordAreNeverWritten_data() {
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("the record") << "record";
+        QTest::newRow("its category") << "category";
+        QTest::newRow("the whole tree") << "clear";
+    }
+    void notesOfARemovedRecordAreNeverWritten() {
+        QFETCH(QString, removal);
+        Fixture f;
+        f.notes->LoadNotes(f.first);
+        f.Type(" typed");
+        WriteCounter counter;
+        f.tree.AddListener(&counter);
+        if (removal == "record")
+            f.tree.Remove(f.first);
+        else if (removal == "category")
+            f.tree.Remove(f.bank);
+        else
+            f.tree.Clear();
+        f.elsewhere->setFocus();
+        f.notes->StoreNotes();
+        f.tree.RemoveListener(&counter);
+        QCOMPARE(counter.writes, 0);
+        QVERIFY(f.notes->LoadedNode() == nullptr);
+        QVERIFY(f.notes->toPlainText().isEmpty());
+    }
+
+    void notesWrittenElsewhereAreShown() {
+        Fixture f;
+        f.notes->LoadNotes(f.first);
+        f.tree.EditRecord(f.first, [](PasswordNode& r) { r.notes = "from find"; });
+        QCOMPARE(f.notes->toPlainText(), QString("from find"));
+        // Typing in progress is not thrown away by a change from elsewhere.
+        f.Type("!");
+        f.tree.EditRecord(f.first, [](PasswordNode& r) { r.notes = "again"; });
+        QCOMPARE(f.notes->toPlainText(), QString("from find!"));
+        f.notes->StoreNotes();
+        QCOMPARE(f.first->record().notes, std::string("from find!"));
+    }
+};
+
+QTEST_MAIN(NotesViewTest)
+#include "NotesViewTest.moc"

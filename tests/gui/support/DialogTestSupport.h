@@ -1,0 +1,108 @@
+#pragma once
+
+// Scripted prompts and a driver for modal dialogs, shared by the GUI tests.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/Prompts.h"
+
+namespace quillock::testing {
+
+// Answers file choices from a queue (an empty queue cancels) and writes every message and
+// file request down as a line, so a test compares what the user saw with one list.
+class ScriptedPrompts : public Prompts {
+  public:
+    QStringList log;
+    QStringList files;
+
+    QList<bool> yes;  // answers to the questions, in order; none left means No
+
+    bool AskYesNo(QWidget*, const QString& text) override {
+        log << "ask: " + text;
+        return !yes.isEmpty() && yes.takeFirst();
+    }
+    void Inform(QWidget*, const QString& text) override { log << "info: " + text; }
+    void Stop(QWidget*, const QString& text) override { log << "stop: " + text; }
+    QString OpenFileName(QWidget*, const QString&, const QString& filter,
+                         const QString& suffix) override {
+        log << "open: " + filter + " ." + suffix;
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString& filter,
+                         const QString& suffix) override {
+        log << "save: " + filter + " ." + suffix;
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+};
+
+inline QLineEdit* Edit(QWidget* dialog, const char* name) {
+    auto* edit = dialog->findChild<QLineEdit*>(name);
+    if (edit == nullptr) {
+        qFatal("no edit named %s", name);
+    }
+    return edit;
+}
+
+inline QComboBox* QuestionBox(QWidget* dialog) {
+    auto* box = dialog->findChild<QComboBox*>("question");
+    if (box == nullptr) {
+        qFatal("no question box");
+    }
+    return box;
+}
+
+inline void ClickOk(QWidget* dialog) {
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+inline void ClickCancel(QWidget* dialog) {
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+}
+
+inline void Click(QWidget* dialog, const char* buttonName) {
+    dialog->findChild<QPushButton*>(buttonName)->click();
+}
+
+// Acts on the modal dialogs the code under test opens with exec(), and closes any that wrongly
+// stay open so that the test fails instead of hanging. Whatever is still pending when the
+// driver goes out of scope is dropped with it.
+class ModalDriver : public QObject {
+  public:
+    ModalDriver() {
+        m_watchdog.setInterval(3000);
+        connect(&m_watchdog, &QTimer::timeout, this, [this] {
+            while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                stuck = true;
+                dialog->reject();
+            }
+        });
+        m_watchdog.start();
+    }
+
+    // Runs `act` on the next modal dialog of type D once it is open.
+    template <class D>
+    void WhenOpen(std::function<void(D*)> act, int triesLeft = 600) {
+        QTimer::singleShot(5, this, [this, act, triesLeft] {
+            if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+                act(dialog);
+            } else if (triesLeft > 0) {
+                WhenOpen<D>(act, triesLeft - 1);
+            }
+        });
+    }
+
+    bool stuck = false;
+
+  private:
+    QTimer m_watchdog;
+};
+
+}  // namespace quillock::testing
