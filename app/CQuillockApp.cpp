@@ -1,5 +1,6 @@
 #include "app/CQuillockApp.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -7,6 +8,9 @@
 #include "app/FileAssociation.h"
 #include "frame/CMainFrame.h"
 #include "frame/FileLifecycle.h"
+#include "views/CNotesView.h"
+#include "views/CPasswordListView.h"
+#include "views/CPasswordTreeView.h"
 
 namespace quillock {
 
@@ -42,9 +46,26 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
         m_commandLinePath = TrimCommandLinePath(arguments.first());
 
     m_mainFrame = std::make_unique<CMainFrame>();
-    m_mainFrame->SetRecentFiles(m_settings->RecentFiles());
-    if (show)
+    m_mainFrame->SetCipher(m_cipher.get());
+    m_mainFrame->SetAppSettings(m_settings.get());
+    ApplyViewFonts();
+    if (show) {
         m_mainFrame->showMaximized();
+        // Start-up measurements stop the clock at the first shown window and end there.
+        if (qEnvironmentVariableIsSet("QUILLOCK_EXIT_WHEN_SHOWN")) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return true;
+        }
+        // Once the window is up: the file named on the command line behind its password, or
+        // else the Open dialog, so a user starts where work starts.
+        QTimer::singleShot(0, m_mainFrame.get(), [this] {
+            const QString path = TakeCommandLinePath();
+            if (path.isEmpty())
+                m_mainFrame->Files().OnOpen();
+            else
+                m_mainFrame->Files().OpenFromCommandLine(path);
+        });
+    }
     return true;
 }
 
@@ -53,11 +74,16 @@ QString CQuillockApp::TakeCommandLinePath() {
 }
 
 void CQuillockApp::AddToRecentFileList(const QString& path) {
-    if (path.isEmpty())
-        return;
-    m_settings->AddToRecentFileList(path);
     if (m_mainFrame)
-        m_mainFrame->SetRecentFiles(m_settings->RecentFiles());
+        m_mainFrame->AddToRecentFileList(path);
+    else if (!path.isEmpty())
+        m_settings->AddToRecentFileList(path);
+}
+
+void CQuillockApp::ApplyViewFonts() {
+    m_mainFrame->GetTreeView()->SetTreeFont(m_lfTreeView);
+    m_mainFrame->GetListView()->SetListFont(m_lfListView);
+    m_mainFrame->GetNotesView()->SetNotesFont(m_lfNotesView);
 }
 
 }  // namespace quillock

@@ -47,6 +47,9 @@ class CQuillockApp {
     int m_nTimeoutMinutes = 5;
 
   private:
+    // Gives the three panes the fonts chosen in the preferences.
+    void ApplyViewFonts();
+
     static CQuillockApp* s_instance;
 
     std::unique_ptr<AppSettings> m_settings;
