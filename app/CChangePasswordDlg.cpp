@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/FileText.h"
 #include "app/Prompts.h"
 #include "frame/gui/DialogTheme.h"
@@ -35,9 +36,7 @@ CChangePasswordDlg::CChangePasswordDlg(Prompts& prompts, QWidget* parent)
     form->addRow(QStringLiteral("&New password:"), m_pNewEdit);
     form->addRow(QStringLiteral("&Confirm new password:"), m_pConfirmEdit);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

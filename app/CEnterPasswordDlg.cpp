@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/CHintQuestionDlg.h"
+#include "app/DialogButtons.h"
 #include "app/FileText.h"
 #include "app/Prompts.h"
 #include "frame/gui/DialogTheme.h"
@@ -40,9 +41,7 @@ CEnterPasswordDlg::CEnterPasswordDlg(Prompts& prompts, QWidget* parent)
     form->addRow(QStringLiteral("&Password:"), m_pPasswordEdit);
     form->addRow(QString(), m_pHintButton);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);

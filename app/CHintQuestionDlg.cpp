@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppPaths.h"
+#include "app/DialogButtons.h"
 #include "app/FileText.h"
 #include "app/Prompts.h"
 #include "frame/gui/DialogTheme.h"
@@ -47,9 +48,7 @@ CHintQuestionDlg::CHintQuestionDlg(Prompts& prompts, QWidget* parent)
     form->addRow(QStringLiteral("&Question:"), m_pQuestionBox);
     form->addRow(QStringLiteral("&Answer:"), m_pAnswerEdit);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pIntro);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/DialogButtons.h"
 #include "app/Prompts.h"
 #include "frame/gui/DialogTheme.h"
 
@@ -69,9 +70,7 @@ CLoadFromTemplateDlg::CLoadFromTemplateDlg(Prompts& prompts, QWidget* parent)
     form->addRow(QStringLiteral("New file:"), newFileRow);
     form->addRow(QStringLiteral("Template:"), templateRow);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/CHintQuestionDlg.h"
+#include "app/DialogButtons.h"
 #include "app/FileText.h"
 #include "app/Prompts.h"
 #include "frame/gui/DialogTheme.h"
@@ -69,9 +70,7 @@ CNewFileDlg::CNewFileDlg(Prompts& prompts, QWidget* parent) : QDialog(parent), m
     form->addRow(QStringLiteral("Hint &question:"), m_pQuestionBox);
     form->addRow(QStringLiteral("Hint &answer:"), m_pAnswerEdit);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = MakeOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -16,26 +16,14 @@
 #include "app/Prompts.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
+#include "support/DialogTestSupport.h"
 #include "views/CInPlaceEdit.h"
 #include "views/CPasswordListView.h"
 
 using namespace quillock;
+using quillock::testing::RecordingPrompts;
 
 namespace {
-
-class RecordingPrompts : public Prompts {
-  public:
-    bool AskYesNo(QWidget*, const QString&) override { return false; }
-    void Inform(QWidget*, const QString& text) override { messages << text; }
-    void Stop(QWidget*, const QString& text) override { messages << text; }
-    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QStringList messages;
-};
 
 // Counts record writes, to show that nothing reaches a record that has been removed.
 class WriteCounter : public TreeListener {

@@ -6,25 +6,13 @@
 #include "app/Prompts.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
+#include "support/DialogTestSupport.h"
 #include "views/CNotesView.h"
 
 using namespace quillock;
+using quillock::testing::RecordingPrompts;
 
 namespace {
-
-class RecordingPrompts : public Prompts {
-  public:
-    bool AskYesNo(QWidget*, const QString&) override { return false; }
-    void Inform(QWidget*, const QString& text) override { messages << text; }
-    void Stop(QWidget*, const QString& text) override { messages << text; }
-    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QStringList messages;
-};
 
 class WriteCounter : public TreeListener {
   public:

@@ -16,6 +16,21 @@
 
 namespace quillock::testing {
 
+// Keeps every message shown and declines every question and file choice.
+class RecordingPrompts : public Prompts {
+  public:
+    bool AskYesNo(QWidget*, const QString&) override { return false; }
+    void Inform(QWidget*, const QString& text) override { messages << text; }
+    void Stop(QWidget*, const QString& text) override { messages << text; }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QStringList messages;
+};
+
 // Answers file choices from a queue (an empty queue cancels) and writes every message and
 // file request down as a line, so a test compares what the user saw with one list.
 class ScriptedPrompts : public Prompts {

@@ -1,0 +1,11 @@
+#pragma once
+
+class QDialog;
+class QDialogButtonBox;
+
+namespace quillock {
+
+// The OK and Cancel buttons every dialog of the program ends with, wired to accept and reject.
+QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);
+
+}  // namespace quillock
