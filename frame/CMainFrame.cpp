@@ -356,8 +356,10 @@ void CMainFrame::SetRecentFileHandler(std::function<void(int index)> open) {
 }
 
 void CMainFrame::OnCommand(int id) {
-    // A half-typed value goes into its record before any command runs.
+    // Half-typed values, in the field list and in the notes, go into their record before any
+    // command runs.
     m_listView->EndInPlaceEdit();
+    m_notesView->StoreNotes();
     m_router.Execute(id);
 }
 
