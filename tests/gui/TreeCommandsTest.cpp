@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -119,6 +120,20 @@ class TreeCommandsTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void aNewRecordsTitleIsTypedStraightIn() {
+        Window w;
+        QApplication::setActiveWindow(&w.frame);
+        QVERIFY(QTest::qWaitForWindowActive(&w.frame));
+        w.Select("Mail");
+        w.frame.CommandAction(ID_ADD_ITEM)->trigger();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr);
+        QTest::keyClicks(focus, "Big Bank");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(w.Selected()->record().title), QString("Big Bank"));
+        QCOMPARE(w.Selected()->parent(), w.node.at("Mail"));
+    }
+
     void addCategoryGoesIntoTheSelectedCategoryOrBesideTheItem_data() {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("parent");
