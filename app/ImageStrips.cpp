@@ -1,5 +1,8 @@
 #include "app/ImageStrips.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <QImage>
 
 #include "store/PasswordNode.h"
@@ -27,9 +30,15 @@ QImage WhiteMadeTransparent(const QImage& opaque) {
 }  // namespace
 
 QList<QPixmap> LoadBitmapImageList(const QString& resourcePath, int imageWidth) {
-    QList<QPixmap> images;
     if (imageWidth < 1)
-        return images;
+        return {};
+    // Several panes cut the same strips; decoding a PNG is the dear part of start-up, so each
+    // strip is decoded and cut once and the (shared) pictures are handed out again.
+    static QHash<QPair<QString, int>, QList<QPixmap>> cache;
+    const auto key = qMakePair(resourcePath, imageWidth);
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    QList<QPixmap> images;
     QImage strip(resourcePath);
     if (strip.isNull())
         return images;
@@ -42,6 +51,7 @@ QList<QPixmap> LoadBitmapImageList(const QString& resourcePath, int imageWidth) 
         images.append(
             QPixmap::fromImage(strip.copy(i * imageWidth, 0, imageWidth, strip.height())));
     }
+    cache.insert(key, images);
     return images;
 }
 

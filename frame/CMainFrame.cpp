@@ -384,10 +384,16 @@ void CMainFrame::ApplyTheme(int style) {
     }
     m_wndCaptionBar->SetStyle(style);
     m_shortcutView->ApplyShortcutStyle(style);
-    const QString handle =
-        QStringLiteral("QSplitter::handle { background: %1; }").arg(shadow.name());
-    m_wndMainSplitter->setStyleSheet(handle);
-    m_wndRightSplitter->setStyleSheet(handle);
+    // Palettes rather than a style sheet: re-polishing the whole window is slow at start-up.
+    for (QSplitter* splitter : {m_wndMainSplitter, m_wndRightSplitter}) {
+        for (int i = 1; i < splitter->count(); ++i) {
+            QSplitterHandle* bar = splitter->handle(i);
+            QPalette palette = bar->palette();
+            palette.setColor(QPalette::Window, shadow);
+            bar->setPalette(palette);
+            bar->setAutoFillBackground(true);
+        }
+    }
     update();
 }
 

@@ -73,9 +73,16 @@ int CGuiToolButton::wrappedTextHeight(int textWidth) const {
     if (text().isEmpty()) {
         return 0;
     }
-    return fontMetrics()
-        .boundingRect(QRect(0, 0, qMax(1, textWidth), 10000), kWrapFlags, text())
-        .height();
+    // Layouts ask for the same width many times over; wrapping text is not cheap.
+    if (textWidth != m_wrapWidth || text() != m_wrapText || font() != m_wrapFont) {
+        m_wrapWidth = textWidth;
+        m_wrapText = text();
+        m_wrapFont = font();
+        m_wrapHeight = fontMetrics()
+                           .boundingRect(QRect(0, 0, qMax(1, textWidth), 10000), kWrapFlags, text())
+                           .height();
+    }
+    return m_wrapHeight;
 }
 
 QSize CGuiToolButton::sizeHint() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <QToolButton>
@@ -60,6 +61,11 @@ class CGuiToolButton : public QToolButton {
     QPixmap m_image;
     QColor m_color;
     QColor m_fontColor;
+    // The last wrapped caption height worked out, with what it was worked out for.
+    mutable int m_wrapWidth = -1;
+    mutable int m_wrapHeight = 0;
+    mutable QString m_wrapText;
+    mutable QFont m_wrapFont;
 };
 
 }  // namespace quillock

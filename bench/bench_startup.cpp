@@ -1,0 +1,161 @@
+// Start-up of Quillock to its first shown window, as a whole process, set against an empty
+// Qt main window started the same way in the same run. Both run on the offscreen platform with
+// their settings in a scratch directory, and quit as soon as the window is shown (Quillock
+// because QUILLOCK_EXIT_WHEN_SHOWN is set). Each iteration starts both programs, one after the
+// other, so a change in the machine's load falls on both.
+// Counters: quillock_ms and minimal_ms are mean milliseconds per start; ratio is their quotient.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// A scratch directory for the programs' settings and data, removed when the program ends.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::string pattern =
+            (fs::temp_directory_path() / "quillock-bench-startup-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        m_path = pattern;
+        fs::create_directories(m_path / "config");
+        fs::create_directories(m_path / "data");
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string Sub(std::string_view name) const { return (m_path / name).string(); }
+
+  private:
+    fs::path m_path;
+};
+
+// This process's environment with the platform, the quit-when-shown switch and the settings
+// directories set for the measured programs.
+class ChildEnvironment {
+  public:
+    explicit ChildEnvironment(const ScratchDir& scratch) {
+        const std::vector<std::string> overrides{
+            "QT_QPA_PLATFORM=offscreen",
+            "QUILLOCK_EXIT_WHEN_SHOWN=1",
+            "XDG_CONFIG_HOME=" + scratch.Sub("config"),
+            "XDG_DATA_HOME=" + scratch.Sub("data"),
+        };
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string_view entry(*e);
+            bool replaced = false;
+            for (const std::string& o : overrides)
+                replaced =
+                    replaced || entry.substr(0, o.find('=') + 1) == o.substr(0, o.find('=') + 1);
+            if (!replaced)
+                m_entries.emplace_back(entry);
+        }
+        m_entries.insert(m_entries.end(), overrides.begin(), overrides.end());
+        for (std::string& entry : m_entries)
+            m_pointers.push_back(entry.data());
+        m_pointers.push_back(nullptr);
+    }
+    char** Get() { return m_pointers.data(); }
+
+  private:
+    std::vector<std::string> m_entries;
+    std::vector<char*> m_pointers;
+};
+
+// Starts `program`, output thrown away, and waits for it to end. Returns the exit status;
+// -1 when it did not exit normally or ran past the deadline (it is killed then).
+int RunToEnd(const char* program, char** environment) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environment);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::system_error(spawned, std::generic_category(), std::string("spawn ") + program);
+
+    // A program that does not quit by itself would hang the run; a start never takes this long.
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "waitpid");
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_StartupToShownWindow(benchmark::State& state) {
+    ScratchDir scratch;
+    ChildEnvironment environment(scratch);
+    // One start of each before the clock: the first start writes the settings and the data
+    // files, and brings both programs and their libraries into the page cache.
+    if (RunToEnd(QUILLOCK_APP_PATH, environment.Get()) != 0 ||
+        RunToEnd(MINIMAL_WINDOW_PATH, environment.Get()) != 0) {
+        state.SkipWithError("a program did not start and quit by itself");
+        return;
+    }
+    double quillock = 0, minimal = 0;
+    for (auto _ : state) {
+        const auto minimalStart = Clock::now();
+        const int minimalStatus = RunToEnd(MINIMAL_WINDOW_PATH, environment.Get());
+        minimal += Seconds(Clock::now() - minimalStart);
+
+        const auto start = Clock::now();
+        const int status = RunToEnd(QUILLOCK_APP_PATH, environment.Get());
+        const double elapsed = Seconds(Clock::now() - start);
+        quillock += elapsed;
+        state.SetIterationTime(elapsed);
+        if (status != 0 || minimalStatus != 0) {
+            state.SkipWithError("a program did not start and quit by itself");
+            break;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["quillock_ms"] = quillock / n * 1e3;
+    state.counters["minimal_ms"] = minimal / n * 1e3;
+    state.counters["ratio"] = minimal > 0 ? quillock / minimal : 0;
+}
+// A start is a few hundred milliseconds; two seconds of them keep one slow start from
+// deciding the figure.
+BENCHMARK(BM_StartupToShownWindow)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
