@@ -16,6 +16,13 @@ class ArchiveWriter {
     // Writes the prefix for a string of `length` bytes; the caller appends the bytes.
     void WriteStringLength(std::size_t length);
     void WriteRaw(std::string_view bytes) { m_bytes.append(bytes); }
+    // Adds `count` bytes for the caller to fill in and returns where they start; valid until the
+    // next write.
+    char* Extend(std::size_t count) {
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + count);
+        return m_bytes.data() + at;
+    }
 
     std::string& bytes() noexcept { return m_bytes; }
     const std::string& bytes() const noexcept { return m_bytes; }

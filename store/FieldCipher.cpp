@@ -1,7 +1,9 @@
 #include "store/FieldCipher.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace quillock {
@@ -20,17 +22,85 @@ constexpr std::array<char, 512> MakeHexPairs() {
 }
 constexpr std::array<char, 512> kHexPairs = MakeHexPairs();
 
-// The value of a lowercase hex digit, or -1 for any other character (uppercase included: the
-// files never hold it, and a field that does is damaged).
-constexpr std::array<std::int8_t, 256> MakeNibbles() {
-    std::array<std::int8_t, 256> nibbles{};
-    for (auto& n : nibbles)
-        n = -1;
+// True for the lowercase hex digits only. Uppercase ones are not: the files never hold them, and a
+// field that does is damaged.
+constexpr std::array<bool, 256> MakeHexDigitSet() {
+    std::array<bool, 256> digits{};
     for (int i = 0; i < 16; ++i)
-        nibbles[static_cast<unsigned char>(kHexDigits[i])] = static_cast<std::int8_t>(i);
-    return nibbles;
+        digits[static_cast<unsigned char>(kHexDigits[i])] = true;
+    return digits;
 }
-constexpr std::array<std::int8_t, 256> kNibbles = MakeNibbles();
+constexpr std::array<bool, 256> kIsHexDigit = MakeHexDigitSet();
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Eight characters as one word, the first in the lowest byte.
+inline std::uint64_t LoadLe64(const char* p) noexcept {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, p, sizeof word);
+    } else {
+        for (int i = 7; i >= 0; --i)
+            word = (word << 8) | static_cast<unsigned char>(p[i]);
+    }
+    return word;
+}
+
+// Four bytes from one word, the lowest first.
+inline void StoreLe32(std::uint8_t* p, std::uint32_t word) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &word, sizeof word);
+    } else {
+        for (int i = 0; i < 4; ++i, word >>= 8)
+            p[i] = static_cast<std::uint8_t>(word);
+    }
+}
+
+// The four bytes that eight hex characters stand for (the characters as LoadLe64 gives them, the
+// bytes in the order StoreLe32 takes them), each character in its own byte of the word. Sets
+// high bits in `invalid` for any character that is not a lowercase hex digit.
+inline std::uint32_t DecodeHex8(std::uint64_t chars, std::uint64_t& invalid) noexcept {
+    // For a character below 0x80, adding 0x80 - c sets its high bit exactly when it is c or
+    // above, and carries nothing into the next character. A digit or letter is one that is at or
+    // above an odd number of the bounds '0', '9' + 1, 'a' and 'f' + 1. A character of 0x80 or
+    // above is invalid by itself; what its carries do to the others only spoils a result that
+    // is dropped.
+    const auto atLeast = [chars](unsigned c) { return chars + kEachByte * (0x80 - c); };
+    invalid |= chars | ~(atLeast('0') ^ atLeast('9' + 1) ^ atLeast('a') ^ atLeast('f' + 1));
+    // A digit's value is its low four bits; a letter's is that plus 9 ('a' is 0x61, and only the
+    // letters have bit 6 set).
+    std::uint64_t v = (chars & (kEachByte * 0x0F)) + ((chars >> 6) & kEachByte) * 9;
+    // Join each pair of values into a byte, then close the gaps between the bytes.
+    v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FF;
+    v = (v | (v >> 8)) & 0x0000FFFF0000FFFF;
+    return static_cast<std::uint32_t>(v | (v >> 16));
+}
+
+// Decodes the whole blocks of a field's hex into `out`, which has room for hex.size() / 16 * 8
+// bytes. Returns false when any character is not a lowercase hex digit, the characters of an
+// incomplete last block included; only an odd last character is not looked at.
+bool DecodeBlocks(std::string_view hex, std::uint8_t* out) noexcept {
+    const std::size_t blocks = hex.size() / 16;
+    const char* in = hex.data();
+    std::uint64_t invalid = 0;
+    for (std::size_t i = 0; i < blocks; ++i, in += 16, out += 8) {
+        StoreLe32(out, DecodeHex8(LoadLe64(in), invalid));
+        StoreLe32(out + 4, DecodeHex8(LoadLe64(in + 8), invalid));
+    }
+    bool valid = (invalid & kHighBits) == 0;
+    for (std::size_t i = blocks * 16; i < hex.size() / 2 * 2; ++i)
+        valid &= kIsHexDigit[static_cast<unsigned char>(hex[i])];
+    return valid;
+}
+
+// Length of a deciphered text: up to its first NUL.
+std::size_t TextLength(const std::uint8_t* bytes, std::size_t size) noexcept {
+    if (size == 0)
+        return 0;
+    const void* nul = std::memchr(bytes, 0, size);
+    return nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes) : size;
+}
 
 std::span<const std::uint8_t> KeyBytes(std::string_view key) {
     if (key.empty() || key.size() > 72)
@@ -72,26 +142,63 @@ std::string FieldCipher::Encrypt(std::string_view text) const {
 }
 
 std::string FieldCipher::Decrypt(std::string_view hex) const {
-    const std::size_t n = hex.size() / 2;
-    std::string out(n, '\0');
-    auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
-    const auto* in = reinterpret_cast<const unsigned char*>(hex.data());
-    int invalid = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int hi = kNibbles[in[2 * i]];
-        const int lo = kNibbles[in[2 * i + 1]];
-        invalid |= hi | lo;  // any -1 sets the sign bit
-        bytes[i] = static_cast<std::uint8_t>((static_cast<unsigned>(hi) << 4) |
-                                             (static_cast<unsigned>(lo) & 15));
+    // Most fields decode on the stack; the text is then made at its exact length, so a short
+    // one stays within the string's own small buffer.
+    const std::size_t size = hex.size() / 16 * 8;
+    std::uint8_t local[256];
+    std::unique_ptr<std::uint8_t[]> large;
+    std::uint8_t* bytes = local;
+    if (size > sizeof local) {
+        large.reset(new std::uint8_t[size]);
+        bytes = large.get();
     }
-    if (invalid < 0)
+    if (!DecodeBlocks(hex, bytes))
         return {};
-    const std::size_t whole = n / 8 * 8;
-    m_engine.DecryptEcb(bytes, whole / 8);
-    const void* nul = std::memchr(bytes, 0, whole);
-    out.resize(nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes)
-                   : whole);
-    return out;
+    m_engine.DecryptEcb(bytes, size / 8);
+    return std::string(reinterpret_cast<const char*>(bytes), TextLength(bytes, size));
+}
+
+void DecryptBatch::Add(std::string_view hex) {
+    const std::size_t offset = m_bytes.size();
+    const std::size_t size = hex.size() / 16 * 8;
+    m_bytes.resize(offset + size);
+    if (DecodeBlocks(hex, m_bytes.data() + offset)) {
+        m_fields.push_back({offset, size});
+    } else {
+        m_bytes.resize(offset);
+        m_fields.push_back({offset, 0});
+    }
+}
+
+void DecryptBatch::Decipher(const FieldCipher& cipher) noexcept {
+    cipher.m_engine.DecryptEcb(m_bytes.data(), m_bytes.size() / 8);
+}
+
+std::string_view DecryptBatch::Text(std::size_t index) const noexcept {
+    const Field& field = m_fields[index];
+    const std::uint8_t* bytes = m_bytes.data() + field.offset;
+    return {reinterpret_cast<const char*>(bytes), TextLength(bytes, field.size)};
+}
+
+void EncryptBatch::Add(std::string_view text) {
+    const std::size_t offset = m_bytes.size();
+    const std::size_t size = FieldCipher::HexLength(text.size()) / 2;
+    // The new room comes zeroed: the NUL and the padding are already there.
+    m_bytes.resize(offset + size);
+    if (!text.empty())
+        std::memcpy(m_bytes.data() + offset, text.data(), text.size());
+    m_fields.push_back({offset, size});
+}
+
+void EncryptBatch::Encipher(const FieldCipher& cipher) noexcept {
+    cipher.m_engine.EncryptEcb(m_bytes.data(), m_bytes.size() / 8);
+}
+
+void EncryptBatch::WriteHex(std::size_t index, char* out) const noexcept {
+    const Field& field = m_fields[index];
+    const std::uint8_t* bytes = m_bytes.data() + field.offset;
+    for (std::size_t i = 0; i < field.size; ++i)
+        std::memcpy(out + 2 * i, &kHexPairs[2 * std::size_t{bytes[i]}], 2);
 }
 
 std::string EncryptField(std::string_view text) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/Blowfish.h"
 
@@ -35,7 +38,71 @@ class FieldCipher {
     static const FieldCipher& Default();
 
   private:
+    friend class DecryptBatch;
+    friend class EncryptBatch;
+
     Blowfish m_engine;
+};
+
+// Deciphers the fields of one record together. Each field's hex is decoded into one buffer as
+// the field is added, and a single pass of the cipher then runs over the blocks of all of them:
+// a record's fields are mostly one to three blocks long, and one pass lets the processor work on
+// the blocks of different fields at the same time. Each field's text is exactly what
+// FieldCipher::Decrypt gives for its hex.
+class DecryptBatch {
+  public:
+    // Forgets the fields added so far; their memory is kept for the next record.
+    void Clear() noexcept {
+        m_fields.clear();
+        m_bytes.clear();
+    }
+    // Decodes the hex of one more field.
+    void Add(std::string_view hex);
+    // Deciphers every field added since the last Clear.
+    void Decipher(const FieldCipher& cipher) noexcept;
+
+    std::size_t Count() const noexcept { return m_fields.size(); }
+    // The text of the field added as the `index`th, once deciphered; valid until the next Add or
+    // Clear.
+    std::string_view Text(std::size_t index) const noexcept;
+
+  private:
+    struct Field {
+        std::size_t offset;
+        std::size_t size;  // whole blocks only; 0 for a field whose hex is damaged
+    };
+    std::vector<Field> m_fields;
+    std::vector<std::uint8_t> m_bytes;
+};
+
+// Enciphers the fields of one record together, for the same reason as DecryptBatch: the texts
+// are padded into one buffer and enciphered in a single pass. Each field's hex is exactly what
+// FieldCipher::Encrypt gives for its text.
+class EncryptBatch {
+  public:
+    void Clear() noexcept {
+        m_fields.clear();
+        m_bytes.clear();
+    }
+    // Adds one more text, with its NUL and zero padding to whole blocks.
+    void Add(std::string_view text);
+    // Enciphers every text added since the last Clear.
+    void Encipher(const FieldCipher& cipher) noexcept;
+
+    std::size_t Count() const noexcept { return m_fields.size(); }
+    // Length of the hex of the `index`th text: FieldCipher::HexLength of its length.
+    std::size_t HexLength(std::size_t index) const noexcept { return 2 * m_fields[index].size; }
+    // Writes the hex of the `index`th text, once enciphered, to `out`, which has room for
+    // HexLength(index) characters.
+    void WriteHex(std::size_t index, char* out) const noexcept;
+
+  private:
+    struct Field {
+        std::size_t offset;
+        std::size_t size;
+    };
+    std::vector<Field> m_fields;
+    std::vector<std::uint8_t> m_bytes;
 };
 
 // Field encryption with the default key.

@@ -1,5 +1,6 @@
 #include "store/PasswordFile.h"
 
+#include <functional>
 #include <vector>
 
 #include "store/ArchiveWriter.h"
@@ -32,9 +33,19 @@ std::size_t RecordSize(const PasswordNode& r) {
     return size;
 }
 
+// Makes the bytes of a file. Without a sink they gather in archive().bytes(); with one, they are
+// handed to it in pieces of about kPieceSize as the records are written, so a save never holds
+// the whole file and the disk can take the first pieces while the rest is enciphered.
 class PasswordFileWriter {
   public:
-    explicit PasswordFileWriter(const FieldCipher& cipher) : m_cipher(cipher) {}
+    using Sink = std::function<void(std::string_view piece)>;
+    static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+    explicit PasswordFileWriter(const FieldCipher& cipher, Sink sink = {})
+        : m_cipher(cipher), m_sink(std::move(sink)) {
+        if (m_sink)
+            m_out.Reserve(kPieceSize + kPieceSize / 8);
+    }
 
     void WriteField(std::string_view text) {
         m_out.WriteStringLength(FieldCipher::HexLength(text.size()));
@@ -55,20 +66,25 @@ class PasswordFileWriter {
         m_out.WriteWord(s.itemColour);
     }
 
+    // The record's eleven texts are enciphered together, then written in file order around the
+    // numbers.
     void WriteRecord(std::int32_t group, std::int32_t parentGroup, const PasswordNode& r) {
+        m_texts.Clear();
+        for (const std::string* text : {&r.title, &r.userName, &r.password, &r.hintQuestion,
+                                        &r.hintAnswer, &r.type, &r.notes})
+            m_texts.Add(*text);
+        for (const auto& field : r.customFields)
+            m_texts.Add(field);
+        m_texts.Encipher(m_cipher);
+
         m_out.WriteInt(group);
         m_out.WriteInt(parentGroup);
-        WriteField(r.title);
-        WriteField(r.userName);
-        WriteField(r.password);
-        WriteField(r.hintQuestion);
-        WriteField(r.hintAnswer);
-        WriteField(r.type);
-        WriteField(r.notes);
+        WriteTexts(0, 7);
         m_out.WriteInt(r.icon);
         m_out.WriteInt(static_cast<std::int32_t>(r.kind));
-        for (const auto& field : r.customFields)
-            WriteField(field);
+        WriteTexts(7, 11);
+        if (m_sink && m_out.bytes().size() >= kPieceSize)
+            Flush();
     }
 
     // The records in pre-order. The top-level chain is group 0 under parent group -1; each time
@@ -98,11 +114,27 @@ class PasswordFileWriter {
         }
     }
 
+    // Hands the bytes made so far to the sink.
+    void Flush() {
+        m_sink(m_out.bytes());
+        m_out.bytes().clear();
+    }
+
     ArchiveWriter& archive() { return m_out; }
 
   private:
+    void WriteTexts(std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            const std::size_t length = m_texts.HexLength(i);
+            m_out.WriteStringLength(length);
+            m_texts.WriteHex(i, m_out.Extend(length));
+        }
+    }
+
     const FieldCipher& m_cipher;
+    Sink m_sink;
     ArchiveWriter m_out;
+    EncryptBatch m_texts;
 };
 
 }  // namespace
@@ -120,7 +152,12 @@ std::string SerializePasswordFile(const RecordTree& tree, const FileSettings& se
 
 void WritePasswordFile(const std::string& path, const RecordTree& tree,
                        const FileSettings& settings, const FieldCipher& cipher) {
-    WriteFileAtomically(path, SerializePasswordFile(tree, settings, cipher));
+    AtomicFileWriter file(path);
+    PasswordFileWriter writer(cipher, [&file](std::string_view piece) { file.Write(piece); });
+    writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
+    writer.WriteTree(tree);
+    writer.Flush();
+    file.Commit();
 }
 
 void CreatePasswordFile(const std::string& path, FileSettings& settings,
@@ -159,15 +196,16 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
 
 ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSettings& settings,
                             const PasswordPrompt& prompt, const FieldCipher& cipher) {
-    std::string bytes;
-    try {
-        bytes = ReadWholeFile(path);
-    } catch (const StoreError&) {
-        RecordTree emptied;
-        tree.ReplaceWith(emptied);
-        throw;
-    }
-    return ParsePasswordFile(bytes, path, tree, settings, prompt, cipher);
+    const FileContents bytes = [&] {
+        try {
+            return ReadFileContents(path);
+        } catch (const StoreError&) {
+            RecordTree emptied;
+            tree.ReplaceWith(emptied);
+            throw;
+        }
+    }();
+    return ParsePasswordFile(bytes.view(), path, tree, settings, prompt, cipher);
 }
 
 }  // namespace quillock

@@ -48,18 +48,19 @@ std::size_t PasswordFileReader::ReadRecords(RecordTree& tree,
     for (std::int32_t i = 0; i < m_count; ++i) {
         const std::int32_t group = m_archive.ReadInt();
         const std::int32_t parentGroup = m_archive.ReadInt();
-        PasswordNode record;
-        record.title = ReadField();
-        record.userName = ReadField();
-        record.password = ReadField();
-        record.hintQuestion = ReadField();
-        record.hintAnswer = ReadField();
-        record.type = ReadField();
-        record.notes = ReadField();
-        record.icon = m_archive.ReadInt();
-        record.kind = static_cast<NodeKind>(m_archive.ReadInt());
-        for (auto& field : record.customFields)
-            field = ReadField();
+        m_texts.Clear();
+        for (int f = 0; f < 7; ++f)
+            m_texts.Add(m_archive.ReadStringView(m_scratch));
+        const std::int32_t icon = m_archive.ReadInt();
+        const auto kind = static_cast<NodeKind>(m_archive.ReadInt());
+        for (int f = 0; f < 4; ++f)
+            m_texts.Add(m_archive.ReadStringView(m_scratch));
+        m_texts.Decipher(m_cipher);
+        // Each text is made at its exact length, in place.
+        const auto text = [this](std::size_t f) { return std::string(m_texts.Text(f)); };
+        PasswordNode record{
+            text(0), text(1), text(2), text(3), text(4),
+            text(5), text(6), icon,    kind,    {text(7), text(8), text(9), text(10)}};
 
         TreeNode* parent = tree.Top();
         if (parentGroup == -1) {

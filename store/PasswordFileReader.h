@@ -45,6 +45,8 @@ class PasswordFileReader {
     const FieldCipher& m_cipher;
     std::int32_t m_count = 0;
     std::string m_scratch;
+    // The texts of the record being read, deciphered together.
+    DecryptBatch m_texts;
 };
 
 }  // namespace quillock

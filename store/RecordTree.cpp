@@ -16,7 +16,11 @@ bool RecordTree::Owns(const TreeNode* node) const noexcept {
     return node == m_top.get();
 }
 
-TreeNode* RecordTree::Insert(TreeNode* parent, TreePosition position, PasswordNode record) {
+TreeNode* RecordTree::Insert(TreeNode* parent, TreePosition position, const PasswordNode& record) {
+    return Insert(parent, position, PasswordNode(record));
+}
+
+TreeNode* RecordTree::Insert(TreeNode* parent, TreePosition position, PasswordNode&& record) {
     if (parent == nullptr)
         parent = m_top.get();
     // Ownership is the caller's promise: checking it walks to the top, and loads insert every

@@ -35,7 +35,9 @@ class RecordTree {
     // Inserts a new node holding `record` below `parent` (null: the top level), which must be a
     // node of this tree. Returns null, inserting nothing, when the position names a node that is
     // not a child of `parent`.
-    TreeNode* Insert(TreeNode* parent, TreePosition position, PasswordNode record);
+    TreeNode* Insert(TreeNode* parent, TreePosition position, const PasswordNode& record);
+    // The same, taking the record over without copying it (a load inserts every record so).
+    TreeNode* Insert(TreeNode* parent, TreePosition position, PasswordNode&& record);
     // Removes the node with its whole subtree and frees their records.
     void Remove(TreeNode* node);
     // Removes every record.

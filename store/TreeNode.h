@@ -45,7 +45,7 @@ class TreeNode {
 
   private:
     friend class RecordTree;
-    explicit TreeNode(PasswordNode record) : m_record(std::move(record)) {}
+    explicit TreeNode(PasswordNode&& record) : m_record(std::move(record)) {}
     void renumberFrom(std::size_t first) noexcept;
 
     PasswordNode m_record;

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "TreeFixtures.h"
 #include "store/AtomicFile.h"
@@ -91,6 +93,75 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoLitter) {
     EXPECT_TRUE(threw);
     EXPECT_EQ(ReadWholeFile(file), old);
     EXPECT_EQ(FilesInDir(), 2u);  // the old file and the directory, no temporary left
+}
+
+TEST_F(AtomicFileTest, AWriterInPiecesReplacesTheFileOnlyOnCommit) {
+    const std::string file = Path("a.qlk");
+    WriteFileAtomically(file, "old");
+    {
+        AtomicFileWriter writer(file);
+        writer.Write("new ");
+        writer.Write("");
+        writer.Write(std::string(100000, 'b'));
+        EXPECT_EQ(ReadWholeFile(file), "old");
+        // Dropped without a commit, as when making the bytes fails part-way.
+    }
+    EXPECT_EQ(ReadWholeFile(file), "old");
+    EXPECT_EQ(FilesInDir(), 1u);
+
+    AtomicFileWriter writer(file);
+    writer.Write("new ");
+    writer.Write(std::string(100000, 'b'));
+    writer.Commit();
+    EXPECT_EQ(ReadWholeFile(file), "new " + std::string(100000, 'b'));
+    EXPECT_EQ(FilesInDir(), 1u);
+    EXPECT_THROW(writer.Write("more"), StoreError);
+}
+
+TEST_F(AtomicFileTest, AStreamedSaveThatFailsAfterItsFirstPiecesLeavesTheOldFile) {
+    const std::string file = Path("keep.qlk");
+    const std::string old = "the last saved bytes";
+    WriteFileAtomically(file, old);
+    testing_support::SampleTree s;
+    for (TreeNode* node : {s.I1, s.I2, s.I3, s.I4})
+        s.tree.EditRecord(node, [](PasswordNode& r) { r.notes.assign(1000000, 'n'); });
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 3u << 20;  // the file would take about 8 MiB
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool threw = false;
+    try {
+        WritePasswordFile(file, s.tree, FileSettings{});
+    } catch (const StoreError& e) {
+        threw = e.code() == StoreError::Code::WriteFailed;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadWholeFile(file), old);
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(AtomicFileTest, AFileWithoutAKnownLengthIsReadToItsEnd) {
+    // A pipe has no length to size the memory from, and gives its bytes in small reads.
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string sent;
+    for (int i = 0; sent.size() < 300000; ++i)
+        sent += std::to_string(i) + ",";
+    std::thread writer([&] {
+        FILE* out = std::fopen(fifo.c_str(), "wb");
+        std::fwrite(sent.data(), 1, sent.size(), out);
+        std::fclose(out);
+    });
+    const std::string got = ReadWholeFile(fifo);
+    writer.join();
+    EXPECT_EQ(got, sent);
+
+    WriteFileAtomically(Path("empty"), "");
+    EXPECT_EQ(ReadWholeFile(Path("empty")), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,6 +219,83 @@ TEST(PasswordFile, TopLevelRecordsMidFileMisplacedParentsAndTrailingBytes) {
     const ReadResult result = ParsePasswordFile(file.out.bytes(), "t", tree, settings, kAccept);
     EXPECT_EQ(Shape(tree.Top()), "R{C},Second root{Under second root},Lost parent");
     EXPECT_EQ(result.misplacedRecords, 1u);
+}
+
+TEST(PasswordFile, EachStoredFieldOfARecordReadsByTheRulesOfOneField) {
+    // Eleven stored texts of every kind side by side in one record, two of them in the UTF-16
+    // form, which is converted while the record is read.
+    const std::string three = EncryptField("a text of twenty-one");
+    const std::string hex[11] = {
+        three,
+        three.substr(0, 20) + "G" + three.substr(21),  // not lowercase hex: empty
+        EncryptField("pass\0word"s),                   // ends at the NUL
+        three + "7",                                   // odd last character
+        three + "0123",                                // incomplete last block
+        "",
+        EncryptField(std::string(300, 'n')),  // three-byte length prefix
+        three.substr(0, 40),
+        EncryptField("custom two"),
+        three + "01x3",                         // bad character in the incomplete block: empty
+        EncryptField(std::string(40000, 'w')),  // seven-byte length prefix
+    };
+    const std::set<int> wide = {3, 8};
+    HandWrittenFile file(1);
+    file.out.WriteInt(0);
+    file.out.WriteInt(-1);
+    for (int f = 0; f < 11; ++f) {
+        if (f == 7) {
+            file.out.WriteInt(kItemIcon);
+            file.out.WriteInt(static_cast<int>(NodeKind::Item));
+        }
+        if (wide.count(f)) {
+            file.out.WriteRaw("\xFF\xFE\xFF"s);
+            file.out.WriteStringLength(hex[f].size());
+            for (const char c : hex[f])
+                file.out.WriteRaw(std::string{c, '\0'});
+        } else {
+            file.out.WriteString(hex[f]);
+        }
+    }
+
+    RecordTree tree;
+    FileSettings settings;
+    ParsePasswordFile(file.out.bytes(), "t", tree, settings, kAccept);
+    ASSERT_EQ(tree.Count(), 1u);
+    const PasswordNode& r = tree.FirstRoot()->record();
+    const std::string* read[11] = {&r.title,           &r.userName,        &r.password,
+                                   &r.hintQuestion,    &r.hintAnswer,      &r.type,
+                                   &r.notes,           &r.customFields[0], &r.customFields[1],
+                                   &r.customFields[2], &r.customFields[3]};
+    for (int f = 0; f < 11; ++f)
+        EXPECT_EQ(*read[f], DecryptField(hex[f])) << "field " << f;
+    EXPECT_EQ(r.title, "a text of twenty-one");
+    EXPECT_EQ(r.userName, "");
+    EXPECT_EQ(r.password, "pass");
+    EXPECT_EQ(r.hintQuestion, "a text of twenty-one");
+    EXPECT_EQ(r.notes, std::string(300, 'n'));
+    EXPECT_EQ(r.customFields[0], "a text of twenty");
+    EXPECT_EQ(r.customFields[1], "custom two");
+    EXPECT_EQ(r.customFields[2], "");
+    EXPECT_EQ(r.customFields[3], std::string(40000, 'w'));
+    EXPECT_EQ(r.icon, kItemIcon);
+    EXPECT_EQ(r.kind, NodeKind::Item);
+}
+
+TEST(PasswordFile, ASaveOfManyPiecesWritesTheSerializedBytes) {
+    TempDir dir;
+    RecordTree tree;
+    TreeNode* root = Add(tree, nullptr, "R", NodeKind::Root);
+    // About 3 MiB of file, with records larger than a piece and records that straddle pieces.
+    for (int i = 0; i < 200; ++i) {
+        PasswordNode r = Record("item " + std::to_string(i), NodeKind::Item);
+        r.notes.assign(i % 50 == 0 ? 600000 : 5000 + i, static_cast<char>('a' + i % 26));
+        InsertNode(tree, root, r);
+    }
+    const FileSettings settings = FileSettings::NewFile("pw", "q", "a");
+    const std::string expected = SerializePasswordFile(tree, settings);
+    ASSERT_GT(expected.size(), 3u << 20);
+    WritePasswordFile(dir / "big.qlk", tree, settings);
+    EXPECT_EQ(ReadWholeFile(dir / "big.qlk"), expected);
 }
 
 TEST(PasswordFile, CancellingThePromptLeavesTheTreeEmptyAndTheHeaderRead) {
