@@ -406,45 +406,22 @@ void BM_LoadedTreeHeap(benchmark::State& state) {
 constexpr double kMinTime = 1.0;
 constexpr int kRepetitions = 3;
 
+// Every timed benchmark runs the same way: manual time, repeated, medians shown, in ms.
+void Timed(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()
+        ->MinTime(kMinTime)
+        ->Repetitions(kRepetitions)
+        ->DisplayAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_Load)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->UseManualTime()
-    ->MinTime(kMinTime)
-    ->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->UseManualTime()
-    ->MinTime(kMinTime)
-    ->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Serialize)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->UseManualTime()
-    ->MinTime(kMinTime)
-    ->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteSerialized)
-    ->Arg(100'000)
-    ->UseManualTime()
-    ->MinTime(kMinTime)
-    ->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SyncFloor)
-    ->UseManualTime()
-    ->MinTime(kMinTime)
-    ->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Apply(Timed);
+BENCHMARK(BM_Save)->Arg(10'000)->Arg(100'000)->Apply(Timed);
+BENCHMARK(BM_Serialize)->Arg(10'000)->Arg(100'000)->Apply(Timed);
+BENCHMARK(BM_WriteSerialized)->Arg(100'000)->Apply(Timed);
+BENCHMARK(BM_SyncFloor)->Apply(Timed);
 BENCHMARK(BM_LoadedTreeHeap)
     ->Arg(10'000)
     ->Arg(100'000)

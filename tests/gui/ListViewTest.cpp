@@ -22,15 +22,9 @@
 
 using namespace quillock;
 using quillock::testing::RecordingPrompts;
+using quillock::testing::WriteCounter;
 
 namespace {
-
-// Counts record writes, to show that nothing reaches a record that has been removed.
-class WriteCounter : public TreeListener {
-  public:
-    void AfterRecordChange(const TreeNode*) override { ++writes; }
-    int writes = 0;
-};
 
 PasswordNode Record(const char* title, NodeKind kind, std::array<std::string, 4> custom = {}) {
     PasswordNode r;

@@ -11,14 +11,9 @@
 
 using namespace quillock;
 using quillock::testing::RecordingPrompts;
+using quillock::testing::WriteCounter;
 
 namespace {
-
-class WriteCounter : public TreeListener {
-  public:
-    void AfterRecordChange(const TreeNode*) override { ++writes; }
-    int writes = 0;
-};
 
 PasswordNode Record(const char* title, NodeKind kind, const char* notes) {
     PasswordNode r;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/Prompts.h"
+#include "store/TreeListener.h"
 
 namespace quillock::testing {
 
@@ -118,6 +119,13 @@ class ModalDriver : public QObject {
 
   private:
     QTimer m_watchdog;
+};
+
+// Counts record writes, to show that nothing reaches a record that has been removed.
+class WriteCounter : public TreeListener {
+  public:
+    void AfterRecordChange(const TreeNode*) override { ++writes; }
+    int writes = 0;
 };
 
 }  // namespace quillock::testing
