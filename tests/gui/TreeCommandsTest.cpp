@@ -134,31 +134,42 @@ class TreeCommandsTest : public QObject {
         QCOMPARE(w.Selected()->parent(), w.node.at("Mail"));
     }
 
-    void addCategoryGoesIntoTheSelectedCategoryOrBesideTheItem_data() {
+    void addPutsTheNewRecordInTheRightParent_data() {
+        QTest::addColumn<int>("command");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("parent");
-        QTest::newRow("category: inside it") << QString("Sub") << QString("Sub");
-        QTest::newRow("item: beside it") << QString("m1") << QString("Mail");
-        QTest::newRow("item under the root") << QString("r1") << QString("Root");
-        QTest::newRow("root") << QString("Root") << QString("Root");
-        QTest::newRow("nothing: under the root") << QString("") << QString("Root");
+        const int category = ID_ADD_CATEGORY;
+        const int item = ID_ADD_ITEM;
+        QTest::newRow("category into a category") << category << QString("Sub") << QString("Sub");
+        QTest::newRow("category beside an item") << category << QString("m1") << QString("Mail");
+        QTest::newRow("category beside an item under the root")
+            << category << QString("r1") << QString("Root");
+        QTest::newRow("category under the root") << category << QString("Root") << QString("Root");
+        QTest::newRow("category with nothing selected: under the root")
+            << category << QString("") << QString("Root");
+        QTest::newRow("item under the root") << item << QString("Root") << QString("Root");
+        QTest::newRow("item into a category") << item << QString("Bank") << QString("Bank");
+        QTest::newRow("item beside an item") << item << QString("m2") << QString("Mail");
     }
-    void addCategoryGoesIntoTheSelectedCategoryOrBesideTheItem() {
+    void addPutsTheNewRecordInTheRightParent() {
+        QFETCH(int, command);
         QFETCH(QString, selected);
         QFETCH(QString, parent);
+        const bool isCategory = command == ID_ADD_CATEGORY;
+        const QString title = isCategory ? "New Category" : "New Item";
         Window w;
         w.Select(selected);
         const QStringList before = Titles(w.node.at(parent));
-        w.frame.OnCommand(ID_ADD_CATEGORY);
+        w.frame.OnCommand(command);
 
         TreeNode* added = w.Selected();
         QVERIFY(added != nullptr);
         QCOMPARE(added->parent(), w.node.at(parent));
-        QCOMPARE(Titles(w.node.at(parent)), before + QStringList{"New Category"});
-        QCOMPARE(added->record().kind, NodeKind::Category);
-        QCOMPARE(added->record().icon, kCategoryIcon);
+        QCOMPARE(Titles(w.node.at(parent)), before + QStringList{title});
+        QCOMPARE(added->record().kind, isCategory ? NodeKind::Category : NodeKind::Item);
+        QCOMPARE(added->record().icon, isCategory ? kCategoryIcon : kItemIcon);
         QVERIFY(added->record().notes.empty() && added->record().userName.empty());
-        QCOMPARE(w.TitleEditorText(), QString("New Category"));
+        QCOMPARE(w.TitleEditorText(), title);
     }
 
     void addCategoryOnAnEmptyTreeCreatesTheRoot() {
@@ -180,30 +191,6 @@ class TreeCommandsTest : public QObject {
         w.frame.OnCommand(ID_ADD_CATEGORY);
         QCOMPARE(w.frame.m_tree.Count(), Window::kRecords);
         QCOMPARE(w.Selected(), w.node.at("Root"));
-    }
-
-    void addItemGoesUnderTheRootOrCategoryAndBesideAnItem_data() {
-        QTest::addColumn<QString>("selected");
-        QTest::addColumn<QString>("parent");
-        QTest::newRow("root") << QString("Root") << QString("Root");
-        QTest::newRow("category") << QString("Bank") << QString("Bank");
-        QTest::newRow("item") << QString("m2") << QString("Mail");
-    }
-    void addItemGoesUnderTheRootOrCategoryAndBesideAnItem() {
-        QFETCH(QString, selected);
-        QFETCH(QString, parent);
-        Window w;
-        w.Select(selected);
-        const QStringList before = Titles(w.node.at(parent));
-        w.frame.OnCommand(ID_ADD_ITEM);
-
-        TreeNode* added = w.Selected();
-        QVERIFY(added != nullptr);
-        QCOMPARE(added->parent(), w.node.at(parent));
-        QCOMPARE(Titles(w.node.at(parent)), before + QStringList{"New Item"});
-        QCOMPARE(added->record().kind, NodeKind::Item);
-        QCOMPARE(added->record().icon, kItemIcon);
-        QCOMPARE(w.TitleEditorText(), QString("New Item"));
     }
 
     void addItemWithoutASelectionDoesNothing() {
