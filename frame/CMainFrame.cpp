@@ -20,6 +20,7 @@
 #include "frame/CommandIds.h"
 #include "frame/FileCaption.h"
 #include "frame/FileLifecycle.h"
+#include "frame/ImportCommands.h"
 #include "frame/MenuBuilder.h"
 #include "frame/TreeCommands.h"
 #include "frame/gui/GuiDrawLayer.h"
@@ -75,6 +76,7 @@ CMainFrame::~CMainFrame() {
     // The panes mirror m_tree: they go first, while the tree they listen to still exists.
     m_treeCommands.reset();
     m_files.reset();
+    m_imports.reset();
     m_listView->SetTree(nullptr);
     m_notesView->SetTree(nullptr);
     delete takeCentralWidget();
@@ -274,6 +276,8 @@ void CMainFrame::CreateCommandHandlers() {
             [this] { m_treeCommands->Delete(); });
     m_files = std::make_unique<FileLifecycle>(*this);
     m_files->Register(m_router);
+    m_imports = std::make_unique<ImportCommands>(*this);
+    m_imports->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

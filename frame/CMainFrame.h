@@ -23,6 +23,7 @@ namespace quillock {
 class AppSettings;
 class CaptionBar;
 class FileLifecycle;
+class ImportCommands;
 class Prompts;
 class TreeCommands;
 class CMainToolBar;
@@ -108,6 +109,7 @@ class CMainFrame : public QMainWindow {
     AppSettings* m_settings = nullptr;
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<FileLifecycle> m_files;
+    std::unique_ptr<ImportCommands> m_imports;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty

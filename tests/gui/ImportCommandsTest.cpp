@@ -1,0 +1,135 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/CEnterPasswordDlg.h"
+#include "frame/CMainFrame.h"
+#include "frame/CommandIds.h"
+#include "store/PasswordFile.h"
+#include "store/TreeOperations.h"
+#include "support/DialogTestSupport.h"
+#include "views/CPasswordTreeView.h"
+
+using namespace quillock;
+using namespace quillock::cmd;
+using namespace quillock::testing;
+
+namespace {
+
+PasswordNode Node(const char* title, NodeKind kind) {
+    PasswordNode r;
+    r.title = title;
+    r.kind = kind;
+    r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
+    return r;
+}
+
+QStringList Titles(const TreeNode* parent) {
+    QStringList titles;
+    for (std::size_t i = 0; i < parent->childCount(); ++i)
+        titles << QString::fromStdString(parent->child(i)->record().title);
+    return titles;
+}
+
+// An open file: Root { Mail (category), note (item) }, the root selected.
+struct Window {
+    QTemporaryDir dir;
+    CMainFrame frame;
+    ScriptedPrompts* prompts = nullptr;
+    TreeNode* root = nullptr;
+    TreeNode* item = nullptr;
+
+    Window() {
+        auto scripted = std::make_unique<ScriptedPrompts>();
+        prompts = scripted.get();
+        frame.SetPrompts(std::move(scripted));
+        frame.m_bFileOpen = true;
+        frame.m_strFilePath = dir.filePath("open.qlk");
+        root = InsertNode(frame.m_tree, nullptr, Node("Root", NodeKind::Root));
+        InsertNode(frame.m_tree, root, Node("Mail", NodeKind::Category));
+        item = InsertNode(frame.m_tree, root, Node("note", NodeKind::Item));
+        frame.GetTreeView()->SelectNode(root);
+        frame.UpdateCommandUI();
+    }
+
+    QString Write(const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+};
+
+}  // namespace
+
+class ImportCommandsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void separatedTextComesInBelowTheSelection() {
+        Window w;
+        w.prompts->files << w.Write("a.csv", "Bank,ann,pw,Q?,A,notes, more\r\nShop,bob\n");
+        w.frame.OnCommand(ID_IMPORT_COMMA);
+        QCOMPARE(Titles(w.root), (QStringList{"Mail", "note", "Bank", "Shop"}));
+        const PasswordNode& bank = w.root->child(2)->record();
+        QCOMPARE(bank.notes, std::string("notes, more"));
+        QCOMPARE(bank.kind, NodeKind::Item);
+
+        w.prompts->files << w.Write("b.tsv", "Tabbed\tuser\n");
+        w.frame.OnCommand(ID_IMPORT_TAB);
+        QCOMPARE(w.root->child(4)->record().userName, std::string("user"));
+    }
+
+    void unstorableLinesAreTheUsersChoice() {
+        Window w;
+        const QString path = w.Write("c.csv", "fine\n\xD0\x96urnal\nalso fine\n");
+        w.prompts->files << path;
+        w.frame.OnCommand(ID_IMPORT_COMMA);  // the question is answered No
+        QCOMPARE(Titles(w.root), (QStringList{"Mail", "note"}));
+        QVERIFY(w.prompts->log.last().contains("line 2"));
+
+        w.prompts->files << path;
+        w.prompts->yes << true;
+        w.frame.OnCommand(ID_IMPORT_COMMA);
+        QCOMPARE(Titles(w.root), (QStringList{"Mail", "note", "fine", "also fine"}));
+    }
+
+    void aPasswordFileComesInAsACategoryBehindItsPassword() {
+        Window w;
+        RecordTree source;
+        TreeNode* root = InsertNode(source, nullptr, Node("Other file", NodeKind::Root));
+        InsertNode(source, root, Node("inside", NodeKind::Item));
+        const QString path = w.dir.filePath("other.qlk");
+        WritePasswordFile(QFile::encodeName(path).toStdString(), source,
+                          FileSettings::NewFile("other pw", "", ""));
+        ModalDriver driver;
+        driver.WhenOpen<CEnterPasswordDlg>([](CEnterPasswordDlg* d) {
+            Edit(d, "password")->setText("other pw");
+            ClickOk(d);
+        });
+        w.prompts->files << path;
+        w.frame.OnCommand(ID_IMPORT_QUILLOCK);
+        QCOMPARE(Titles(w.root), (QStringList{"Mail", "note", "Other file"}));
+        const TreeNode* imported = w.root->child(2);
+        QCOMPARE(imported->kind(), NodeKind::Category);
+        QCOMPARE(Titles(imported), QStringList{"inside"});
+        QVERIFY(!driver.stuck);
+    }
+
+    void failuresAreReportedAndItemsAreNoTarget() {
+        Window w;
+        w.prompts->files << w.dir.filePath("missing.csv");
+        w.frame.OnCommand(ID_IMPORT_COMMA);
+        QVERIFY(w.prompts->log.last().startsWith("stop: Nothing was imported"));
+        QCOMPARE(w.root->childCount(), 2u);
+
+        w.frame.GetTreeView()->SelectNode(w.item);
+        w.frame.UpdateCommandUI();
+        for (int id : {ID_IMPORT_QUILLOCK, ID_IMPORT_COMMA, ID_IMPORT_TAB})
+            QVERIFY(!w.frame.CommandAction(id)->isEnabled());
+    }
+};
+
+QTEST_MAIN(ImportCommandsTest)
+#include "ImportCommandsTest.moc"
