@@ -52,11 +52,13 @@ test)
     ;;
 sanitize)
     install_missing
-    # Only the store tests run here, so the Qt program is left out of this build.
-    configure_and_build "$BUILD_DIR-asan" -DCMAKE_BUILD_TYPE=Debug -DQUILLOCK_SANITIZE=ON \
-        -DQUILLOCK_BUILD_GUI=OFF
+    configure_and_build "$BUILD_DIR-asan" -DCMAKE_BUILD_TYPE=Debug -DQUILLOCK_SANITIZE=ON
+    # The store and the companion are checked for leaks too; the window's tests are not, since
+    # the system's font and GUI libraries keep memory until the process ends.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$BUILD_DIR-asan" --output-on-failure -j"$(nproc)" -L store "$@"
+        ctest --test-dir "$BUILD_DIR-asan" --output-on-failure -j"$(nproc)" -L "store|cli" "$@"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$BUILD_DIR-asan" --output-on-failure -j"$(nproc)" -L gui "$@"
     ;;
 fuzz)
     install_missing
