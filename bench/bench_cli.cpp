@@ -26,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "store/AtomicFile.h"
 #include "store/Blowfish.h"
 #include "store/FieldCipher.h"
@@ -48,29 +49,8 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// A scratch directory for the run's files, removed when the program ends.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "quillock-bench-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        m_path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string File(std::string_view name) const { return (m_path / name).string(); }
-
-  private:
-    fs::path m_path;
-};
-
-ScratchDir& Scratch() {
-    static ScratchDir dir;
+const quillock::bench::ScratchDir& Scratch() {
+    static const quillock::bench::ScratchDir dir("quillock-bench-cli");
     return dir;
 }
 

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "ScratchDir.h"
+
 extern char** environ;
 
 namespace {
@@ -32,40 +34,16 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// A scratch directory for the programs' settings and data, removed when the program ends.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern =
-            (fs::temp_directory_path() / "quillock-bench-startup-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        m_path = pattern;
-        fs::create_directories(m_path / "config");
-        fs::create_directories(m_path / "data");
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string Sub(std::string_view name) const { return (m_path / name).string(); }
-
-  private:
-    fs::path m_path;
-};
-
 // This process's environment with the platform, the quit-when-shown switch and the settings
 // directories set for the measured programs.
 class ChildEnvironment {
   public:
-    explicit ChildEnvironment(const ScratchDir& scratch) {
+    explicit ChildEnvironment(const quillock::bench::ScratchDir& scratch) {
         const std::vector<std::string> overrides{
             "QT_QPA_PLATFORM=offscreen",
             "QUILLOCK_EXIT_WHEN_SHOWN=1",
-            "XDG_CONFIG_HOME=" + scratch.Sub("config"),
-            "XDG_DATA_HOME=" + scratch.Sub("data"),
+            "XDG_CONFIG_HOME=" + scratch.File("config"),
+            "XDG_DATA_HOME=" + scratch.File("data"),
         };
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string_view entry(*e);
@@ -124,7 +102,9 @@ int RunToEnd(const char* program, char** environment) {
 }
 
 void BM_StartupToShownWindow(benchmark::State& state) {
-    ScratchDir scratch;
+    quillock::bench::ScratchDir scratch("quillock-bench-startup");
+    fs::create_directories(scratch.File("config"));
+    fs::create_directories(scratch.File("data"));
     ChildEnvironment environment(scratch);
     // One start of each before the clock: the first start writes the settings and the data
     // files, and brings both programs and their libraries into the page cache.

@@ -28,6 +28,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "store/ArchiveWriter.h"
 #include "store/AtomicFile.h"
 #include "store/Blowfish.h"
@@ -43,31 +44,8 @@ namespace {
 using namespace quillock;
 using Clock = std::chrono::steady_clock;
 
-// A private directory for the generated files, removed with everything in it at exit. It lies
-// under TMPDIR (or /tmp), so the saves' fsync costs what that disk makes it cost.
-class ScratchDirectory {
-  public:
-    ScratchDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillock-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
-        m_path = pattern;
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-  private:
-    std::filesystem::path m_path;
-};
-
-const ScratchDirectory& Scratch() {
-    static const ScratchDirectory directory;
+const quillock::bench::ScratchDir& Scratch() {
+    static const quillock::bench::ScratchDir directory("quillock-bench");
     return directory;
 }
 

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ScratchDir.h"
 #include "frame/CMainFrame.h"
 #include "frame/CommandIds.h"
 #include "store/RecordTree.h"
@@ -54,27 +55,6 @@ void Settle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
-
-// Where the window keeps its settings and data during the run; removed at exit.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "quillock-bench-views-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        m_path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string Sub(const char* name) const { return (m_path / name).string(); }
-
-  private:
-    fs::path m_path;
-};
 
 // The shape both trees are built to: the root, 100 categories with 9 categories each, one of
 // those holding 10,000 items and the others the remaining items in turn.
@@ -163,15 +143,15 @@ void WaitUntilExposed(QWidget* widget) {
 Bench& TheBench() {
     // The directory outlives the window: it is removed at exit, while the window and the
     // application are simply left to the end of the process.
-    static ScratchDir scratch;
+    static quillock::bench::ScratchDir scratch("quillock-bench-views");
     static Bench* bench = [] {
         auto* b = new Bench;
         // Headless, and with its settings and data kept out of the user's.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        fs::create_directories(scratch.Sub("config"));
-        fs::create_directories(scratch.Sub("data"));
-        setenv("XDG_CONFIG_HOME", scratch.Sub("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", scratch.Sub("data").c_str(), 1);
+        fs::create_directories(scratch.File("config"));
+        fs::create_directories(scratch.File("data"));
+        setenv("XDG_CONFIG_HOME", scratch.File("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", scratch.File("data").c_str(), 1);
         static int argc = 1;
         static char name[] = "bench_views";
         static char* argv[] = {name, nullptr};
