@@ -26,20 +26,10 @@ CHintQuestionDlg::CHintQuestionDlg(Prompts& prompts, QWidget* parent)
     m_pIntro = new QLabel(this);
     m_pIntro->setWordWrap(true);
 
-    m_pQuestionBox = new QComboBox(this);
-    m_pQuestionBox->setObjectName("question");
-    // A plain drop-down list that also takes a question of the user's own: no completion that
-    // could quietly turn a typed question into a listed one, and Enter never adds to the list.
-    m_pQuestionBox->setEditable(true);
-    m_pQuestionBox->setCompleter(nullptr);
-    m_pQuestionBox->setInsertPolicy(QComboBox::NoInsert);
-    m_pQuestionBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_pQuestionBox->setMinimumContentsLength(36);
     // This box has always listed the questions alphabetically, whatever the file's order.
     QStringList questions = LoadQuestionList();
     questions.sort(Qt::CaseInsensitive);
-    m_pQuestionBox->addItems(questions);
-    m_pQuestionBox->setCurrentIndex(-1);
+    m_pQuestionBox = MakeQuestionBox(this, questions);
 
     m_pAnswerEdit = new QLineEdit(this);
     m_pAnswerEdit->setObjectName("answer");
@@ -57,6 +47,21 @@ CHintQuestionDlg::CHintQuestionDlg(Prompts& prompts, QWidget* parent)
 
     SetSetMode(false);
     ApplyDialogTheme(this);
+}
+
+QComboBox* CHintQuestionDlg::MakeQuestionBox(QWidget* parent, const QStringList& questions) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName("question");
+    // A plain drop-down list that also takes a question of the user's own: no completion that
+    // could quietly turn a typed question into a listed one, and Enter never adds to the list.
+    box->setEditable(true);
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(36);
+    box->addItems(questions);
+    box->setCurrentIndex(-1);
+    return box;
 }
 
 QStringList CHintQuestionDlg::LoadQuestionList() {

@@ -26,6 +26,8 @@ class CHintQuestionDlg : public QDialog {
     // The ready-made questions of the hint-question list in use, as the user reads them. The
     // list file is read again on every call, so an edited list shows at once.
     static QStringList LoadQuestionList();
+    // The editable question box of the hint dialogs, holding `questions`, none chosen.
+    static QComboBox* MakeQuestionBox(QWidget* parent, const QStringList& questions);
 
     // Set mode lets the user pick or type any question and accepts OK without a check; answer
     // mode shows the stored question read-only and wants its answer.

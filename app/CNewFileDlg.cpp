@@ -42,17 +42,8 @@ CNewFileDlg::CNewFileDlg(Prompts& prompts, QWidget* parent) : QDialog(parent), m
     m_pConfirmEdit->setObjectName("confirm");
     m_pConfirmEdit->setEchoMode(QLineEdit::Password);
 
-    m_pQuestionBox = new QComboBox(this);
-    m_pQuestionBox->setObjectName("question");
-    // The ready-made questions in list order; the user may type another one. Nothing typed is
-    // completed into a listed question or added to the list.
-    m_pQuestionBox->setEditable(true);
-    m_pQuestionBox->setCompleter(nullptr);
-    m_pQuestionBox->setInsertPolicy(QComboBox::NoInsert);
-    m_pQuestionBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_pQuestionBox->setMinimumContentsLength(36);
-    m_pQuestionBox->addItems(CHintQuestionDlg::LoadQuestionList());
-    m_pQuestionBox->setCurrentIndex(-1);
+    // The ready-made questions in list order; the user may type another one.
+    m_pQuestionBox = CHintQuestionDlg::MakeQuestionBox(this, CHintQuestionDlg::LoadQuestionList());
 
     m_pAnswerEdit = new QLineEdit(this);
     m_pAnswerEdit->setObjectName("answer");
