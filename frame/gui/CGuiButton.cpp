@@ -53,16 +53,6 @@ void CGuiButton::SetStyle(int style) {
     update();
 }
 
-void CGuiButton::enterEvent(QEnterEvent* event) {
-    QPushButton::enterEvent(event);
-    update();
-}
-
-void CGuiButton::leaveEvent(QEvent* event) {
-    QPushButton::leaveEvent(event);
-    update();
-}
-
 void CGuiButton::paintEvent(QPaintEvent* event) {
     if (m_border == kBorderPlain) {
         QPushButton::paintEvent(event);

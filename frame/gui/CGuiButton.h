@@ -40,8 +40,6 @@ class CGuiButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
   private:
     int m_border = kBorderDrawn;

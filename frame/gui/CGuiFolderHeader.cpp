@@ -16,6 +16,8 @@ constexpr int kPadY = 5;
 
 CGuiFolderHeader::CGuiFolderHeader(const QString& caption, QWidget* parent)
     : QAbstractButton(parent), m_style(GuiDrawLayer::m_Style) {
+    // Repainted as the pointer comes and goes, for the hot look.
+    setAttribute(Qt::WA_Hover);
     setText(caption);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -37,16 +39,6 @@ void CGuiFolderHeader::SetStyle(int style) {
 QSize CGuiFolderHeader::sizeHint() const {
     const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, text());
     return {textSize.width() + 2 * kPadX, textSize.height() + 2 * kPadY};
-}
-
-void CGuiFolderHeader::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    update();
-}
-
-void CGuiFolderHeader::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    update();
 }
 
 void CGuiFolderHeader::paintEvent(QPaintEvent* /*event*/) {

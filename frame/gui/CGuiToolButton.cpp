@@ -20,6 +20,8 @@ constexpr int kWrapFlags = Qt::TextShowMnemonic | Qt::TextWordWrap | Qt::AlignHC
 
 CGuiToolButton::CGuiToolButton(int command, QWidget* parent)
     : QToolButton(parent), m_command(command), m_style(GuiDrawLayer::m_Style) {
+    // Repainted as the pointer comes and goes, for the hot look.
+    setAttribute(Qt::WA_Hover);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(16, 16));
@@ -123,16 +125,6 @@ int CGuiToolButton::heightForWidth(int width) const {
     }
     const int textHeight = wrappedTextHeight(width - 2 * kPad);
     return imageSpace().height() + (textHeight > 0 ? kSpacing + textHeight : 0) + 2 * kPad;
-}
-
-void CGuiToolButton::enterEvent(QEnterEvent* event) {
-    QToolButton::enterEvent(event);
-    update();
-}
-
-void CGuiToolButton::leaveEvent(QEvent* event) {
-    QToolButton::leaveEvent(event);
-    update();
 }
 
 void CGuiToolButton::paintEvent(QPaintEvent* /*event*/) {

@@ -48,8 +48,6 @@ class CGuiToolButton : public QToolButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
   private:
     bool isStacked() const { return toolButtonStyle() == Qt::ToolButtonTextUnderIcon; }
