@@ -8,6 +8,7 @@
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/TreeText.h"
 #include "views/CPasswordTreeView.h"
 
 using namespace quillock;
@@ -22,13 +23,6 @@ PasswordNode Node(const char* title, NodeKind kind) {
     r.kind = kind;
     r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
     return r;
-}
-
-QStringList Titles(const TreeNode* parent) {
-    QStringList titles;
-    for (std::size_t i = 0; i < parent->childCount(); ++i)
-        titles << QString::fromStdString(parent->child(i)->record().title);
-    return titles;
 }
 
 // An open file: Root { Mail (category), note (item) }, the root selected.

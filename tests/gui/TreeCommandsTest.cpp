@@ -11,6 +11,7 @@
 #include "frame/CommandIds.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/TreeText.h"
 #include "views/CInPlaceEdit.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
@@ -23,17 +24,6 @@ using namespace quillock::cmd;
 using namespace quillock::testing;
 
 namespace {
-
-QString Title(const TreeNode* node) {
-    return node ? QString::fromStdString(node->record().title) : QStringLiteral("<none>");
-}
-
-QStringList Titles(const TreeNode* parent) {
-    QStringList titles;
-    for (std::size_t i = 0; i < parent->childCount(); ++i)
-        titles << Title(parent->child(i));
-    return titles;
-}
 
 QString Notes(const TreeNode* node) {
     return node ? QString::fromStdString(node->record().notes) : QStringLiteral("<none>");
