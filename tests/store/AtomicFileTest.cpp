@@ -37,6 +37,26 @@ class AtomicFileTest : public ::testing::Test {
         return st.st_mode & 07777;
     }
 
+    // Writes `tree` to `file` while the file size limit stops writes after `limit` bytes, as
+    // a full disk would; true when the save failed as a write failure.
+    static bool SaveFailsBeyond(const std::string& file, const RecordTree& tree, rlim_t limit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = limit;
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            return false;
+        bool threw = false;
+        try {
+            WritePasswordFile(file, tree, FileSettings{});
+        } catch (const StoreError& e) {
+            threw = e.code() == StoreError::Code::WriteFailed;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        return threw;
+    }
+
     fs::path m_dir;
 };
 
@@ -75,22 +95,9 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoLitter) {
     }
 
     // A write that fails part-way: the file size limit stops it after 4 KiB, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     testing_support::SampleTree s;
     s.tree.EditRecord(s.I4, [](PasswordNode& r) { r.notes.assign(20000, 'n'); });
-    bool threw = false;
-    try {
-        WritePasswordFile(file, s.tree, FileSettings{});
-    } catch (const StoreError& e) {
-        threw = e.code() == StoreError::Code::WriteFailed;
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_TRUE(threw);
+    EXPECT_TRUE(SaveFailsBeyond(file, s.tree, 4096));
     EXPECT_EQ(ReadWholeFile(file), old);
     EXPECT_EQ(FilesInDir(), 2u);  // the old file and the directory, no temporary left
 }
@@ -126,20 +133,7 @@ TEST_F(AtomicFileTest, AStreamedSaveThatFailsAfterItsFirstPiecesLeavesTheOldFile
     for (TreeNode* node : {s.I1, s.I2, s.I3, s.I4})
         s.tree.EditRecord(node, [](PasswordNode& r) { r.notes.assign(1000000, 'n'); });
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 3u << 20;  // the file would take about 8 MiB
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    bool threw = false;
-    try {
-        WritePasswordFile(file, s.tree, FileSettings{});
-    } catch (const StoreError& e) {
-        threw = e.code() == StoreError::Code::WriteFailed;
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_TRUE(threw);
+    EXPECT_TRUE(SaveFailsBeyond(file, s.tree, 3u << 20));  // the file would take about 8 MiB
     EXPECT_EQ(ReadWholeFile(file), old);
     EXPECT_EQ(FilesInDir(), 1u);
 }
