@@ -14,17 +14,10 @@
 
 namespace quillock {
 
-CQuillockApp* CQuillockApp::s_instance = nullptr;
+CQuillockApp::CQuillockApp() : m_settings(std::make_unique<AppSettings>()) {}
 
-CQuillockApp::CQuillockApp() : m_settings(std::make_unique<AppSettings>()) {
-    s_instance = this;
-}
-
-CQuillockApp::~CQuillockApp() {
-    m_mainFrame.reset();
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+// The window goes first: it is the last member.
+CQuillockApp::~CQuillockApp() = default;
 
 bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
     m_lfListView = m_settings->ReadFontSetting("ListViewFont");
@@ -71,13 +64,6 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
 
 QString CQuillockApp::TakeCommandLinePath() {
     return std::exchange(m_commandLinePath, QString());
-}
-
-void CQuillockApp::AddToRecentFileList(const QString& path) {
-    if (m_mainFrame)
-        m_mainFrame->AddToRecentFileList(path);
-    else if (!path.isEmpty())
-        m_settings->AddToRecentFileList(path);
 }
 
 void CQuillockApp::ApplyViewFonts() {

@@ -21,9 +21,6 @@ class CQuillockApp {
     CQuillockApp(const CQuillockApp&) = delete;
     CQuillockApp& operator=(const CQuillockApp&) = delete;
 
-    // The one application object while it lives.
-    static CQuillockApp* Instance() { return s_instance; }
-
     // Reads the settings, registers the file types, creates the main window and shows it
     // maximised. `arguments` are the program's arguments without the program name; the first one
     // names a file to open once the window exists. Returns false when the program cannot start.
@@ -36,7 +33,6 @@ class CQuillockApp {
 
     // The file named on the command line, not opened yet; emptied once it has been taken.
     QString TakeCommandLinePath();
-    void AddToRecentFileList(const QString& path);
 
     // Fonts of the three views; all zero when none was chosen.
     LOGFONTA m_lfTreeView{};
@@ -49,8 +45,6 @@ class CQuillockApp {
   private:
     // Gives the three panes the fonts chosen in the preferences.
     void ApplyViewFonts();
-
-    static CQuillockApp* s_instance;
 
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<FieldCipher> m_cipher;

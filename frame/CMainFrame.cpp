@@ -63,7 +63,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_wndToolBar->LoadToolBarImages(16, QString::fromLatin1(pictures::kToolbar16));
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     CreateStatusBar();
-    CreateFindBar();
+    UpdateFileCaption();
     RegisterFrameCommands();
     ConnectViews();
     connect(&m_router, &CommandRouter::stateChanged, this, &CMainFrame::UpdateCommandUI);
@@ -216,11 +216,6 @@ void CMainFrame::CreateStatusBar() {
             bar->showMessage(QStringLiteral("Ready"));
     });
     bar->showMessage(QStringLiteral("Ready"));
-}
-
-bool CMainFrame::CreateFindBar() {
-    UpdateFileCaption();
-    return true;
 }
 
 void CMainFrame::RegisterFrameCommands() {

@@ -96,7 +96,6 @@ class CMainFrame : public QMainWindow {
     void CreateMenus();
     void FillRecentFiles();
     void CreateStatusBar();
-    bool CreateFindBar();
     void RegisterFrameCommands();
     void FocusPreviousPane();
     void ConnectViews();

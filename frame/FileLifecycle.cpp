@@ -68,10 +68,6 @@ void FileLifecycle::CommitViews() {
     m_frame.GetNotesView()->StoreNotes();
 }
 
-void FileLifecycle::AddToRecentFiles(const QString& path) {
-    m_frame.AddToRecentFileList(path);
-}
-
 bool FileLifecycle::SaveOpenFile() {
     CommitViews();
     m_frame.m_strFilePath = m_frame.m_strFilePath.trimmed();
@@ -155,7 +151,7 @@ bool FileLifecycle::LoadFile(bool askPassword) {
 void FileLifecycle::ReopenFile(const QString& path) {
     m_frame.m_strFilePath = path;
     if (LoadFile(true))
-        AddToRecentFiles(path);
+        m_frame.AddToRecentFileList(path);
     m_frame.UpdateFileCaption();
 }
 
@@ -204,7 +200,7 @@ void FileLifecycle::OnNew(bool asTemplate) {
                                                           : "Add Categories and Passwords..."));
         m_frame.m_bFileOpen = true;
         m_frame.GetTreeView()->SelectNode(root);
-        AddToRecentFiles(choice->path);
+        m_frame.AddToRecentFileList(choice->path);
     } else {
         m_frame.m_strFilePath = remembered;
     }
@@ -221,7 +217,7 @@ void FileLifecycle::OnOpen() {
     if (!path.isEmpty()) {
         m_frame.m_strFilePath = path;
         if (LoadFile(true))
-            AddToRecentFiles(path);
+            m_frame.AddToRecentFileList(path);
     } else if (!remembered.isEmpty()) {
         m_frame.m_strFilePath = remembered;
     }
@@ -236,7 +232,7 @@ void FileLifecycle::OnSaveAs() {
     const QString previous = m_frame.m_strFilePath;
     m_frame.m_strFilePath = path;
     if (SaveOpenFile()) {
-        AddToRecentFiles(path);
+        m_frame.AddToRecentFileList(path);
     } else {
         // The open file is still the one it was; the new name holds nothing of it.
         m_frame.m_strFilePath = previous;
@@ -294,7 +290,7 @@ void FileLifecycle::OnLoadFromTemplate() {
     if (LoadFile(true)) {
         // The new file exists on disk from the next save on, with the template's password.
         m_frame.m_strFilePath = choice->newFilePath;
-        AddToRecentFiles(choice->newFilePath);
+        m_frame.AddToRecentFileList(choice->newFilePath);
     } else if (!remembered.isEmpty()) {
         // The template stayed shut: bring back the file that was open, as it was just saved,
         // rather than leave a new name that a later save would fill with an empty tree.
@@ -313,7 +309,7 @@ void FileLifecycle::OnEditTemplate() {
         return;
     m_frame.m_strFilePath = path;
     if (LoadFile(true))
-        AddToRecentFiles(path);
+        m_frame.AddToRecentFileList(path);
     m_frame.UpdateFileCaption();
 }
 
@@ -332,7 +328,7 @@ void FileLifecycle::OnSaveAsTemplate() {
             &m_frame, QStringLiteral("The template could not be saved: %1.").arg(ErrorText(error)));
         return;
     }
-    AddToRecentFiles(path);
+    m_frame.AddToRecentFileList(path);
 }
 
 void FileLifecycle::OnRefresh() {

@@ -51,7 +51,6 @@ class FileLifecycle {
     bool SaveBeforeReplacing();
     // Moves the field list's and the notes' pending edits into their records.
     void CommitViews();
-    void AddToRecentFiles(const QString& path);
 
     CMainFrame& m_frame;
 };
