@@ -1,21 +1,8 @@
 #include "cli/TextCodec.h"
 
-#include <algorithm>
-
 #include "cli/CliError.h"
 
 namespace quillock::cli {
-namespace {
-
-// Every code page a password file is kept in is a Windows ANSI code page, and all of them agree
-// with ASCII on its 128 characters: those texts, by far the most common, need no conversion.
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-}  // namespace
-
 std::string TextCodec::ToUtf8(std::string_view bytes) const {
     std::string out;
     AppendUtf8(out, bytes);
@@ -23,15 +10,10 @@ std::string TextCodec::ToUtf8(std::string_view bytes) const {
 }
 
 void TextCodec::AppendUtf8(std::string& out, std::string_view bytes) const {
-    if (IsAscii(bytes))
-        out.append(bytes);
-    else
-        out += m_codePage.ToUtf8(bytes);
+    m_codePage.AppendAsUtf8(out, bytes);
 }
 
 std::optional<std::string> TextCodec::TryToFile(std::string_view text) const {
-    if (IsAscii(text))
-        return std::string(text);
     if (!CodePage::IsValidUtf8(text))
         return std::string(text);
     return m_codePage.FromUtf8(text);

@@ -61,6 +61,14 @@ long DecodeUtf8(std::string_view s, std::size_t& pos) {
     return static_cast<long>(c);
 }
 
+bool IsAscii(std::string_view text) noexcept {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CodePage::CodePage(std::string name) : m_name(std::move(name)) {
@@ -101,13 +109,25 @@ const CodePage& CodePage::Default() {
 
 std::string CodePage::ToUtf8(std::string_view bytes) const {
     std::string out;
-    out.reserve(bytes.size());
-    for (char ch : bytes)
-        AppendUtf8(out, m_toUnicode[static_cast<unsigned char>(ch)]);
+    AppendAsUtf8(out, bytes);
     return out;
 }
 
+void CodePage::AppendAsUtf8(std::string& out, std::string_view bytes) const {
+    // Every code page taken here agrees with ASCII (the constructor checks it), and most texts
+    // are plain ASCII: those need no conversion at all.
+    if (IsAscii(bytes)) {
+        out.append(bytes);
+        return;
+    }
+    out.reserve(out.size() + bytes.size());
+    for (char ch : bytes)
+        AppendUtf8(out, m_toUnicode[static_cast<unsigned char>(ch)]);
+}
+
 std::optional<std::string> CodePage::FromUtf8(std::string_view utf8) const {
+    if (IsAscii(utf8))
+        return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {

@@ -21,6 +21,8 @@ class CodePage {
 
     // The UTF-8 form of code-page bytes. A byte the code page leaves undefined becomes U+FFFD.
     std::string ToUtf8(std::string_view bytes) const;
+    // The same, appended to `out`.
+    void AppendAsUtf8(std::string& out, std::string_view bytes) const;
     // The code-page bytes of UTF-8 text; nullopt when the text is not valid UTF-8 or holds a
     // character the code page cannot hold.
     std::optional<std::string> FromUtf8(std::string_view utf8) const;
