@@ -4,44 +4,40 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/AppPaths.h"
+#include "document/AppPaths.h"
 #include "app/FileAssociation.h"
+#include "document/FileText.h"
+#include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/FileLifecycle.h"
-#include "views/CNotesView.h"
-#include "views/CPasswordListView.h"
-#include "views/CPasswordTreeView.h"
 
 namespace quillock {
 
 CQuillockApp::CQuillockApp() : m_settings(std::make_unique<AppSettings>()) {}
 
-// The window goes first: it is the last member.
-CQuillockApp::~CQuillockApp() = default;
+// The window goes first (it is the last member), then the document it shows.
+CQuillockApp::~CQuillockApp() {
+    m_mainFrame.reset();
+    m_document.reset();
+    SetFileCodePage(nullptr);
+}
 
 bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
-    m_lfListView = m_settings->ReadFontSetting("ListViewFont");
-    m_lfTreeView = m_settings->ReadFontSetting("TreeViewFont");
-    m_lfNotesView = m_settings->ReadFontSetting("NotesViewFont");
+    m_lfListView = m_settings->ReadFontSetting(setting::kListViewFont);
+    m_lfTreeView = m_settings->ReadFontSetting(setting::kTreeViewFont);
+    m_lfNotesView = m_settings->ReadFontSetting(setting::kNotesViewFont);
     m_settings->LoadTimeoutSettings(m_bTimeoutEnabled, m_nTimeoutMinutes);
-
-    try {
-        m_cipher = std::make_unique<FieldCipher>(m_settings->FieldKey().toStdString());
-    } catch (const std::invalid_argument&) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quillock"),
-                              QStringLiteral("The field key in the settings (Store/FieldKey) must "
-                                             "have 1 to 72 characters. Quillock cannot start."));
+    if (!ReadStoreSettings())
         return false;
-    }
 
     RegisterFileAssociations();
     if (!arguments.isEmpty())
         m_commandLinePath = TrimCommandLinePath(arguments.first());
 
-    m_mainFrame = std::make_unique<CMainFrame>();
-    m_mainFrame->SetCipher(m_cipher.get());
+    m_document = std::make_unique<PasswordDocument>(*m_cipher, *m_codePage);
+    m_mainFrame = std::make_unique<CMainFrame>(*m_document);
     m_mainFrame->SetAppSettings(m_settings.get());
-    ApplyViewFonts();
+    m_mainFrame->SetViewFonts(m_lfTreeView, m_lfListView, m_lfNotesView);
     if (show) {
         m_mainFrame->showMaximized();
         // Start-up measurements stop the clock at the first shown window and end there.
@@ -66,10 +62,29 @@ QString CQuillockApp::TakeCommandLinePath() {
     return std::exchange(m_commandLinePath, QString());
 }
 
-void CQuillockApp::ApplyViewFonts() {
-    m_mainFrame->GetTreeView()->SetTreeFont(m_lfTreeView);
-    m_mainFrame->GetListView()->SetListFont(m_lfListView);
-    m_mainFrame->GetNotesView()->SetNotesFont(m_lfNotesView);
+bool CQuillockApp::ReadStoreSettings() {
+    try {
+        m_cipher = std::make_unique<FieldCipher>(m_settings->FieldKey().toStdString());
+    } catch (const std::invalid_argument&) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quillock"),
+                              QStringLiteral("The field key in the settings (Store/FieldKey) must "
+                                             "have 1 to 72 characters. Quillock cannot start."));
+        return false;
+    }
+    const QString codePage = m_settings->CodePageName();
+    try {
+        m_codePage = std::make_unique<CodePage>(codePage.toStdString());
+    } catch (const std::invalid_argument&) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quillock"),
+                              QStringLiteral("The code page in the settings (Store/CodePage) is "
+                                             "not one this system can convert (%1). Set it to "
+                                             "the number of a Windows code page, such as 1252. "
+                                             "Quillock cannot start.")
+                                  .arg(codePage));
+        return false;
+    }
+    SetFileCodePage(m_codePage.get());
+    return true;
 }
 
 }  // namespace quillock

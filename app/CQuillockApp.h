@@ -5,15 +5,18 @@
 
 #include <memory>
 
-#include "app/AppSettings.h"
-#include "app/LogFont.h"
+#include "document/AppSettings.h"
+#include "document/LogFont.h"
+#include "store/CodePage.h"
 #include "store/FieldCipher.h"
 
 namespace quillock {
 
 class CMainFrame;
+class PasswordDocument;
 
-// The application: owns the user's settings and the main window, and runs start-up.
+// The application: owns the user's settings, the open document and the main window, and runs
+// start-up.
 class CQuillockApp {
   public:
     CQuillockApp();
@@ -28,8 +31,7 @@ class CQuillockApp {
 
     AppSettings& Settings() { return *m_settings; }
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
-    // The cipher of the password files, keyed once with the key from the settings.
-    const FieldCipher& Cipher() const { return *m_cipher; }
+    PasswordDocument* Document() const { return m_document.get(); }
 
     // The file named on the command line, not opened yet; emptied once it has been taken.
     QString TakeCommandLinePath();
@@ -43,11 +45,14 @@ class CQuillockApp {
     int m_nTimeoutMinutes = 5;
 
   private:
-    // Gives the three panes the fonts chosen in the preferences.
-    void ApplyViewFonts();
+    // The cipher and the code page of the settings; false, after telling the user, when the
+    // settings hold a value that cannot be used.
+    bool ReadStoreSettings();
 
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<FieldCipher> m_cipher;
+    std::unique_ptr<CodePage> m_codePage;
+    std::unique_ptr<PasswordDocument> m_document;
     std::unique_ptr<CMainFrame> m_mainFrame;
     QString m_commandLinePath;
 };

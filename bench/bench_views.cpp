@@ -28,8 +28,9 @@
 #include <vector>
 
 #include "ScratchDir.h"
+#include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
-#include "frame/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "store/RecordTree.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
@@ -120,6 +121,7 @@ Shape MakeShape() {
 // The window with the file open, and the plain view beside it.
 struct Bench {
     QApplication* app = nullptr;
+    PasswordDocument* document = nullptr;
     CMainFrame* frame = nullptr;
     CPasswordTreeView* tree = nullptr;
     std::vector<TreeNode*> nodes;  // by shape index
@@ -174,12 +176,11 @@ Bench& TheBench() {
             TreeNode* parent = r.parent < 0 ? nullptr : b->Node(r.parent);
             b->nodes.push_back(loaded.Insert(parent, TVI_LAST, std::move(record)));
         }
-        b->frame = new CMainFrame;
-        b->frame->m_fileSettings = FileSettings::NewFile("secret", "", "");
-        b->frame->m_tree.ReplaceWith(loaded);
-        b->frame->m_bFileOpen = true;
+        b->document = new PasswordDocument;
+        b->frame = new CMainFrame(*b->document);
+        b->document->Tree().ReplaceWith(loaded);
         b->tree = b->frame->GetTreeView();
-        b->tree->SelectNode(b->frame->m_tree.FirstRoot());
+        b->tree->SelectNode(b->document->Tree().FirstRoot());
         b->frame->UpdateCommandUI();
         b->frame->resize(1280, 800);
         b->frame->show();
@@ -236,7 +237,7 @@ void BM_WalkRecords(benchmark::State& state) {
     Bench& b = TheBench();
     for (auto _ : state) {
         std::size_t titleBytes = 0;
-        b.frame->m_tree.ForEachPreOrder(
+        b.document->Tree().ForEachPreOrder(
             [&](const TreeNode& node, std::size_t) { titleBytes += node.record().title.size(); });
         benchmark::DoNotOptimize(titleBytes);
     }
@@ -280,7 +281,7 @@ void BM_SelectRecord(benchmark::State& state) {
     Report(state, operation, floor);
     b.tree->CollapseAllNodes();
     b.plain->collapseAll();
-    b.tree->SelectNode(b.frame->m_tree.FirstRoot());
+    b.tree->SelectNode(b.document->Tree().FirstRoot());
     Settle();
 }
 BENCHMARK(BM_SelectRecord)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -291,7 +292,7 @@ void BM_ExpandAll(benchmark::State& state) {
     const int last = b.shape.itemInLast;
     double operation = 0, floor = 0;
     for (auto _ : state) {
-        b.tree->SelectNode(b.frame->m_tree.FirstRoot());
+        b.tree->SelectNode(b.document->Tree().FirstRoot());
         b.tree->CollapseAllNodes();
         b.plain->setCurrentIndex(b.PlainIndex(0));
         b.plain->collapseAll();
@@ -331,7 +332,7 @@ void BM_CollapseAll(benchmark::State& state) {
         const double elapsed = Timed([&] { b.frame->OnCommand(cmd::ID_COLLAPSE_ALL); });
         operation += elapsed;
         state.SetIterationTime(elapsed);
-        if (b.tree->SelectedNode() != b.frame->m_tree.FirstRoot()) {
+        if (b.tree->SelectedNode() != b.document->Tree().FirstRoot()) {
             state.SkipWithError("Collapse All left the caret on a hidden record");
             break;
         }
@@ -368,7 +369,7 @@ void BM_SortBigCategory(benchmark::State& state) {
         shuffleKey.emplace(&big->child(i)->record(), key);
         plainBig->child(static_cast<int>(i))->setData(key, kShuffleRole);
     }
-    b.tree->SelectNode(b.frame->m_tree.FirstRoot());
+    b.tree->SelectNode(b.document->Tree().FirstRoot());
     if (state.range(0) != 0) {
         b.tree->ExpandAllNodes();
         b.plain->expandAll();
@@ -384,7 +385,7 @@ void BM_SortBigCategory(benchmark::State& state) {
     Settle();
     double operation = 0, floor = 0;
     for (auto _ : state) {
-        b.frame->m_tree.SortChildren(big, [&](const PasswordNode& x, const PasswordNode& y) {
+        b.document->Tree().SortChildren(big, [&](const PasswordNode& x, const PasswordNode& y) {
             return shuffleKey.at(&x) < shuffleKey.at(&y);
         });
         b.plainModel->setSortRole(kShuffleRole);

@@ -10,21 +10,23 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "app/AppPaths.h"
-#include "app/AppSettings.h"
-#include "app/ImageStrips.h"
-#include "app/Prompts.h"
+#include "document/AppPaths.h"
+#include "document/AppSettings.h"
+#include "document/PasswordDocument.h"
+#include "document/RecentFiles.h"
+#include "widgets/ImageStrips.h"
+#include "dialogs/Prompts.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
-#include "frame/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "frame/FileCaption.h"
 #include "frame/FileLifecycle.h"
 #include "frame/ImportCommands.h"
-#include "frame/MenuBuilder.h"
+#include "commands/MenuBuilder.h"
 #include "frame/TreeCommands.h"
-#include "frame/gui/GuiDrawLayer.h"
-#include "frame/gui/GuiStyle.h"
+#include "widgets/GuiDrawLayer.h"
+#include "widgets/GuiStyle.h"
 #include "store/HintQuestions.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
@@ -43,17 +45,11 @@ constexpr int kListHeight = 400, kListMinimum = 300;
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent), m_prompts(std::make_unique<QtPrompts>()) {
+CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
+    : QMainWindow(parent), m_doc(document), m_prompts(std::make_unique<QtPrompts>()) {
     setObjectName("mainFrame");
     setWindowTitle(QStringLiteral("Quillock"));
     setWindowIcon(QIcon(QString::fromLatin1(pictures::kAppIcon48)));
-    // The settings of no file: empty texts, version 0, the default colours.
-    m_fileSettings.signature.clear();
-    m_fileSettings.version = 0;
-    for (auto& name : m_fileSettings.customFieldNames)
-        name.clear();
-
     m_router.SetStateProvider([this] { return CurrentState(); });
     CreateClient();
     CreateActions();
@@ -67,13 +63,16 @@ CMainFrame::CMainFrame(QWidget* parent)
     RegisterFrameCommands();
     ConnectViews();
     connect(&m_router, &CommandRouter::stateChanged, this, &CMainFrame::UpdateCommandUI);
+    connect(&m_doc, &PasswordDocument::pathChanged, this, &CMainFrame::UpdateFileCaption);
+    connect(&m_doc, &PasswordDocument::opened, this, &CMainFrame::UpdateCommandUI);
+    connect(&m_doc, &PasswordDocument::closed, this, &CMainFrame::UpdateCommandUI);
     // Every start begins in the Office 2003 style; the choice is not remembered.
     ApplyTheme(STYLE_OFFICE_2003);
     UpdateCommandUI();
 }
 
 CMainFrame::~CMainFrame() {
-    // The panes mirror m_tree: they go first, while the tree they listen to still exists.
+    // The panes mirror the document's tree and let go of it before the window goes.
     m_treeCommands.reset();
     m_files.reset();
     m_imports.reset();
@@ -234,7 +233,7 @@ void CMainFrame::RegisterFrameCommands() {
 }
 
 void CMainFrame::ConnectViews() {
-    m_treeView->SetTree(&m_tree, &m_fileSettings);
+    m_treeView->SetTree(&m_doc.Tree(), &m_doc.Settings());
     m_treeView->SetCommandActions([this](int id) { return CommandAction(id); });
     m_treeView->SetEndEditingHook([this] { m_listView->EndInPlaceEdit(); });
     // Before the caret leaves a record its pending edits go into it; afterwards the list and
@@ -251,17 +250,17 @@ void CMainFrame::ConnectViews() {
             m_notesView->LoadNotes(now);
             UpdateCommandUI();
         });
-    m_listView->SetTree(&m_tree);
+    m_listView->SetTree(&m_doc.Tree());
     m_listView->SetPrompts(m_prompts.get());
     m_listView->SetCommandActions([this](int id) { return CommandAction(id); });
-    m_notesView->SetTree(&m_tree);
+    m_notesView->SetTree(&m_doc.Tree());
     m_notesView->SetPrompts(m_prompts.get());
     CreateCommandHandlers();
 }
 
 void CMainFrame::CreateCommandHandlers() {
     m_treeCommands = std::make_unique<TreeCommands>(TreeCommands::Context{
-        m_tree, *m_treeView, *m_listView, *m_prompts, [this] { return !m_strFilePath.isEmpty(); },
+        m_doc.Tree(), *m_treeView, *m_listView, *m_prompts, [this] { return m_doc.HasPath(); },
         [this] { m_files->DeleteOpenFile(); },
         [this] { return m_listView->hasFocus() || m_listView->isAncestorOf(focusWidget()); }});
     m_treeCommands->Register(m_router);
@@ -269,9 +268,9 @@ void CMainFrame::CreateCommandHandlers() {
     disconnect(m_listView, &CPasswordListView::deleteRequested, nullptr, nullptr);
     connect(m_listView, &CPasswordListView::deleteRequested, this,
             [this] { m_treeCommands->Delete(); });
-    m_files = std::make_unique<FileLifecycle>(*this);
+    m_files = std::make_unique<FileLifecycle>(*this, m_doc);
     m_files->Register(m_router);
-    m_imports = std::make_unique<ImportCommands>(*this);
+    m_imports = std::make_unique<ImportCommands>(*this, m_doc);
     m_imports->Register(m_router);
 }
 
@@ -297,10 +296,7 @@ void CMainFrame::AddToRecentFileList(const QString& path) {
         SetRecentFiles(m_settings->RecentFiles());
         return;
     }
-    QStringList files = m_recentFiles;
-    files.removeAll(path);
-    files.prepend(path);
-    SetRecentFiles(files);
+    SetRecentFiles(WithRecentFile(m_recentFiles, path));
 }
 
 void CMainFrame::RemoveFromRecentFileList(const QString& path) {
@@ -309,9 +305,7 @@ void CMainFrame::RemoveFromRecentFileList(const QString& path) {
         SetRecentFiles(m_settings->RecentFiles());
         return;
     }
-    QStringList files = m_recentFiles;
-    files.removeAll(path);
-    SetRecentFiles(files);
+    SetRecentFiles(WithoutRecentFile(m_recentFiles, path));
 }
 
 void CMainFrame::FocusPreviousPane() {
@@ -327,8 +321,8 @@ void CMainFrame::FocusPreviousPane() {
 
 CommandState CMainFrame::CurrentState() const {
     CommandState state;
-    state.fileOpen = m_bFileOpen;
-    state.pathSet = !m_strFilePath.isEmpty();
+    state.fileOpen = m_doc.IsOpen();
+    state.pathSet = m_doc.HasPath();
     if (const TreeNode* selected = m_treeView->SelectedNode()) {
         state.hasSelection = true;
         state.selectedKind = selected->kind();
@@ -363,10 +357,16 @@ void CMainFrame::OnCommand(int id) {
 }
 
 void CMainFrame::UpdateFileCaption() {
-    m_wndCaptionBar->SetFileCaption(FileCaptionFor(m_strFilePath),
-                                    m_strFilePath.isEmpty()
-                                        ? FileCaptionFor(QString())
-                                        : QDir::toNativeSeparators(m_strFilePath));
+    const QString& path = m_doc.Path();
+    m_wndCaptionBar->SetFileCaption(FileCaptionFor(path), path.isEmpty()
+                                                              ? FileCaptionFor(QString())
+                                                              : QDir::toNativeSeparators(path));
+}
+
+void CMainFrame::SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes) {
+    m_treeView->SetTreeFont(tree);
+    m_listView->SetListFont(list);
+    m_notesView->SetNotesFont(notes);
 }
 
 void CMainFrame::ApplyTheme(int style) {

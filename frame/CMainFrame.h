@@ -7,11 +7,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "frame/CommandRouter.h"
-#include "frame/CommandTable.h"
-#include "store/FieldCipher.h"
-#include "store/FileSettings.h"
-#include "store/RecordTree.h"
+#include "commands/CommandRouter.h"
+#include "commands/CommandTable.h"
+#include "document/LogFont.h"
 
 class QAction;
 class QLabel;
@@ -24,6 +22,7 @@ class AppSettings;
 class CaptionBar;
 class FileLifecycle;
 class ImportCommands;
+class PasswordDocument;
 class Prompts;
 class TreeCommands;
 class CMainToolBar;
@@ -33,12 +32,12 @@ class CPasswordListView;
 class CPasswordTreeView;
 
 // The one top-level window: menu bar, toolbar, caption bar with the file name and the find box,
-// the four panes and the status bar. It routes every command through one hook and holds the
-// state of the open file.
+// the four panes and the status bar. It routes every command through one hook; the open file
+// is the document it is handed, which outlives it.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    explicit CMainFrame(PasswordDocument& document, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     COutlookView* GetShortcutView() const { return m_shortcutView; }
@@ -59,6 +58,7 @@ class CMainFrame : public QMainWindow {
     // Re-evaluates the enabling of every command.
     void UpdateCommandUI();
 
+    PasswordDocument& Document() const { return m_doc; }
     CommandRouter& Router() { return m_router; }
     QAction* CommandAction(int id) const;
     // The recent-file list shown in the File menu, most recent first; its entries send the
@@ -76,16 +76,10 @@ class CMainFrame : public QMainWindow {
         return *m_prompts;
     }
     void SetPrompts(std::unique_ptr<class Prompts> prompts);
-    // The cipher of the password files: keyed once with the key from the settings.
-    const FieldCipher& Cipher() const { return m_cipher ? *m_cipher : FieldCipher::Default(); }
-    void SetCipher(const FieldCipher* cipher) { m_cipher = cipher; }
     FileLifecycle& Files() { return *m_files; }
-
-    // The open file.
-    QString m_strFilePath;
-    bool m_bFileOpen = false;
-    FileSettings m_fileSettings;
-    RecordTree m_tree;
+    // The fonts chosen in the preferences, one per pane; a record without a face name keeps
+    // the pane's font.
+    void SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,9 +96,9 @@ class CMainFrame : public QMainWindow {
     void CreateCommandHandlers();
     CommandState CurrentState() const;
 
+    PasswordDocument& m_doc;
     CommandRouter m_router;
     std::unique_ptr<class Prompts> m_prompts;
-    const FieldCipher* m_cipher = nullptr;
     AppSettings* m_settings = nullptr;
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<FileLifecycle> m_files;

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QIcon>
 
-#include "app/ImageStrips.h"
-#include "frame/CommandTable.h"
+#include "widgets/ImageStrips.h"
+#include "commands/CommandTable.h"
 
 namespace quillock {
 

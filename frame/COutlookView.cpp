@@ -4,11 +4,11 @@
 
 #include <initializer_list>
 
-#include "app/ImageStrips.h"
-#include "frame/CommandIds.h"
-#include "frame/gui/CGuiFolder.h"
-#include "frame/gui/CGuiOutLook.h"
-#include "frame/gui/GuiStyle.h"
+#include "widgets/ImageStrips.h"
+#include "commands/CommandIds.h"
+#include "widgets/CGuiFolder.h"
+#include "widgets/CGuiOutLook.h"
+#include "widgets/GuiStyle.h"
 
 namespace quillock {
 

@@ -1,12 +1,12 @@
 #include "frame/CaptionBar.h"
 
-#include "app/ImageStrips.h"
-#include "frame/CommandIds.h"
-#include "frame/gui/CFindEdit.h"
-#include "frame/gui/CGuiMiniSplitter.h"
-#include "frame/gui/CGuiMiniTool.h"
-#include "frame/gui/CGuiToolButton.h"
-#include "frame/gui/GuiDrawLayer.h"
+#include "widgets/ImageStrips.h"
+#include "commands/CommandIds.h"
+#include "widgets/CFindEdit.h"
+#include "widgets/CGuiMiniSplitter.h"
+#include "widgets/CGuiMiniTool.h"
+#include "widgets/CGuiToolButton.h"
+#include "widgets/GuiDrawLayer.h"
 
 namespace quillock {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "frame/gui/GuiCapOutBar.h"
+#include "widgets/GuiCapOutBar.h"
 
 class QLineEdit;
 

@@ -1,20 +1,13 @@
 #include "frame/FileLifecycle.h"
 
-#include <QFile>
-
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
-
-#include "app/AppPaths.h"
-#include "app/PasswordPromptDialogs.h"
-#include "app/Prompts.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandRouter.h"
+#include "dialogs/PasswordPromptDialogs.h"
+#include "dialogs/Prompts.h"
+#include "document/AppPaths.h"
+#include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
-#include "frame/CommandIds.h"
-#include "frame/CommandRouter.h"
-#include "store/PasswordFile.h"
 #include "store/StoreError.h"
-#include "store/TreeOperations.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
@@ -27,22 +20,6 @@ namespace {
 
 const QString kPasswordFilter = QStringLiteral("Password Files (*.qlk)");
 const QString kTemplateFilter = QStringLiteral("Password Template Files (*.qlt)");
-
-std::string NativePath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString ErrorText(const StoreError& error) {
-    return QString::fromLocal8Bit(error.what());
-}
-
-PasswordNode RootRecord(const char* title) {
-    PasswordNode root;
-    root.title = title;
-    root.icon = 0;
-    root.kind = NodeKind::Root;
-    return root;
-}
 
 }  // namespace
 
@@ -68,26 +45,25 @@ void FileLifecycle::CommitViews() {
     m_frame.GetNotesView()->StoreNotes();
 }
 
+void FileLifecycle::ReportFailure(const QString& what, const std::exception& error) {
+    m_frame.Prompts().Stop(&m_frame, what.arg(QString::fromLocal8Bit(error.what())));
+}
+
 bool FileLifecycle::SaveOpenFile() {
     CommitViews();
-    m_frame.m_strFilePath = m_frame.m_strFilePath.trimmed();
-    if (m_frame.m_strFilePath.isEmpty())
-        return true;
     try {
-        WritePasswordFile(NativePath(m_frame.m_strFilePath), m_frame.m_tree, m_frame.m_fileSettings,
-                          m_frame.Cipher());
+        m_doc.Save();
         return true;
     } catch (const StoreError& error) {
-        m_frame.Prompts().Stop(&m_frame,
-                               QStringLiteral("The file could not be saved: %1.\n\nYour changes "
-                                              "are still open. Use Save As to save them elsewhere.")
-                                   .arg(ErrorText(error)));
+        ReportFailure(QStringLiteral("The file could not be saved: %1.\n\nYour changes are still "
+                                     "open. Use Save As to save them elsewhere."),
+                      error);
         return false;
     }
 }
 
 bool FileLifecycle::SaveBeforeReplacing() {
-    if (!m_frame.m_bFileOpen || SaveOpenFile())
+    if (!m_doc.IsOpen() || SaveOpenFile())
         return true;
     return m_frame.Prompts().AskYesNo(
         &m_frame, QStringLiteral("The open file could not be saved. Go on anyway and lose the "
@@ -95,49 +71,38 @@ bool FileLifecycle::SaveBeforeReplacing() {
 }
 
 bool FileLifecycle::CloseOpenFile() {
-    if (m_frame.m_strFilePath.isEmpty())
+    if (!m_doc.HasPath())
         return true;
     if (!SaveOpenFile() &&
         !m_frame.Prompts().AskYesNo(&m_frame, QStringLiteral("The open file could not be saved. "
                                                              "Close it anyway and lose the changes "
                                                              "made since it was last saved?")))
         return false;
-    m_frame.m_strFilePath.clear();
-    m_frame.m_bFileOpen = false;
     m_frame.GetTreeView()->DeleteAllNodes();
-    m_frame.UpdateFileCaption();
-    m_frame.UpdateCommandUI();
+    m_doc.Close();
     return true;
 }
 
-bool FileLifecycle::LoadFile(bool askPassword) {
-    CPasswordTreeView* treeView = m_frame.GetTreeView();
-    treeView->DeleteAllNodes();
+bool FileLifecycle::LoadFile(const QString& path, bool askPassword) {
+    m_frame.GetTreeView()->DeleteAllNodes();
     const PasswordPrompt prompt =
         askPassword ? MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()) : PasswordPrompt{};
     ReadResult result;
     try {
-        result = ReadPasswordFile(NativePath(m_frame.m_strFilePath), m_frame.m_tree,
-                                  m_frame.m_fileSettings, prompt, m_frame.Cipher());
+        result = m_doc.Open(path, prompt);
     } catch (const StoreError& error) {
         // A file that cannot be read is never taken for an empty one: nothing is open afterwards,
         // so no later save can write over it.
-        m_frame.Prompts().Stop(
-            &m_frame, QStringLiteral("The file could not be opened: %1.").arg(ErrorText(error)));
-        result.status = ReadStatus::Cancelled;
-    }
-    if (result.status == ReadStatus::Cancelled) {
-        m_frame.m_strFilePath.clear();
-        m_frame.m_bFileOpen = false;
-        m_frame.UpdateCommandUI();
+        ReportFailure(QStringLiteral("The file could not be opened: %1."), error);
         return false;
     }
-    m_frame.m_bFileOpen = true;
-    if (TreeNode* root = m_frame.m_tree.FirstRoot()) {
+    if (result.status == ReadStatus::Cancelled)
+        return false;
+    CPasswordTreeView* treeView = m_frame.GetTreeView();
+    if (TreeNode* root = m_doc.Tree().FirstRoot()) {
         treeView->ExpandAllNodes();
         treeView->SelectNode(root);
     }
-    m_frame.UpdateCommandUI();
     if (result.misplacedRecords > 0) {
         m_frame.Prompts().Inform(
             &m_frame, QStringLiteral("This file is damaged: %1 record(s) had no parent in it and "
@@ -149,79 +114,51 @@ bool FileLifecycle::LoadFile(bool askPassword) {
 }
 
 void FileLifecycle::ReopenFile(const QString& path) {
-    m_frame.m_strFilePath = path;
-    if (LoadFile(true))
+    if (LoadFile(path, true))
         m_frame.AddToRecentFileList(path);
-    m_frame.UpdateFileCaption();
 }
 
 void FileLifecycle::OpenFromCommandLine(const QString& path) {
-    if (path.isEmpty())
-        return;
-    ReopenFile(path);
+    if (!path.isEmpty())
+        ReopenFile(path);
 }
 
 void FileLifecycle::DeleteOpenFile() {
-    const QString path = m_frame.m_strFilePath;
-    if (!path.isEmpty() && ::unlink(NativePath(path).c_str()) != 0 && errno != ENOENT) {
-        m_frame.Prompts().Stop(&m_frame,
-                               QStringLiteral("The file \"%1\" could not be deleted: %2.")
-                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-        return;
+    try {
+        m_doc.DeleteFile();
+    } catch (const StoreError& error) {
+        // The records stay open, as they were.
+        ReportFailure(QStringLiteral("The file \"%1\" could not be deleted: %2.").arg(m_doc.Path()),
+                      error);
     }
-    m_frame.m_bFileOpen = false;
-    m_frame.m_strFilePath.clear();
-    m_frame.GetTreeView()->DeleteAllNodes();
-    m_frame.UpdateFileCaption();
-    m_frame.UpdateCommandUI();
 }
 
 void FileLifecycle::OnNew(bool asTemplate) {
-    const QString remembered = m_frame.m_bFileOpen ? m_frame.m_strFilePath : QString();
     if (!SaveBeforeReplacing())
         return;
     const auto choice = RunNewFileDialog(&m_frame, m_frame.Prompts(), asTemplate);
-    if (choice) {
-        FileSettings settings = m_frame.m_fileSettings;
-        try {
-            CreatePasswordFile(NativePath(choice->path), settings, choice->password,
-                               choice->question, choice->answer, m_frame.Cipher());
-        } catch (const StoreError& error) {
-            m_frame.Prompts().Stop(
-                &m_frame,
-                QStringLiteral("The new file could not be created: %1.").arg(ErrorText(error)));
-            return;
-        }
-        m_frame.m_fileSettings = settings;
-        m_frame.m_strFilePath = choice->path;
-        m_frame.GetTreeView()->DeleteAllNodes();
-        TreeNode* root = InsertNode(m_frame.m_tree, nullptr,
-                                    RootRecord(asTemplate ? "Add Template Categories and Items..."
-                                                          : "Add Categories and Passwords..."));
-        m_frame.m_bFileOpen = true;
-        m_frame.GetTreeView()->SelectNode(root);
-        m_frame.AddToRecentFileList(choice->path);
-    } else {
-        m_frame.m_strFilePath = remembered;
+    if (!choice)
+        return;
+    CommitViews();
+    try {
+        m_doc.Create(choice->path, choice->password, choice->question, choice->answer,
+                     asTemplate ? "Add Template Categories and Items..."
+                                : "Add Categories and Passwords...");
+    } catch (const StoreError& error) {
+        ReportFailure(QStringLiteral("The new file could not be created: %1."), error);
+        return;
     }
-    m_frame.UpdateFileCaption();
-    m_frame.UpdateCommandUI();
+    m_frame.GetTreeView()->SelectNode(m_doc.Tree().FirstRoot());
+    m_frame.AddToRecentFileList(choice->path);
 }
 
 void FileLifecycle::OnOpen() {
-    const QString remembered = m_frame.m_bFileOpen ? m_frame.m_strFilePath : QString();
     if (!SaveBeforeReplacing())
         return;
     const QString path = m_frame.Prompts().OpenFileName(&m_frame, QStringLiteral("Open"),
                                                         kPasswordFilter, QStringLiteral("qlk"));
-    if (!path.isEmpty()) {
-        m_frame.m_strFilePath = path;
-        if (LoadFile(true))
-            m_frame.AddToRecentFileList(path);
-    } else if (!remembered.isEmpty()) {
-        m_frame.m_strFilePath = remembered;
-    }
-    m_frame.UpdateFileCaption();
+    if (!path.isEmpty())
+        ReopenFile(path);
 }
 
 void FileLifecycle::OnSaveAs() {
@@ -229,20 +166,22 @@ void FileLifecycle::OnSaveAs() {
                                                         kPasswordFilter, QStringLiteral("qlk"));
     if (path.isEmpty())
         return;
-    const QString previous = m_frame.m_strFilePath;
-    m_frame.m_strFilePath = path;
-    if (SaveOpenFile()) {
-        m_frame.AddToRecentFileList(path);
-    } else {
+    CommitViews();
+    try {
+        m_doc.SaveAs(path);
+    } catch (const StoreError& error) {
         // The open file is still the one it was; the new name holds nothing of it.
-        m_frame.m_strFilePath = previous;
+        ReportFailure(QStringLiteral("The file could not be saved: %1.\n\nYour changes are still "
+                                     "open. Use Save As to save them elsewhere."),
+                      error);
+        return;
     }
-    m_frame.UpdateFileCaption();
+    m_frame.AddToRecentFileList(path);
 }
 
 void FileLifecycle::OnDeleteFile() {
     CPasswordTreeView* treeView = m_frame.GetTreeView();
-    if (TreeNode* root = m_frame.m_tree.FirstRoot())
+    if (TreeNode* root = m_doc.Tree().FirstRoot())
         treeView->SelectNode(root);
     TreeNode* selected = treeView->SelectedNode();
     if (selected == nullptr || selected->kind() != NodeKind::Root)
@@ -254,7 +193,7 @@ void FileLifecycle::OnDeleteFile() {
 }
 
 void FileLifecycle::OnClose() {
-    if (m_frame.m_bFileOpen)
+    if (m_doc.IsOpen())
         CloseOpenFile();
 }
 
@@ -276,28 +215,21 @@ void FileLifecycle::OnRecentFile(int index) {
 }
 
 void FileLifecycle::OnLoadFromTemplate() {
-    const QString remembered = m_frame.m_bFileOpen ? m_frame.m_strFilePath : QString();
+    const QString remembered = m_doc.IsOpen() ? m_doc.Path() : QString();
     if (!SaveBeforeReplacing())
         return;
     const auto choice = RunLoadFromTemplateDialog(&m_frame, m_frame.Prompts());
-    if (!choice) {
-        if (!remembered.isEmpty())
-            m_frame.m_strFilePath = remembered;
-        m_frame.UpdateFileCaption();
+    if (!choice)
         return;
-    }
-    m_frame.m_strFilePath = choice->templatePath;
-    if (LoadFile(true)) {
+    if (LoadFile(choice->templatePath, true)) {
         // The new file exists on disk from the next save on, with the template's password.
-        m_frame.m_strFilePath = choice->newFilePath;
+        m_doc.Rename(choice->newFilePath);
         m_frame.AddToRecentFileList(choice->newFilePath);
     } else if (!remembered.isEmpty()) {
         // The template stayed shut: bring back the file that was open, as it was just saved,
         // rather than leave a new name that a later save would fill with an empty tree.
-        m_frame.m_strFilePath = remembered;
-        LoadFile(false);
+        LoadFile(remembered, false);
     }
-    m_frame.UpdateFileCaption();
 }
 
 void FileLifecycle::OnEditTemplate() {
@@ -305,12 +237,8 @@ void FileLifecycle::OnEditTemplate() {
         return;
     const QString path = m_frame.Prompts().OpenFileName(&m_frame, QStringLiteral("Edit Template"),
                                                         kTemplateFilter, QStringLiteral("qlt"));
-    if (path.isEmpty())
-        return;
-    m_frame.m_strFilePath = path;
-    if (LoadFile(true))
-        m_frame.AddToRecentFileList(path);
-    m_frame.UpdateFileCaption();
+    if (!path.isEmpty())
+        ReopenFile(path);
 }
 
 void FileLifecycle::OnSaveAsTemplate() {
@@ -321,43 +249,43 @@ void FileLifecycle::OnSaveAsTemplate() {
         return;
     CommitViews();
     try {
-        WritePasswordFile(NativePath(path), m_frame.m_tree, m_frame.m_fileSettings,
-                          m_frame.Cipher());
+        m_doc.WriteCopy(path);
     } catch (const StoreError& error) {
-        m_frame.Prompts().Stop(
-            &m_frame, QStringLiteral("The template could not be saved: %1.").arg(ErrorText(error)));
+        ReportFailure(QStringLiteral("The template could not be saved: %1."), error);
         return;
     }
     m_frame.AddToRecentFileList(path);
 }
 
 void FileLifecycle::OnRefresh() {
-    if (!m_frame.m_bFileOpen)
+    if (!m_doc.IsOpen())
         return;
-    const QString path = m_frame.m_strFilePath;
-    if (!CloseOpenFile())
-        return;
-    m_frame.m_strFilePath = path;
-    LoadFile(false);
-    m_frame.UpdateFileCaption();
+    const QString path = m_doc.Path();
+    if (CloseOpenFile())
+        LoadFile(path, false);
 }
 
 void FileLifecycle::OnChangePassword() {
-    if (m_frame.m_bFileOpen)
-        RunChangePassword(&m_frame, m_frame.Prompts(), m_frame.m_fileSettings);
+    if (!m_doc.IsOpen())
+        return;
+    FileSettings settings = m_doc.Settings();
+    if (RunChangePassword(&m_frame, m_frame.Prompts(), settings))
+        m_doc.EditSettings([&](FileSettings& s) { s = settings; });
 }
 
 void FileLifecycle::OnChangeHint() {
-    if (m_frame.m_bFileOpen)
-        RunChangeHint(&m_frame, m_frame.Prompts(), m_frame.m_fileSettings);
+    if (!m_doc.IsOpen())
+        return;
+    FileSettings settings = m_doc.Settings();
+    if (RunChangeHint(&m_frame, m_frame.Prompts(), settings))
+        m_doc.EditSettings([&](FileSettings& s) { s = settings; });
 }
 
 bool FileLifecycle::SaveBeforeExit() {
-    CPasswordTreeView* treeView = m_frame.GetTreeView();
-    if (TreeNode* root = m_frame.m_tree.FirstRoot()) {
+    if (TreeNode* root = m_doc.Tree().FirstRoot()) {
         // Selecting the root commits the edits of whatever was selected.
         CommitViews();
-        treeView->SelectNode(root);
+        m_frame.GetTreeView()->SelectNode(root);
         return CloseOpenFile();
     }
     return true;

@@ -2,10 +2,13 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace quillock {
 
 class CMainFrame;
 class CommandRouter;
+class PasswordDocument;
 
 // The life of the one open file: new, open behind the master password, save, save as, close,
 // delete, recent files, templates, and changes of the password and the hint. The open file is
@@ -13,7 +16,8 @@ class CommandRouter;
 // and nothing the user typed is dropped without asking.
 class FileLifecycle {
   public:
-    explicit FileLifecycle(CMainFrame& frame) : m_frame(frame) {}
+    FileLifecycle(CMainFrame& frame, PasswordDocument& document)
+        : m_frame(frame), m_doc(document) {}
     void Register(CommandRouter& router);
 
     // Writes the open file. Returns false, after telling the user, when it could not be written;
@@ -22,9 +26,9 @@ class FileLifecycle {
     // Saves and closes the open file. Returns false when the save failed and the user chose to
     // keep the file open.
     bool CloseOpenFile();
-    // Reads m_strFilePath into the tree, behind the master password when `askPassword`. Returns
+    // Reads `path` into the document, behind the master password when `askPassword`. Returns
     // whether a file is open afterwards; a failure is reported and leaves no file open.
-    bool LoadFile(bool askPassword);
+    bool LoadFile(const QString& path, bool askPassword);
     void ReopenFile(const QString& path);
     void DeleteOpenFile();
     // Opens the file named on the command line, behind the master password.
@@ -52,7 +56,11 @@ class FileLifecycle {
     // Moves the field list's and the notes' pending edits into their records.
     void CommitViews();
 
+    // Shows a failed read or write to the user: `what` and the store's reason.
+    void ReportFailure(const QString& what, const std::exception& error);
+
     CMainFrame& m_frame;
+    PasswordDocument& m_doc;
 };
 
 }  // namespace quillock

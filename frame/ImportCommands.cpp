@@ -1,13 +1,13 @@
 #include "frame/ImportCommands.h"
 
-#include <QFile>
 #include <QStringList>
 
-#include "app/PasswordPromptDialogs.h"
-#include "app/Prompts.h"
+#include "dialogs/PasswordPromptDialogs.h"
+#include "dialogs/Prompts.h"
+#include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
-#include "frame/CommandIds.h"
-#include "frame/CommandRouter.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandRouter.h"
 #include "store/AtomicFile.h"
 #include "store/Import.h"
 #include "store/StoreError.h"
@@ -21,9 +21,9 @@ using namespace cmd;
 namespace {
 
 // The selection when imports may go below it: the root or a category.
-TreeNode* ImportTarget(CMainFrame& frame) {
+TreeNode* ImportTarget(CMainFrame& frame, const PasswordDocument& document) {
     TreeNode* target = frame.GetTreeView()->SelectedNode();
-    if (!frame.m_bFileOpen || target == nullptr)
+    if (!document.IsOpen() || target == nullptr)
         return nullptr;
     return target->kind() == NodeKind::Root || target->kind() == NodeKind::Category ? target
                                                                                     : nullptr;
@@ -53,7 +53,7 @@ void ImportCommands::ShowTarget() {
 }
 
 void ImportCommands::ImportQuillockFile() {
-    TreeNode* target = ImportTarget(m_frame);
+    TreeNode* target = ImportTarget(m_frame, m_doc);
     if (target == nullptr)
         return;
     const QString path = m_frame.Prompts().OpenFileName(&m_frame, QStringLiteral("Import"),
@@ -63,8 +63,8 @@ void ImportCommands::ImportQuillockFile() {
         return;
     try {
         const ImportReport report = ImportPasswordFile(
-            QFile::encodeName(path).toStdString(), m_frame.m_tree, target,
-            MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()), m_frame.Cipher());
+            PasswordDocument::NativePath(path), m_doc.Tree(), target,
+            MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()), m_doc.Cipher());
         if (report.misplacedRecords > 0) {
             m_frame.Prompts().Inform(&m_frame,
                                      QStringLiteral("The imported file is damaged: %1 record(s) "
@@ -82,7 +82,7 @@ void ImportCommands::ImportQuillockFile() {
 }
 
 void ImportCommands::ImportSeparatedText(bool tabs) {
-    TreeNode* target = ImportTarget(m_frame);
+    TreeNode* target = ImportTarget(m_frame, m_doc);
     if (target == nullptr)
         return;
     const QString filter =
@@ -99,11 +99,11 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
         return;
     const std::string_view separator = tabs ? "\t" : ",";
     try {
-        const std::string text = ReadWholeFile(QFile::encodeName(path).toStdString());
+        const std::string text = ReadWholeFile(PasswordDocument::NativePath(path));
         // Lines that the file cannot store are never changed silently: the user decides
         // whether the other lines come in without them.
         ImportReport report =
-            ImportDelimitedText(text, m_frame.m_tree, target, separator, CodePage::Default(),
+            ImportDelimitedText(text, m_doc.Tree(), target, separator, m_doc.TextCodePage(),
                                 UnmappableLines::ImportNothing);
         if (!report.skippedLines.empty()) {
             const bool rest = m_frame.Prompts().AskYesNo(
@@ -114,7 +114,7 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
                               .arg(LineList(report)));
             if (!rest)
                 return;
-            ImportDelimitedText(text, m_frame.m_tree, target, separator, CodePage::Default(),
+            ImportDelimitedText(text, m_doc.Tree(), target, separator, m_doc.TextCodePage(),
                                 UnmappableLines::Skip);
         }
     } catch (const StoreError& error) {

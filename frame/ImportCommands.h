@@ -4,12 +4,14 @@ namespace quillock {
 
 class CMainFrame;
 class CommandRouter;
+class PasswordDocument;
 
 // The three imports into the open file: from another password file, and from comma- or
 // tab-separated text, below the selected root or category.
 class ImportCommands {
   public:
-    explicit ImportCommands(CMainFrame& frame) : m_frame(frame) {}
+    ImportCommands(CMainFrame& frame, PasswordDocument& document)
+        : m_frame(frame), m_doc(document) {}
     void Register(CommandRouter& router);
 
     void ImportQuillockFile();
@@ -20,6 +22,7 @@ class ImportCommands {
     void ShowTarget();
 
     CMainFrame& m_frame;
+    PasswordDocument& m_doc;
 };
 
 }  // namespace quillock

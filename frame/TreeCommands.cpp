@@ -4,10 +4,10 @@
 
 #include <unordered_map>
 
-#include "app/FileText.h"
-#include "app/Prompts.h"
-#include "frame/CommandIds.h"
-#include "frame/CommandRouter.h"
+#include "document/FileText.h"
+#include "dialogs/Prompts.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandRouter.h"
 #include "store/TreeOperations.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"

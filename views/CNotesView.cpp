@@ -3,8 +3,8 @@
 #include <QFocusEvent>
 #include <QTextDocument>
 
-#include "app/FileText.h"
-#include "app/Prompts.h"
+#include "document/FileText.h"
+#include "dialogs/Prompts.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
 

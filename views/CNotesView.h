@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/LogFont.h"
+#include "document/LogFont.h"
 #include "store/TreeListener.h"
 
 namespace quillock {

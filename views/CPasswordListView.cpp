@@ -12,17 +12,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/AppSettings.h"
-#include "app/FileText.h"
-#include "app/ImageStrips.h"
-#include "app/Prompts.h"
-#include "frame/CommandIds.h"
-#include "frame/CommandTable.h"
-#include "frame/MenuBuilder.h"
+#include "document/AppSettings.h"
+#include "document/FileText.h"
+#include "widgets/ImageStrips.h"
+#include "dialogs/Prompts.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandTable.h"
+#include "commands/MenuBuilder.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
 #include "views/CInPlaceEdit.h"
-#include "views/CSelectIconDlg.h"
+#include "dialogs/CSelectIconDlg.h"
 
 namespace quillock {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/LogFont.h"
+#include "document/LogFont.h"
 #include "store/PasswordNode.h"
 #include "store/TreeListener.h"
 #include "views/FieldRows.h"

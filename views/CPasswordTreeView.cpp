@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "frame/CommandTable.h"
-#include "frame/MenuBuilder.h"
+#include "commands/CommandTable.h"
+#include "commands/MenuBuilder.h"
 #include "store/TreeOperations.h"
 #include "views/PasswordTreeModel.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/LogFont.h"
+#include "document/LogFont.h"
 #include "store/FileSettings.h"
 #include "store/RecordTree.h"
 

@@ -1,6 +1,6 @@
 #include "views/FieldRows.h"
 
-#include "app/FileText.h"
+#include "document/FileText.h"
 #include "store/TreeNode.h"
 
 namespace quillock {

@@ -3,10 +3,14 @@
 #include <QBrush>
 #include <QColor>
 
-#include "app/FileText.h"
-#include "app/ImageStrips.h"
+#include "document/FileText.h"
+#include "widgets/ImageStrips.h"
 
 namespace quillock {
+
+// A record's icon indexes the picture strips; the default icons must be in them.
+static_assert(kCategoryIcon >= 0 && kCategoryIcon < pictures::kRecordIconCount);
+static_assert(kItemIcon >= 0 && kItemIcon < pictures::kRecordIconCount);
 
 namespace {
 

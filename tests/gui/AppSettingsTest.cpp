@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/AppPaths.h"
-#include "app/AppSettings.h"
-#include "app/LogFont.h"
+#include "document/AppPaths.h"
+#include "document/AppSettings.h"
+#include "document/LogFont.h"
 #include "store/FieldCipher.h"
 
 using namespace quillock;
@@ -59,8 +59,8 @@ class AppSettingsTest : public QObject {
     void cleanStartGivesDefaults() {
         AppSettings settings(SettingsPath(), FontPath());
         const QByteArray zero(kLogFontSize, '\0');
-        for (const char* key : {AppSettings::kListViewFont, AppSettings::kTreeViewFont,
-                                AppSettings::kNotesViewFont}) {
+        for (const SettingKey& key : {setting::kListViewFont, setting::kTreeViewFont,
+                                setting::kNotesViewFont}) {
             QCOMPARE(LogFontToBytes(settings.ReadFontSetting(key)), zero);
         }
         QCOMPARE(settings.GetShowPasswords(), 0);
@@ -130,14 +130,14 @@ class AppSettingsTest : public QObject {
         const QByteArray patterned = PatternedRecord();
         {
             AppSettings settings(SettingsPath(), FontPath());
-            settings.WriteFontSetting(AppSettings::kListViewFont, chosen);
-            settings.WriteFontSetting(AppSettings::kTreeViewFont, LogFontFromBytes(patterned));
+            settings.WriteFontSetting(setting::kListViewFont, chosen);
+            settings.WriteFontSetting(setting::kTreeViewFont, LogFontFromBytes(patterned));
         }
         const auto settings = Reopen();
-        QCOMPARE(LogFontToBytes(settings->ReadFontSetting(AppSettings::kListViewFont)),
+        QCOMPARE(LogFontToBytes(settings->ReadFontSetting(setting::kListViewFont)),
                  LogFontToBytes(chosen));
-        QCOMPARE(LogFontToBytes(settings->ReadFontSetting(AppSettings::kTreeViewFont)), patterned);
-        QCOMPARE(LogFontToBytes(settings->ReadFontSetting(AppSettings::kNotesViewFont)),
+        QCOMPARE(LogFontToBytes(settings->ReadFontSetting(setting::kTreeViewFont)), patterned);
+        QCOMPARE(LogFontToBytes(settings->ReadFontSetting(setting::kNotesViewFont)),
                  QByteArray(kLogFontSize, '\0'));
         QVERIFY(FileText(FontPath()).startsWith("[Font]\nListViewFont="));
     }
@@ -159,7 +159,7 @@ class AppSettingsTest : public QObject {
     void damagedFontRecordReadsAsZero() {
         QFETCH(QString, value);
         WriteFile(FontPath(), ("[Font]\nNotesViewFont=" + value + "\n").toUtf8());
-        QCOMPARE(LogFontToBytes(Reopen()->ReadFontSetting(AppSettings::kNotesViewFont)),
+        QCOMPARE(LogFontToBytes(Reopen()->ReadFontSetting(setting::kNotesViewFont)),
                  QByteArray(kLogFontSize, '\0'));
     }
 

@@ -10,13 +10,13 @@
 #include <functional>
 #include <string>
 
-#include "app/AppPaths.h"
-#include "app/CEnterPasswordDlg.h"
-#include "app/CHintQuestionDlg.h"
-#include "app/CNewFileDlg.h"
-#include "app/FileText.h"
-#include "app/PasswordPromptDialogs.h"
-#include "app/Prompts.h"
+#include "document/AppPaths.h"
+#include "dialogs/CEnterPasswordDlg.h"
+#include "dialogs/CHintQuestionDlg.h"
+#include "dialogs/CNewFileDlg.h"
+#include "document/FileText.h"
+#include "dialogs/PasswordPromptDialogs.h"
+#include "dialogs/Prompts.h"
 #include "store/HintQuestions.h"
 #include "support/DialogTestSupport.h"
 

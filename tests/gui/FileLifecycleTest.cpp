@@ -3,12 +3,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/AppSettings.h"
-#include "app/CEnterPasswordDlg.h"
-#include "app/CLoadFromTemplateDlg.h"
-#include "app/CNewFileDlg.h"
+#include "document/AppSettings.h"
+#include "document/PasswordDocument.h"
+#include "dialogs/CEnterPasswordDlg.h"
+#include "dialogs/CLoadFromTemplateDlg.h"
+#include "dialogs/CNewFileDlg.h"
 #include "frame/CMainFrame.h"
-#include "frame/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "frame/FileLifecycle.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFile.h"
@@ -47,6 +48,7 @@ class FileLifecycleTest : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<PasswordDocument> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     ScriptedPrompts* m_prompts = nullptr;
     std::unique_ptr<ModalDriver> m_driver;
@@ -85,7 +87,7 @@ class FileLifecycleTest : public QObject {
         item.title = title;
         item.kind = NodeKind::Item;
         item.icon = kItemIcon;
-        return InsertNode(m_frame->m_tree, m_frame->m_tree.FirstRoot(), item);
+        return InsertNode(m_doc->Tree(), m_doc->Tree().FirstRoot(), item);
     }
 
   private slots:
@@ -93,7 +95,8 @@ class FileLifecycleTest : public QObject {
         // Every case starts with a clean recent-file list.
         QFile::remove(Path("Quillock.conf"));
         m_settings = std::make_unique<AppSettings>(Path("Quillock.conf"), Path("BVQuillock.ini"));
-        m_frame = std::make_unique<CMainFrame>();
+        m_doc = std::make_unique<PasswordDocument>();
+        m_frame = std::make_unique<CMainFrame>(*m_doc);
         auto prompts = std::make_unique<ScriptedPrompts>();
         m_prompts = prompts.get();
         m_frame->SetPrompts(std::move(prompts));
@@ -105,26 +108,27 @@ class FileLifecycleTest : public QObject {
         QVERIFY(!m_driver->stuck);
         m_driver.reset();
         m_frame.reset();
+        m_doc.reset();
         m_settings.reset();
     }
 
     void newThenCloseWritesTheRootAndOpensAgain() {
         const QString path = Path("new.qlk");
         NewFile(path, "s3cret");
-        QVERIFY(m_frame->m_bFileOpen);
-        QCOMPARE(m_frame->m_strFilePath, path);
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->Path(), path);
         QCOMPARE(QFileInfo(path).size(), 4 + 33 + 4 + 17 + 17 + 17 + 4 * 33 + 12);  // header only
         QCOMPARE(m_settings->RecentFiles(), QStringList{path});
 
         m_frame->OnCommand(ID_CLOSE_FILE);
-        QVERIFY(!m_frame->m_bFileOpen);
-        QVERIFY(m_frame->m_tree.Empty());
+        QVERIFY(!m_doc->IsOpen());
+        QVERIFY(m_doc->Tree().Empty());
         QCOMPARE(RootTitle(*ReadBack(path, "s3cret")), QString("Add Categories and Passwords..."));
 
         Open(path, {"s3cret"});
-        QVERIFY(m_frame->m_bFileOpen);
-        QCOMPARE(RootTitle(m_frame->m_tree), QString("Add Categories and Passwords..."));
-        QCOMPARE(m_frame->GetTreeView()->SelectedNode(), m_frame->m_tree.FirstRoot());
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(RootTitle(m_doc->Tree()), QString("Add Categories and Passwords..."));
+        QCOMPARE(m_frame->GetTreeView()->SelectedNode(), m_doc->Tree().FirstRoot());
     }
 
     void threeWrongPasswordsLeaveNoFileOpenAndTheRecentListAlone() {
@@ -133,9 +137,9 @@ class FileLifecycleTest : public QObject {
         m_frame->OnCommand(ID_CLOSE_FILE);
         const QStringList recent = m_settings->RecentFiles();
         Open(path, {"wrong", "Right", "RIGHT"});
-        QVERIFY(!m_frame->m_bFileOpen);
-        QVERIFY(m_frame->m_strFilePath.isEmpty());
-        QVERIFY(m_frame->m_tree.Empty());
+        QVERIFY(!m_doc->IsOpen());
+        QVERIFY(m_doc->Path().isEmpty());
+        QVERIFY(m_doc->Tree().Empty());
         QVERIFY(m_prompts->log.contains(kTooMany));
         QCOMPARE(m_settings->RecentFiles(), recent);
     }
@@ -145,8 +149,8 @@ class FileLifecycleTest : public QObject {
         NewFile(path, "pw");
         AddItem("Bank");
         m_frame->OnCommand(ID_FILE_OPEN);  // no file chosen: cancelled
-        QVERIFY(m_frame->m_bFileOpen);
-        QCOMPARE(m_frame->m_strFilePath, path);
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->Path(), path);
         const auto saved = ReadBack(path, "pw");
         QVERIFY(saved->FirstRoot() && saved->FirstRoot()->childCount() == 1);
     }
@@ -159,7 +163,7 @@ class FileLifecycleTest : public QObject {
         const QString copy = Path("copy.qlk");
         m_prompts->files << copy;
         m_frame->OnCommand(ID_SAVE_AS);
-        QCOMPARE(m_frame->m_strFilePath, copy);
+        QCOMPARE(m_doc->Path(), copy);
         AddItem("Only in the copy");
         NewFile(Path("second.qlk"), "pw2");
         QCOMPARE(ReadBack(first, "pw")->FirstRoot()->childCount(), 1u);
@@ -175,8 +179,8 @@ class FileLifecycleTest : public QObject {
         m_prompts->yes << true;
         m_frame->OnCommand(ID_DELETE_FILE);
         QVERIFY(!QFile::exists(path));
-        QVERIFY(!m_frame->m_bFileOpen);
-        QVERIFY(m_frame->m_tree.Empty());
+        QVERIFY(!m_doc->IsOpen());
+        QVERIFY(m_doc->Tree().Empty());
     }
 
     void aRecentEntryThatNoLongerOpensIsDroppedAndTheOpenFileStays() {
@@ -187,8 +191,8 @@ class FileLifecycleTest : public QObject {
         QFile::remove(gone);
         QCOMPARE(m_frame->RecentFiles(), (QStringList{open, gone}));
         m_frame->OnCommand(ID_FILE_MRU_FIRST + 1);
-        QCOMPARE(m_frame->m_strFilePath, open);
-        QVERIFY(m_frame->m_bFileOpen);
+        QCOMPARE(m_doc->Path(), open);
+        QVERIFY(m_doc->IsOpen());
         QCOMPARE(m_settings->RecentFiles(), QStringList{open});
         QVERIFY(m_prompts->log.last().startsWith("stop: "));
     }
@@ -206,8 +210,8 @@ class FileLifecycleTest : public QObject {
         for (const QString& path : {truncated, Path("folder.qlk"), Path("missing.qlk")}) {
             m_prompts->log.clear();
             Open(path, {"pw"});
-            QVERIFY2(!m_frame->m_bFileOpen, qPrintable(path));
-            QVERIFY(m_frame->m_strFilePath.isEmpty());
+            QVERIFY2(!m_doc->IsOpen(), qPrintable(path));
+            QVERIFY(m_doc->Path().isEmpty());
             QVERIFY2(!m_prompts->log.isEmpty() && m_prompts->log.last().contains(path),
                      qPrintable(m_prompts->log.join('|')));
         }
@@ -223,19 +227,21 @@ class FileLifecycleTest : public QObject {
         QDir(Path("sub")).removeRecursively();
         m_frame->OnCommand(ID_SAVE_FILE);
         QVERIFY(m_prompts->log.last().startsWith("stop: The file could not be saved"));
-        QVERIFY(m_frame->m_bFileOpen);
-        QCOMPARE(m_frame->m_tree.FirstRoot()->childCount(), 1u);
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->Tree().FirstRoot()->childCount(), 1u);
         // Closing asks before the edits are dropped; No keeps the file open.
         m_frame->OnCommand(ID_CLOSE_FILE);
-        QVERIFY(m_frame->m_bFileOpen);
+        QVERIFY(m_doc->IsOpen());
     }
 
     void templatesCarryTheirSettingsIntoNewFiles() {
         const QString templ = Path("base.qlt");
         NewFile(templ, "tpw", ID_NEW_TEMPLATE);
-        QCOMPARE(RootTitle(m_frame->m_tree), QString("Add Template Categories and Items..."));
-        m_frame->m_fileSettings.customFieldNames[0] = "Account";
-        m_frame->m_fileSettings.rootColour = 0x00123456;
+        QCOMPARE(RootTitle(m_doc->Tree()), QString("Add Template Categories and Items..."));
+        m_doc->EditSettings([](FileSettings& settings) {
+            settings.customFieldNames[0] = "Account";
+            settings.rootColour = 0x00123456;
+        });
         m_frame->OnCommand(ID_CLOSE_FILE);
 
         const QString fresh = Path("fresh.qlk");
@@ -247,8 +253,8 @@ class FileLifecycleTest : public QObject {
         });
         AnswerPasswords({"tpw"});
         m_frame->OnCommand(ID_LOAD_FROM_TEMPLATE);
-        QCOMPARE(m_frame->m_strFilePath, fresh);
-        QVERIFY(m_frame->m_bFileOpen);
+        QCOMPARE(m_doc->Path(), fresh);
+        QVERIFY(m_doc->IsOpen());
         m_frame->OnCommand(ID_CLOSE_FILE);
         FileSettings settings;
         QCOMPARE(RootTitle(*ReadBack(fresh, "tpw", &settings)),
@@ -265,7 +271,7 @@ class FileLifecycleTest : public QObject {
         const QString templ = Path("work.qlt");
         m_prompts->files << templ;
         m_frame->OnCommand(ID_SAVE_AS_TEMPLATE);
-        QCOMPARE(m_frame->m_strFilePath, path);
+        QCOMPARE(m_doc->Path(), path);
         QCOMPARE(ReadBack(path, "pw")->FirstRoot()->childCount(), 1u);
         QCOMPARE(ReadBack(templ, "pw")->FirstRoot()->childCount(), 1u);
         QCOMPARE(m_settings->RecentFiles().first(), templ);

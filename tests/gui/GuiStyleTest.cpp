@@ -9,17 +9,17 @@
 
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
-#include "frame/CommandIds.h"
-#include "frame/gui/CGuiButton.h"
-#include "frame/gui/CGuiFolder.h"
-#include "frame/gui/CGuiFolderHeader.h"
-#include "frame/gui/CGuiMiniSplitter.h"
-#include "frame/gui/CGuiMiniTool.h"
-#include "frame/gui/CGuiOutLook.h"
-#include "frame/gui/CGuiToolButton.h"
-#include "frame/gui/DialogTheme.h"
-#include "frame/gui/GuiDrawLayer.h"
-#include "frame/gui/GuiStyle.h"
+#include "commands/CommandIds.h"
+#include "widgets/CGuiButton.h"
+#include "widgets/CGuiFolder.h"
+#include "widgets/CGuiFolderHeader.h"
+#include "widgets/CGuiMiniSplitter.h"
+#include "widgets/CGuiMiniTool.h"
+#include "widgets/CGuiOutLook.h"
+#include "widgets/CGuiToolButton.h"
+#include "widgets/DialogTheme.h"
+#include "widgets/GuiDrawLayer.h"
+#include "widgets/GuiStyle.h"
 
 using namespace quillock;
 

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/ImageStrips.h"
+#include "widgets/ImageStrips.h"
 
 using namespace quillock;
 

@@ -2,12 +2,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/CEnterPasswordDlg.h"
+#include "dialogs/CEnterPasswordDlg.h"
+#include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
-#include "frame/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/DocumentTestSupport.h"
 #include "support/TreeText.h"
 #include "views/CPasswordTreeView.h"
 
@@ -28,7 +30,8 @@ PasswordNode Node(const char* title, NodeKind kind) {
 // An open file: Root { Mail (category), note (item) }, the root selected.
 struct Window {
     QTemporaryDir dir;
-    CMainFrame frame;
+    PasswordDocument document;
+    CMainFrame frame{document};
     ScriptedPrompts* prompts = nullptr;
     TreeNode* root = nullptr;
     TreeNode* item = nullptr;
@@ -37,11 +40,10 @@ struct Window {
         auto scripted = std::make_unique<ScriptedPrompts>();
         prompts = scripted.get();
         frame.SetPrompts(std::move(scripted));
-        frame.m_bFileOpen = true;
-        frame.m_strFilePath = dir.filePath("open.qlk");
-        root = InsertNode(frame.m_tree, nullptr, Node("Root", NodeKind::Root));
-        InsertNode(frame.m_tree, root, Node("Mail", NodeKind::Category));
-        item = InsertNode(frame.m_tree, root, Node("note", NodeKind::Item));
+        OpenEmptyFile(document, dir.filePath("open.qlk"));
+        root = InsertNode(document.Tree(), nullptr, Node("Root", NodeKind::Root));
+        InsertNode(document.Tree(), root, Node("Mail", NodeKind::Category));
+        item = InsertNode(document.Tree(), root, Node("note", NodeKind::Item));
         frame.GetTreeView()->SelectNode(root);
         frame.UpdateCommandUI();
     }

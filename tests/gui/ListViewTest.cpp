@@ -12,8 +12,8 @@
 #include <map>
 #include <optional>
 
-#include "app/AppSettings.h"
-#include "app/Prompts.h"
+#include "document/AppSettings.h"
+#include "dialogs/Prompts.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
 #include "support/DialogTestSupport.h"

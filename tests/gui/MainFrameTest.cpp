@@ -4,15 +4,16 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
-#include "frame/CommandIds.h"
-#include "frame/CommandTable.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandTable.h"
 #include "frame/FileCaption.h"
-#include "frame/gui/GuiDrawLayer.h"
-#include "frame/gui/GuiStyle.h"
+#include "widgets/GuiDrawLayer.h"
+#include "widgets/GuiStyle.h"
 
 using namespace quillock;
 using namespace quillock::cmd;
@@ -46,7 +47,8 @@ class MainFrameTest : public QObject {
     Q_OBJECT
   private slots:
     void menuBarMatchesTheMenuTable() {
-        CMainFrame frame;
+        PasswordDocument document;
+        CMainFrame frame(document);
         QStringList lines;
         for (QAction* top : frame.menuBar()->actions()) {
             lines << top->text();
@@ -120,7 +122,8 @@ class MainFrameTest : public QObject {
     }
 
     void recentFilesTakeThePlaceOfTheirPlaceholder() {
-        CMainFrame frame;
+        PasswordDocument document;
+        CMainFrame frame(document);
         QStringList opened;
         frame.SetRecentFileHandler([&](int index) { opened << frame.RecentFiles().at(index); });
         QStringList paths;
@@ -136,7 +139,8 @@ class MainFrameTest : public QObject {
     }
 
     void toolbarMatchesTheButtonTable() {
-        CMainFrame frame;
+        PasswordDocument document;
+        CMainFrame frame(document);
         struct Button {
             int id;
             const char* tooltip;
@@ -232,7 +236,8 @@ class MainFrameTest : public QObject {
     }
 
     void unbuiltCommandsAreDisabledAndCommandsRunThroughTheHook() {
-        CMainFrame frame;
+        PasswordDocument document;
+        CMainFrame frame(document);
         frame.UpdateCommandUI();
         QVERIFY(!frame.CommandAction(ID_EXPORT_EXCEL)->isEnabled());
         QVERIFY(frame.CommandAction(ID_THEME_OFFICE_XP)->isEnabled());
@@ -245,7 +250,8 @@ class MainFrameTest : public QObject {
     }
 
     void themeSwitchRecoloursTheBarsAndBack() {
-        CMainFrame frame;
+        PasswordDocument document;
+        CMainFrame frame(document);
         QCOMPARE(g_bOfficeXpTheme, 0);
         const QColor face2003 = frame.GetToolBar()->palette().color(QPalette::Window);
         QCOMPARE(face2003, GuiDrawLayer::GetRGBColorFace(STYLE_OFFICE_2003));
@@ -263,7 +269,8 @@ class MainFrameTest : public QObject {
     }
 
     void viewCommandsHideExactlyTheirBar() {
-        CMainFrame frame;
+        PasswordDocument document;
+        CMainFrame frame(document);
         frame.show();
         frame.OnCommand(ID_VIEW_TOOLBAR);
         QVERIFY(!frame.GetToolBar()->isVisible());
@@ -277,7 +284,8 @@ class MainFrameTest : public QObject {
     }
 
     void statusBarAndPanes() {
-        CMainFrame frame;
+        PasswordDocument document;
+        CMainFrame frame(document);
         QCOMPARE(frame.statusBar()->currentMessage(), QString("Ready"));
         for (const char* indicator : {"CAP", "NUM", "SCRL"})
             QVERIFY(frame.statusBar()->findChild<QWidget*>(indicator));
@@ -298,9 +306,9 @@ class MainFrameTest : public QObject {
         };
         for (const auto& [path, caption] : cases)
             QCOMPARE(FileCaptionFor(path), caption);
-        CMainFrame frame;
-        frame.m_strFilePath = "/home/ann/My Safe.qlk";
-        frame.UpdateFileCaption();
+        PasswordDocument document;
+        CMainFrame frame(document);
+        document.Rename("/home/ann/My Safe.qlk");
         QCOMPARE(frame.GetCaptionBar()->FileCaption(), QString("My Safe.qlk   "));
     }
 };

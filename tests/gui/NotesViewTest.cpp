@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "app/Prompts.h"
+#include "dialogs/Prompts.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
 #include "support/DialogTestSupport.h"

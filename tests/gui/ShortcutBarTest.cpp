@@ -2,10 +2,10 @@
 #include <QTest>
 
 #include "frame/COutlookView.h"
-#include "frame/gui/CGuiFolder.h"
-#include "frame/gui/CGuiFolderHeader.h"
-#include "frame/gui/CGuiOutLook.h"
-#include "frame/gui/CGuiToolButton.h"
+#include "widgets/CGuiFolder.h"
+#include "widgets/CGuiFolderHeader.h"
+#include "widgets/CGuiOutLook.h"
+#include "widgets/CGuiToolButton.h"
 
 using namespace quillock;
 

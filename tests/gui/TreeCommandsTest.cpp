@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
-#include "frame/CommandIds.h"
+#include "commands/CommandIds.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/DocumentTestSupport.h"
 #include "support/TreeText.h"
 #include "views/CInPlaceEdit.h"
 #include "views/CNotesView.h"
@@ -46,16 +48,18 @@ QString Shape(const TreeNode* node) {
 struct Window {
     static constexpr std::size_t kRecords = 10;
     QTemporaryDir dir;
-    CMainFrame frame;
+    PasswordDocument document;
+    CMainFrame frame{document};
     ScriptedPrompts* prompts = nullptr;
     std::map<QString, TreeNode*> node;
 
-    explicit Window(bool withRecords = true) {
+    // Without `open` the records are shown with no file open.
+    explicit Window(bool withRecords = true, bool open = true) {
         auto scripted = std::make_unique<ScriptedPrompts>();
         prompts = scripted.get();
         frame.SetPrompts(std::move(scripted));
-        frame.m_bFileOpen = true;
-        frame.m_strFilePath = dir.filePath("open.qlk");
+        if (open)
+            OpenEmptyFile(document, dir.filePath("open.qlk"));
         if (withRecords) {
             TreeNode* root = Add(nullptr, "Root", NodeKind::Root);
             TreeNode* mail = Add(root, "Mail", NodeKind::Category);
@@ -79,7 +83,7 @@ struct Window {
         record.kind = kind;
         record.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
         record.notes = std::string("notes of ") + title;
-        TreeNode* added = InsertNode(frame.m_tree, parent, record);
+        TreeNode* added = InsertNode(document.Tree(), parent, record);
         node[title] = added;
         return added;
     }
@@ -165,9 +169,9 @@ class TreeCommandsTest : public QObject {
     void addCategoryOnAnEmptyTreeCreatesTheRoot() {
         Window w(false);
         w.frame.OnCommand(ID_ADD_CATEGORY);
-        TreeNode* root = w.frame.m_tree.FirstRoot();
+        TreeNode* root = w.document.Tree().FirstRoot();
         QVERIFY(root != nullptr);
-        QCOMPARE(w.frame.m_tree.Count(), 1u);
+        QCOMPARE(w.document.Tree().Count(), 1u);
         QCOMPARE(root->record().kind, NodeKind::Root);
         QCOMPARE(Title(root), QString("New Category"));
         QCOMPARE(root->record().icon, kCategoryIcon);
@@ -177,9 +181,9 @@ class TreeCommandsTest : public QObject {
 
     void addCategoryWithoutAPathDoesNothing() {
         Window w;
-        w.frame.m_strFilePath.clear();
+        w.document.Rename(QString());
         w.frame.OnCommand(ID_ADD_CATEGORY);
-        QCOMPARE(w.frame.m_tree.Count(), Window::kRecords);
+        QCOMPARE(w.document.Tree().Count(), Window::kRecords);
         QCOMPARE(w.Selected(), w.node.at("Root"));
     }
 
@@ -187,7 +191,7 @@ class TreeCommandsTest : public QObject {
         Window w;
         w.Select("");
         w.frame.OnCommand(ID_ADD_ITEM);
-        QCOMPARE(w.frame.m_tree.Count(), Window::kRecords);
+        QCOMPARE(w.document.Tree().Count(), Window::kRecords);
     }
 
     void modifyOpensTheTitleEditorOfTheSelection_data() {
@@ -205,7 +209,7 @@ class TreeCommandsTest : public QObject {
         w.Select(selected);
         w.frame.OnCommand(command);
         QCOMPARE(w.TitleEditorText(), selected);
-        QCOMPARE(w.frame.m_tree.Count(), Window::kRecords);
+        QCOMPARE(w.document.Tree().Count(), Window::kRecords);
     }
 
     void deleteAsksTheQuestionOfTheKind_data() {
@@ -239,33 +243,33 @@ class TreeCommandsTest : public QObject {
         QCOMPARE(w.prompts->log.size(), 2);
         QCOMPARE(w.prompts->log.last(), "ask: " + question);
         QCOMPARE(Shape(w.node.at("Mail")), mailAfterYes);
-        QVERIFY(w.frame.m_bFileOpen);
+        QVERIFY(w.document.IsOpen());
     }
 
     void deleteOnTheRootDeletesTheOpenFile() {
         Window w;
         {
-            QFile file(w.frame.m_strFilePath);
+            QFile file(w.document.Path());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("contents");
         }
-        const QString path = w.frame.m_strFilePath;
+        const QString path = w.document.Path();
         const QString question =
             "ask: Are you sure want to Delete the currently open file and all its contents?";
 
         w.frame.OnCommand(ID_DELETE_CATEGORY);  // No
         QCOMPARE(w.prompts->log, QStringList{question});
         QVERIFY(QFile::exists(path));
-        QCOMPARE(w.frame.m_tree.Count(), Window::kRecords);
-        QVERIFY(w.frame.m_bFileOpen);
+        QCOMPARE(w.document.Tree().Count(), Window::kRecords);
+        QVERIFY(w.document.IsOpen());
 
         w.prompts->yes << true;
         w.frame.OnCommand(ID_DELETE);
         QCOMPARE(w.prompts->log, (QStringList{question, question}));
         QVERIFY(!QFile::exists(path));
-        QVERIFY(w.frame.m_tree.Empty());
-        QVERIFY(!w.frame.m_bFileOpen);
-        QVERIFY(w.frame.m_strFilePath.isEmpty());
+        QVERIFY(w.document.Tree().Empty());
+        QVERIFY(!w.document.IsOpen());
+        QVERIFY(w.document.Path().isEmpty());
     }
 
     void createCopyOfACategoryCopiesTheWholeBranchAsTheLastChild() {
@@ -305,7 +309,7 @@ class TreeCommandsTest : public QObject {
         w.Select(selected);
         w.frame.OnCommand(command);
         if (!copies) {
-            QCOMPARE(w.frame.m_tree.Count(), Window::kRecords);
+            QCOMPARE(w.document.Tree().Count(), Window::kRecords);
             QCOMPARE(w.Selected(), source);
             return;
         }
@@ -341,10 +345,10 @@ class TreeCommandsTest : public QObject {
         QFETCH(QString, mailAfter);
         Window w;
         w.Select(selected);
-        const std::size_t count = w.frame.m_tree.Count();
+        const std::size_t count = w.document.Tree().Count();
         w.frame.OnCommand(command);
         QCOMPARE(Shape(w.node.at("Mail")), mailAfter);
-        QCOMPARE(w.frame.m_tree.Count(), count);
+        QCOMPARE(w.document.Tree().Count(), count);
         if (selected.isEmpty()) {
             QCOMPARE(w.Selected(), nullptr);
         } else {
@@ -444,7 +448,7 @@ class TreeCommandsTest : public QObject {
         QCOMPARE(Titles(banana), (QStringList{"zeta", "alpha"}));
         QCOMPARE(Titles(w.node.at("Root")).join(','), rootBefore);
         QCOMPARE(w.Selected(), fruit);
-        QCOMPARE(w.frame.m_tree.Count(), Window::kRecords + 8);
+        QCOMPARE(w.document.Tree().Count(), Window::kRecords + 8);
     }
 
     void expandAllOpensEveryBranchAndCollapseAllLeavesTheRootAlone() {
@@ -461,7 +465,7 @@ class TreeCommandsTest : public QObject {
         for (const char* branch : branches)
             QVERIFY2(!w.Expanded(w.node.at(branch)), branch);
         QCOMPARE(w.Selected(), w.node.at("Root"));
-        QCOMPARE(w.frame.m_tree.Count(), Window::kRecords);
+        QCOMPARE(w.document.Tree().Count(), Window::kRecords);
     }
 
     void enablingInTheWindow_data() {
@@ -501,10 +505,7 @@ class TreeCommandsTest : public QObject {
         QFETCH(bool, open);
         QFETCH(QString, selected);
         QFETCH(QList<int>, enabled);
-        Window w;
-        w.frame.m_bFileOpen = open;
-        if (!open)
-            w.frame.m_strFilePath.clear();
+        Window w(true, open);
         w.Select(selected);
         w.frame.UpdateCommandUI();
         const QList<int> commands{ID_ADD_CATEGORY,
@@ -535,9 +536,7 @@ class TreeCommandsTest : public QObject {
 
     // The toolbar's Modify and Delete work on the tree's selection even with no file open.
     void toolbarModifyAndDeleteWorkWithoutAnOpenFile() {
-        Window w;
-        w.frame.m_bFileOpen = false;
-        w.frame.m_strFilePath.clear();
+        Window w(true, false);
         w.Select("b1");
         w.frame.OnCommand(ID_MODIFY);
         QCOMPARE(w.TitleEditorText(), QString("b1"));

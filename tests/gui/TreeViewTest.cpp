@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/CommandIds.h"
-#include "frame/CommandTable.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandTable.h"
 #include "store/TreeOperations.h"
 #include "views/CPasswordTreeView.h"
-#include "views/CSelectIconDlg.h"
+#include "dialogs/CSelectIconDlg.h"
 #include "views/PasswordTreeModel.h"
 
 using namespace quillock;

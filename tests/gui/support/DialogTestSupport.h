@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "app/Prompts.h"
+#include "dialogs/Prompts.h"
 #include "store/TreeListener.h"
 
 namespace quillock::testing {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <unordered_map>
+
+#include "commands/CommandState.h"
+
+namespace quillock {
+
+// Connects command IDs to the code that carries them out, and decides whether each may run.
+// Parts of the program register handlers for the commands they own; a command nobody handles
+// yet stays disabled rather than pretending to work.
+class CommandRouter : public QObject {
+    Q_OBJECT
+  public:
+    using Handler = std::function<void()>;
+    using StateProvider = std::function<CommandState()>;
+
+    explicit CommandRouter(QObject* parent = nullptr) : QObject(parent) {}
+
+    void SetHandler(int id, Handler handler);
+    bool HasHandler(int id) const { return m_handlers.count(id) != 0; }
+    // Where enabling reads the current state from.
+    void SetStateProvider(StateProvider provider) { m_state = std::move(provider); }
+    CommandState State() const { return m_state ? m_state() : CommandState{}; }
+
+    // True when a handler exists and the command's enabling rule allows it in the current state.
+    bool IsEnabled(int id) const;
+    // Runs the command's handler when it is enabled; returns whether it ran.
+    bool Execute(int id);
+
+  signals:
+    // The state that enabling depends on may have changed; views of commands re-evaluate.
+    void stateChanged();
+
+  private:
+    std::unordered_map<int, Handler> m_handlers;
+    StateProvider m_state;
+};
+
+}  // namespace quillock

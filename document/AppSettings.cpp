@@ -1,0 +1,248 @@
+#include "document/AppSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMap>
+#include <QSettings>
+
+#include "store/FieldCipher.h"
+
+namespace quillock {
+
+namespace {
+
+
+// The INI dialect of the settings files. Qt's own INI format percent-escapes blanks in names
+// ("Recent%20File%20List") and gives values with commas back as lists, so the files use this
+// plain one: "[Section]" lines and "Name=value" lines, in UTF-8. In a value a backslash, a line
+// feed and a carriage return are written as \\, \n and \r; a value with blanks at either end or
+// a leading double quote is put in double quotes. Lines starting with ';' or '#' are comments.
+
+bool IsBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+QString EscapeValue(const QString& value) {
+    QString text;
+    text.reserve(value.size());
+    for (QChar c : value) {
+        if (c == u'\\') {
+            text += QLatin1StringView("\\\\");
+        } else if (c == u'\n') {
+            text += QLatin1StringView("\\n");
+        } else if (c == u'\r') {
+            text += QLatin1StringView("\\r");
+        } else {
+            text += c;
+        }
+    }
+    if (!text.isEmpty() &&
+        (IsBlank(text.front()) || IsBlank(text.back()) || text.front() == u'"')) {
+        text = u'"' + text + u'"';
+    }
+    return text;
+}
+
+QString UnescapeValue(QStringView text) {
+    text = text.trimmed();
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') {
+        text = text.mid(1, text.size() - 2);
+    }
+    QString value;
+    value.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (text[i] == u'\\' && (next == u'\\' || next == u'n' || next == u'r')) {
+            value += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : QChar(u'\\');
+            ++i;
+        } else {
+            // A lone backslash, as a hand-edited file may hold, stays as it is.
+            value += text[i];
+        }
+    }
+    return value;
+}
+
+bool ReadProfile(QIODevice& device, QSettings::SettingsMap& map) {
+    const QString text = QString::fromUtf8(device.readAll());
+    QString section;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.front() == u';' || line.front() == u'#') {
+            continue;
+        }
+        if (line.front() == u'[' && line.back() == u']') {
+            section = line.mid(1, line.size() - 2).trimmed().toString();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        const QStringView name = equals < 0 ? QStringView() : line.left(equals).trimmed();
+        if (name.isEmpty()) {
+            continue;  // not a setting; a damaged line costs only itself
+        }
+        const QString key = section.isEmpty() ? name.toString() : section + u'/' + name.toString();
+        // As with the Windows profile calls, the first of two equal entries counts.
+        if (!map.contains(key)) {
+            map.insert(key, UnescapeValue(line.mid(equals + 1)));
+        }
+    }
+    return true;
+}
+
+bool WriteProfile(QIODevice& device, const QSettings::SettingsMap& map) {
+    // Entries without a section must come before the first section header, so the entries are
+    // gathered by section first; the empty name sorts first.
+    QMap<QString, QString> sections;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(u'/');
+        const QString section = slash < 0 ? QString() : it.key().left(slash);
+        sections[section] +=
+            it.key().mid(slash + 1) + u'=' + EscapeValue(it.value().toString()) + u'\n';
+    }
+    QString text;
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
+        if (!it.key().isEmpty()) {
+            if (!text.isEmpty()) {
+                text += u'\n';
+            }
+            text += u'[' + it.key() + QLatin1StringView("]\n");
+        }
+        text += it.value();
+    }
+    const QByteArray bytes = text.toUtf8();
+    return device.write(bytes) == bytes.size();
+}
+
+QSettings::Format ProfileFormat() {
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("conf"), ReadProfile, WriteProfile);
+    return format;
+}
+
+QString RecentFileKey(int number) {
+    return setting::kRecentFile.Path().arg(number);
+}
+
+// An entry read as a number; a value that is not one reads as the key's default.
+int ReadInt(const QSettings& settings, const SettingKey& key) {
+    bool ok = false;
+    const int value = settings.value(key.Path()).toInt(&ok);
+    return ok ? value : QByteArray(key.defaultValue).toInt();
+}
+
+QString NormalisedPath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+AppSettings::AppSettings() : AppSettings(DefaultSettingsPath(), DefaultFontFilePath()) {}
+
+AppSettings::AppSettings(const QString& settingsPath, const QString& fontFilePath)
+    : m_settings(std::make_unique<QSettings>(settingsPath, ProfileFormat())),
+      m_fontFile(std::make_unique<QSettings>(fontFilePath, ProfileFormat())) {}
+
+AppSettings::~AppSettings() = default;
+
+QString AppSettings::DefaultSettingsPath() {
+    return QSettings(ProfileFormat(), QSettings::UserScope, QStringLiteral("Brinvale"),
+                     QStringLiteral("Quillock"))
+        .fileName();
+}
+
+QString AppSettings::DefaultFontFilePath() {
+    return QFileInfo(DefaultSettingsPath()).absolutePath() + QStringLiteral("/BVQuillock.ini");
+}
+
+LOGFONTA AppSettings::ReadFontSetting(const SettingKey& key) const {
+    const std::optional<QByteArray> bytes =
+        DecodeProfileStruct(m_fontFile->value(key.Path()).toString(), kLogFontSize);
+    return bytes ? LogFontFromBytes(*bytes) : LOGFONTA{};
+}
+
+void AppSettings::WriteFontSetting(const SettingKey& key, const LOGFONTA& font) {
+    m_fontFile->setValue(key.Path(), EncodeProfileStruct(LogFontToBytes(font)));
+    m_fontFile->sync();
+}
+
+int AppSettings::GetShowPasswords() const {
+    return ReadInt(*m_settings, setting::kShowValues);
+}
+
+void AppSettings::SetShowPasswords(int show) {
+    m_settings->setValue(setting::kShowValues.Path(), show);
+    m_settings->sync();
+}
+
+void AppSettings::LoadTimeoutSettings(int& enabled, int& minutes) const {
+    enabled = ReadInt(*m_settings, setting::kTimeoutNeeded);
+    minutes = ReadInt(*m_settings, setting::kTimeoutMinutes);
+}
+
+void AppSettings::SaveTimeoutSettings(int enabled, int minutes) {
+    m_settings->setValue(setting::kTimeoutNeeded.Path(), enabled);
+    m_settings->setValue(setting::kTimeoutMinutes.Path(), minutes);
+    m_settings->sync();
+}
+
+QStringList AppSettings::RecentFiles() const {
+    QStringList files;
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString file = m_settings->value(RecentFileKey(i)).toString();
+        if (!file.isEmpty()) {
+            files.append(file);
+        }
+    }
+    return files;
+}
+
+void AppSettings::AddToRecentFileList(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    WriteRecentFiles(WithRecentFile(RecentFiles(), NormalisedPath(path)));
+}
+
+void AppSettings::RemoveFromRecentFileList(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    const QStringList files = RecentFiles();
+    const QStringList rest = WithoutRecentFile(files, NormalisedPath(path));
+    if (rest.size() != files.size()) {
+        WriteRecentFiles(rest);
+    }
+}
+
+void AppSettings::WriteRecentFiles(const QStringList& files) {
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        if (i <= files.size()) {
+            m_settings->setValue(RecentFileKey(i), files[i - 1]);
+        } else {
+            m_settings->remove(RecentFileKey(i));
+        }
+    }
+    m_settings->sync();
+}
+
+QString AppSettings::FieldKey() const {
+    const QString key = m_settings->value(setting::kFieldKey.Path()).toString();
+    if (!key.isEmpty()) {
+        return key;
+    }
+    const QString defaultKey = QString::fromLatin1(kDefaultFieldKey.data(),
+                                                   static_cast<qsizetype>(kDefaultFieldKey.size()));
+    m_settings->setValue(setting::kFieldKey.Path(), defaultKey);
+    m_settings->sync();
+    return defaultKey;
+}
+
+QString AppSettings::CodePageName() const {
+    QString number = m_settings->value(setting::kCodePage.Path()).toString().trimmed();
+    if (number.isEmpty())
+        number = QLatin1StringView(setting::kCodePage.defaultValue);
+    return QStringLiteral("WINDOWS-") + number;
+}
+
+}  // namespace quillock

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "document/LogFont.h"
+#include "document/RecentFiles.h"
+#include "document/SettingKeys.h"
+
+class QSettings;
+
+namespace quillock {
+
+// The user's settings: the view fonts in the profile file "BVQuillock.ini", and the show-values
+// switch, the idle timeout, the recent-file list and the field key in the settings file. Both
+// are INI files whose section and entry names are written exactly as named here. Every change is
+// written to disk at once; nothing waits for the program to end.
+class AppSettings {
+  public:
+
+    // The user's files: ~/.config/Brinvale/Quillock.conf and BVQuillock.ini beside it.
+    AppSettings();
+    AppSettings(const QString& settingsPath, const QString& fontFilePath);
+    ~AppSettings();
+    AppSettings(const AppSettings&) = delete;
+    AppSettings& operator=(const AppSettings&) = delete;
+
+    static QString DefaultSettingsPath();
+    static QString DefaultFontFilePath();
+
+    // The font record of `key` in section "Font"; all zero when it is missing or damaged.
+    LOGFONTA ReadFontSetting(const SettingKey& key) const;
+    void WriteFontSetting(const SettingKey& key, const LOGFONTA& font);
+
+    // "Status"/"Show": passwords are shown in clear text in the field list (default 0).
+    int GetShowPasswords() const;
+    void SetShowPasswords(int show);
+
+    // "TimeExpiry"/"Needed" (default 1) and "TimeExpiry"/"Minutes" (default 5), as stored: a
+    // small number of minutes is raised by the idle check, not here.
+    void LoadTimeoutSettings(int& enabled, int& minutes) const;
+    void SaveTimeoutSettings(int enabled, int minutes);
+
+    // Absolute paths, most recent first.
+    QStringList RecentFiles() const;
+    // Puts `path` (made absolute) at the front, moving it there when it is already listed, and
+    // drops what falls beyond the tenth entry. An empty path is ignored.
+    void AddToRecentFileList(const QString& path);
+    void RemoveFromRecentFileList(const QString& path);
+
+    // "Store"/"FieldKey": the key the texts of password files are enciphered with. When it is
+    // missing the default is written, so the user can see where it is kept.
+    QString FieldKey() const;
+    // "Store"/"CodePage": the Windows code page of the texts in password files, as the iconv
+    // name of the number stored ("WINDOWS-1252" by default). The name is not checked here.
+    QString CodePageName() const;
+
+  private:
+    void WriteRecentFiles(const QStringList& files);
+
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_fontFile;
+};
+
+}  // namespace quillock

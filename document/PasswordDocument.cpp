@@ -1,0 +1,171 @@
+#include "document/PasswordDocument.h"
+
+#include <QFile>
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "store/StoreError.h"
+#include "store/TreeOperations.h"
+
+namespace quillock {
+
+namespace {
+
+// The settings of no file: empty texts, version 0, the default colours.
+FileSettings NoFileSettings() {
+    FileSettings settings;
+    settings.signature.clear();
+    settings.version = 0;
+    for (auto& name : settings.customFieldNames)
+        name.clear();
+    return settings;
+}
+
+// Runs `change` with the document's own tree changes not counted as edits.
+template <typename F>
+void Replacing(bool& flag, F&& change) {
+    const bool was = std::exchange(flag, true);
+    try {
+        change();
+    } catch (...) {
+        flag = was;
+        throw;
+    }
+    flag = was;
+}
+
+}  // namespace
+
+PasswordDocument::PasswordDocument(const FieldCipher& cipher, const CodePage& codePage,
+                                   QObject* parent)
+    : QObject(parent), m_cipher(cipher), m_codePage(codePage), m_settings(NoFileSettings()) {
+    m_tree.AddListener(this);
+}
+
+PasswordDocument::~PasswordDocument() {
+    m_tree.RemoveListener(this);
+}
+
+std::string PasswordDocument::NativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& prompt) {
+    const bool wasOpen = m_open;
+    ReadResult result;
+    try {
+        Replacing(m_replacing, [&] {
+            m_tree.Clear();
+            m_open = false;
+            result = ReadPasswordFile(NativePath(path), m_tree, m_settings, prompt, m_cipher);
+        });
+    } catch (const StoreError&) {
+        SetPath(QString());
+        SetModified(false);
+        if (wasOpen)
+            emit closed();
+        throw;
+    }
+    SetModified(false);
+    if (result.status == ReadStatus::Cancelled) {
+        SetPath(QString());
+        if (wasOpen)
+            emit closed();
+        return result;
+    }
+    m_open = true;
+    SetPath(path);
+    emit opened();
+    return result;
+}
+
+void PasswordDocument::Create(const QString& path, const std::string& password,
+                              const std::string& question, const std::string& answer,
+                              const std::string& rootTitle) {
+    FileSettings settings = m_settings;
+    CreatePasswordFile(NativePath(path), settings, password, question, answer, m_cipher);
+    Replacing(m_replacing, [&] {
+        m_tree.Clear();
+        PasswordNode root;
+        root.title = rootTitle;
+        root.icon = 0;
+        root.kind = NodeKind::Root;
+        InsertNode(m_tree, nullptr, root);
+    });
+    m_settings = std::move(settings);
+    m_open = true;
+    SetModified(false);
+    SetPath(path);
+    emit opened();
+}
+
+void PasswordDocument::Save() {
+    if (m_path.isEmpty())
+        return;
+    WritePasswordFile(NativePath(m_path), m_tree, m_settings, m_cipher);
+    SetModified(false);
+}
+
+void PasswordDocument::SaveAs(const QString& path) {
+    WritePasswordFile(NativePath(path), m_tree, m_settings, m_cipher);
+    SetPath(path);
+    SetModified(false);
+}
+
+void PasswordDocument::WriteCopy(const QString& path) const {
+    WritePasswordFile(NativePath(path), m_tree, m_settings, m_cipher);
+}
+
+void PasswordDocument::Close() {
+    const bool wasOpen = m_open;
+    Replacing(m_replacing, [&] { m_tree.Clear(); });
+    SetClosed();
+    if (wasOpen)
+        emit closed();
+}
+
+void PasswordDocument::DeleteFile() {
+    if (!m_path.isEmpty() && ::unlink(NativePath(m_path).c_str()) != 0 && errno != ENOENT)
+        throw StoreError(StoreError::Code::WriteFailed, NativePath(m_path), std::strerror(errno));
+    Close();
+}
+
+void PasswordDocument::Rename(const QString& path) {
+    SetPath(path);
+    // Nothing of the records is on disk under the new name yet.
+    SetModified(true);
+}
+
+void PasswordDocument::EditSettings(const std::function<void(FileSettings&)>& edit) {
+    FileSettings settings = m_settings;
+    edit(settings);
+    if (settings == m_settings)
+        return;
+    m_settings = std::move(settings);
+    SetModified(true);
+}
+
+void PasswordDocument::SetPath(const QString& path) {
+    if (path == m_path)
+        return;
+    m_path = path;
+    emit pathChanged(m_path);
+}
+
+void PasswordDocument::SetModified(bool modified) {
+    if (m_replacing || modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(m_modified);
+}
+
+void PasswordDocument::SetClosed() {
+    m_open = false;
+    SetPath(QString());
+    SetModified(false);
+}
+
+}  // namespace quillock

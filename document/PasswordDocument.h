@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "store/CodePage.h"
+#include "store/FieldCipher.h"
+#include "store/FileSettings.h"
+#include "store/PasswordFile.h"
+#include "store/RecordTree.h"
+#include "store/TreeListener.h"
+
+namespace quillock {
+
+// The one open password file: its records, its header settings, its path, whether it is open,
+// the cipher and code page its texts use, and whether it changed since it was last read or
+// written. Only this class changes those; the window, the command handlers and the views are
+// handed the document and change records through its tree's API, which tells every listener.
+//
+// Reads and writes throw StoreError; a failed read leaves nothing open, a failed write leaves
+// the document (and the file on disk) as they were.
+class PasswordDocument : public QObject, private TreeListener {
+    Q_OBJECT
+  public:
+    explicit PasswordDocument(const FieldCipher& cipher = FieldCipher::Default(),
+                              const CodePage& codePage = CodePage::Default(),
+                              QObject* parent = nullptr);
+    ~PasswordDocument() override;
+
+    RecordTree& Tree() { return m_tree; }
+    const RecordTree& Tree() const { return m_tree; }
+    const FileSettings& Settings() const { return m_settings; }
+    // Exactly as given: on Linux blanks at either end belong to the file name.
+    const QString& Path() const { return m_path; }
+    bool HasPath() const { return !m_path.isEmpty(); }
+    bool IsOpen() const { return m_open; }
+    bool IsModified() const { return m_modified; }
+    const FieldCipher& Cipher() const { return m_cipher; }
+    const CodePage& TextCodePage() const { return m_codePage; }
+
+    // Reads `path`, replacing whatever was open, behind `prompt` (empty: no password asked).
+    // Cancelled or failed (StoreError), nothing is open afterwards and the path is empty.
+    ReadResult Open(const QString& path, const PasswordPrompt& prompt);
+    // Writes a new file holding only the header, then opens it with a root titled `rootTitle`.
+    // A failure leaves the document as it was.
+    void Create(const QString& path, const std::string& password, const std::string& question,
+                const std::string& answer, const std::string& rootTitle);
+    // Writes the records to the path (nothing happens without one).
+    void Save();
+    // Writes the records to `path`, which becomes the document's path once written.
+    void SaveAs(const QString& path);
+    // Writes the records to `path` and leaves the document's own path alone (templates).
+    void WriteCopy(const QString& path) const;
+    // Removes every record; nothing is open afterwards.
+    void Close();
+    // Removes the file from disk, then closes the document. A file already gone counts as
+    // removed; any other failure throws and leaves everything open.
+    void DeleteFile();
+    // The records go on under another name, which exists on disk from the next save on.
+    void Rename(const QString& path);
+    // Changes the header settings (password, hint, colours, custom field names).
+    void EditSettings(const std::function<void(FileSettings&)>& edit);
+
+    static std::string NativePath(const QString& path);
+
+  signals:
+    void opened();
+    void closed();
+    void pathChanged(const QString& path);
+    void modifiedChanged(bool modified);
+
+  private:
+    void SetPath(const QString& path);
+    void SetModified(bool modified);
+    void SetClosed();
+
+    void AfterInsert(const TreeNode*, std::size_t, std::size_t) override { SetModified(true); }
+    void AfterRemove(const TreeNode*, std::size_t, std::size_t) override { SetModified(true); }
+    void AfterReorder(const TreeNode*) override { SetModified(true); }
+    void AfterRecordChange(const TreeNode*) override { SetModified(true); }
+    void AfterReset() override { SetModified(true); }
+
+    const FieldCipher& m_cipher;
+    const CodePage& m_codePage;
+    RecordTree m_tree;
+    FileSettings m_settings;
+    QString m_path;
+    bool m_open = false;
+    bool m_modified = false;
+    // Set while the document itself refills or empties the tree, which is no user change.
+    bool m_replacing = false;
+};
+
+}  // namespace quillock

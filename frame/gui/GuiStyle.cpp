@@ -1,8 +1,0 @@
-#include "frame/gui/GuiStyle.h"
-
-namespace quillock {
-
-// Every start of the program begins in Office 2003.
-int g_bOfficeXpTheme = 0;
-
-}  // namespace quillock

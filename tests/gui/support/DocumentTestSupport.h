@@ -1,0 +1,20 @@
+#pragma once
+
+// Opening documents for the GUI tests without going through the window.
+
+#include <QString>
+
+#include "document/PasswordDocument.h"
+#include "store/PasswordFile.h"
+
+namespace quillock::testing {
+
+// Writes a password file at `path` that holds no record (password "secret", no hint) and opens
+// it in `document`, so the window sees an open file with a path and an empty tree.
+inline void OpenEmptyFile(PasswordDocument& document, const QString& path) {
+    FileSettings settings;
+    CreatePasswordFile(PasswordDocument::NativePath(path), settings, "secret", "", "");
+    document.Open(path, {});
+}
+
+}  // namespace quillock::testing
