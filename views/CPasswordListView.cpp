@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "document/AppSettings.h"
 #include "document/FileText.h"
 #include "widgets/ImageStrips.h"
 #include "dialogs/Prompts.h"
@@ -73,34 +72,25 @@ CPasswordListView::CPasswordListView(QWidget* parent) : QAbstractScrollArea(pare
     m_linkOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_iconChooser = ChooseIconWithDialog;
     m_nRowHeight = std::max(kMinimumRowHeight, fontMetrics().height() + 3);
+
+    m_model = new FieldListModel(this);
+    // An editor open on a record that goes away is closed without writing into it.
+    connect(m_model, &FieldListModel::shownRecordLeaving, this, [this] { CloseEditor(false); });
+    connect(m_model, &FieldListModel::modelReset, this, &CPasswordListView::OnRowsReset);
+    connect(m_model, &FieldListModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 CPasswordListView::~CPasswordListView() {
     // The window ends editing before it goes (and unsets the tree before freeing it), so by
     // now there is nothing left to store; the prompts may already be gone.
     CloseEditor(false);
-    if (m_tree)
-        m_tree->RemoveListener(this);
 }
 
 void CPasswordListView::SetTree(RecordTree* tree) {
-    if (tree == m_tree)
+    if (tree == m_model->Tree())
         return;
     CloseEditor(true);
-    if (m_tree)
-        m_tree->RemoveListener(this);
-    Forget();
-    m_tree = tree;
-    if (m_tree)
-        m_tree->AddListener(this);
-}
-
-void CPasswordListView::SetSettings(AppSettings* settings) {
-    m_settings = settings;
-    if (m_settings) {
-        m_bShowValues = m_settings->GetShowPasswords() != 0;
-        ApplyValueMask();
-    }
+    m_model->SetTree(tree);
 }
 
 void CPasswordListView::SetPrompts(Prompts* prompts) {
@@ -124,85 +114,23 @@ void CPasswordListView::SetIconChooser(IconChooser chooser) {
 void CPasswordListView::ShowSelectedNode(TreeNode* node) {
     // A value still being typed belongs to the record shown so far.
     CloseEditor(true);
-    if (node != nullptr && node->isTop())
-        node = nullptr;
-    m_pShownNode = node;
     m_nSelectionMark = -1;
     verticalScrollBar()->setValue(0);
-    if (node == nullptr) {
-        Forget();
-        return;
-    }
-    ReloadShownNode();
+    m_model->Show(node);
 }
 
-void CPasswordListView::ReloadShownNode() {
-    if (m_pShownNode == nullptr)
-        return;
-    m_shownNode = m_pShownNode->record();
-    m_customLabels = FieldRows::CustomLabels(*m_pShownNode);
-    m_nRowCount = FieldRows::RowCount(m_shownNode.kind);
-    for (int row = 0; row < m_nRowCount; ++row)
-        m_names[static_cast<std::size_t>(row)] =
-            FieldRows::NameAt(m_shownNode.kind, row, m_customLabels);
-    if (m_nSelectionMark >= m_nRowCount)
+void CPasswordListView::OnRowsReset() {
+    if (m_nSelectionMark >= RowCount())
         m_nSelectionMark = -1;
-    ApplyValueMask();
-    UpdateScrollRange();
-}
-
-void CPasswordListView::ApplyValueMask() {
-    for (int row = 0; row < m_nRowCount; ++row)
-        m_values[static_cast<std::size_t>(row)] =
-            FieldRows::DisplayText(m_shownNode, row, m_bShowValues);
-    viewport()->update();
-}
-
-void CPasswordListView::Forget() {
-    CloseEditor(false);
-    m_pShownNode = nullptr;
-    m_shownNode = PasswordNode{};
-    m_nRowCount = 0;
-    m_nSelectionMark = -1;
     UpdateScrollRange();
     viewport()->update();
-}
-
-QString CPasswordListView::RowName(int row) const {
-    return row >= 0 && row < m_nRowCount ? m_names[static_cast<std::size_t>(row)] : QString();
-}
-
-QString CPasswordListView::RowText(int row) const {
-    return row >= 0 && row < m_nRowCount ? m_values[static_cast<std::size_t>(row)] : QString();
 }
 
 void CPasswordListView::SetSelectionMark(int row) {
-    m_nSelectionMark = row >= 0 && row < m_nRowCount ? row : -1;
+    m_nSelectionMark = row >= 0 && row < RowCount() ? row : -1;
     if (m_nSelectionMark >= 0)
         EnsureVisible(m_nSelectionMark);
     viewport()->update();
-}
-
-void CPasswordListView::CommitRows() {
-    if (m_pShownNode == nullptr || m_tree == nullptr)
-        return;
-    const PasswordNode& current = m_pShownNode->record();
-    PasswordNode updated = current;
-    updated.title = m_shownNode.title;
-    if (current.kind == NodeKind::Item) {
-        updated.userName = m_shownNode.userName;
-        updated.password = m_shownNode.password;
-        updated.hintQuestion = m_shownNode.hintQuestion;
-        updated.hintAnswer = m_shownNode.hintAnswer;
-        updated.type = m_shownNode.type;
-    }
-    updated.customFields = m_shownNode.customFields;
-    updated.icon = m_shownNode.icon;
-    // Listeners hear of a record only when it really changes; the notes are the notes pane's.
-    if (updated != current)
-        m_tree->SetRecord(m_pShownNode, std::move(updated));
-    else
-        ReloadShownNode();
 }
 
 // ---- Geometry ----
@@ -223,7 +151,7 @@ CPasswordListView::Hit CPasswordListView::HitTest(const QPoint& pos) const {
     if (pos.y() < 0 || pos.x() < 0)
         return {};
     const int row = FirstVisibleRow() + pos.y() / RowHeight();
-    if (row >= m_nRowCount)
+    if (row >= RowCount())
         return {};
     return {row, pos.x() < m_nNameWidth ? 0 : 1};
 }
@@ -231,7 +159,7 @@ CPasswordListView::Hit CPasswordListView::HitTest(const QPoint& pos) const {
 void CPasswordListView::UpdateScrollRange() {
     const int visible = std::max(1, viewport()->height() / RowHeight());
     verticalScrollBar()->setPageStep(visible);
-    verticalScrollBar()->setRange(0, std::max(0, m_nRowCount - visible));
+    verticalScrollBar()->setRange(0, std::max(0, RowCount() - visible));
 }
 
 void CPasswordListView::EnsureVisible(int row) {
@@ -283,7 +211,7 @@ void CPasswordListView::paintEvent(QPaintEvent* /*event*/) {
     QFont nameFont = font();
     nameFont.setWeight(QFont::Bold);
     const int first = FirstVisibleRow();
-    const int last = std::min(m_nRowCount - 1, first + viewport()->height() / height + 1);
+    const int last = std::min(RowCount() - 1, first + viewport()->height() / height + 1);
     const int imageOffset = std::max(0, (height - 1 - kImageSize) / 2);
     for (int row = first; row <= last; ++row) {
         const QRect name = CellRect(row, 0);
@@ -301,15 +229,15 @@ void CPasswordListView::paintEvent(QPaintEvent* /*event*/) {
         painter.drawText(value.adjusted(kTextIndent, 0, 0, -1), flags, RowText(row));
 
         const int imageTop = name.top() + imageOffset;
-        if (row == FieldRows::kToggleRow && m_shownNode.kind == NodeKind::Item) {
-            const int image =
-                m_bShowValues ? pictures::kValuesShownImage : pictures::kValuesHiddenImage;
+        if (row == FieldRows::kToggleRow && m_model->Record().kind == NodeKind::Item) {
+            const int image = m_model->ShowValues() ? pictures::kValuesShownImage
+                                                    : pictures::kValuesHiddenImage;
             painter.drawPixmap(width - FieldRows::kToggleZone, imageTop,
                                m_toggleImages.value(image));
         }
-        if (row == m_nRowCount - 1)
+        if (row == RowCount() - 1)
             painter.drawPixmap(value.left() + kTextIndent, imageTop,
-                               m_iconImages.value(m_shownNode.icon));
+                               m_iconImages.value(m_model->Record().icon));
         if (FieldRows::IsLinkText(RowText(row)))
             painter.drawPixmap(value.left() - FieldRows::kLinkZone, imageTop, m_linkImage);
     }
@@ -345,14 +273,14 @@ void CPasswordListView::ClickAt(const QPoint& pos) {
         m_nEditColumn = hit.column;
         const QRect cell = CellRect(hit.row, hit.column);
         const QRect value = CellRect(hit.row, 1);
-        if (hit.row == m_nRowCount - 1) {
+        if (hit.row == RowCount() - 1) {
             if (pos.x() < cell.left() + FieldRows::kIconZone)
                 ChooseIcon();
         } else if (hit.row == FieldRows::kToggleRow) {
             // The switch answers on every kind of record, though only items draw it.
             if (pos.x() > viewport()->width() - FieldRows::kToggleZone &&
-                m_nRowCount > FieldRows::kTitleRow + 2)
-                ToggleValues();
+                RowCount() > FieldRows::kTitleRow + 2)
+                m_model->ToggleValues();
         } else if (hit.row >= FieldRows::kTitleRow && hit.column == 0) {
             if (pos.x() >= value.left() - FieldRows::kLinkZone && pos.x() <= value.left() &&
                 FieldRows::IsLinkText(RowText(hit.row)))
@@ -368,7 +296,7 @@ void CPasswordListView::ClickAt(const QPoint& pos) {
 
 void CPasswordListView::BeginEditRow(int r) {
     const int row = FieldRows::EditRowFor(r);
-    if (row < 0 || row >= m_nRowCount) {
+    if (row < 0 || row >= RowCount()) {
         EndInPlaceEdit();
         viewport()->update();
         return;
@@ -379,24 +307,14 @@ void CPasswordListView::BeginEditRow(int r) {
     ClickAt(QPoint(value.left() + 10, value.center().y()));
 }
 
-void CPasswordListView::ToggleValues() {
-    m_bShowValues = !m_bShowValues;
-    if (m_settings)
-        m_settings->SetShowPasswords(m_bShowValues ? 1 : 0);
-    ApplyValueMask();
-}
-
 void CPasswordListView::ChooseIcon() {
-    TreeNode* node = m_pShownNode;
+    TreeNode* node = ShownNode();
     if (node == nullptr || !m_iconChooser)
         return;
-    const std::optional<int> chosen = m_iconChooser(this, m_shownNode.icon);
+    const std::optional<int> chosen = m_iconChooser(this, m_model->Record().icon);
     // The dialog is modal, but a timeout may have closed the file meanwhile.
-    if (!chosen || m_pShownNode != node)
-        return;
-    m_shownNode.icon = *chosen;
-    if (m_tree)
-        m_tree->EditRecord(node, [&](PasswordNode& record) { record.icon = *chosen; });
+    if (chosen && ShownNode() == node)
+        m_model->SetIcon(*chosen);
 }
 
 void CPasswordListView::OpenLink(const QString& text) {
@@ -408,7 +326,7 @@ void CPasswordListView::OpenLink(const QString& text) {
 // ---- Editor ----
 
 void CPasswordListView::OpenEditor(int row) {
-    m_strEditStartBytes = FieldRows::EditorText(m_shownNode, row);
+    m_strEditStartBytes = FieldRows::EditorText(m_model->Record(), row);
     m_strEditStartText = FromFileText(m_strEditStartBytes);
     m_strEditOffered.reset();
 
@@ -443,14 +361,13 @@ void CPasswordListView::OnEditorFocusLost(const QString& text, Qt::FocusReason r
 
 void CPasswordListView::CommitEditorText(const QString& text) {
     // An emptied editor keeps the old value: a field is never cleared by accident.
-    if (text.isEmpty() || m_pShownNode == nullptr)
+    if (text.isEmpty() || ShownNode() == nullptr)
         return;
     if (m_strEditOffered == text)
         return;
     m_strEditOffered = text;
-    std::string* field =
-        FieldRows::FieldText(m_shownNode, FieldRows::FieldAt(m_shownNode.kind, m_nEditRow));
-    if (field == nullptr)
+    const PasswordNode& record = m_model->Record();
+    if (FieldRows::FieldText(record, FieldRows::FieldAt(record.kind, m_nEditRow)) == nullptr)
         return;
     const std::optional<std::string> bytes = text == m_strEditStartText
                                                  ? std::optional<std::string>(m_strEditStartBytes)
@@ -463,8 +380,7 @@ void CPasswordListView::CommitEditorText(const QString& text) {
         }
         return;
     }
-    *field = *bytes;
-    CommitRows();
+    m_model->StoreField(m_nEditRow, *bytes);
 }
 
 CInPlaceEdit* CPasswordListView::InPlaceEdit() const {
@@ -521,21 +437,21 @@ bool CPasswordListView::HandleKey(const QKeyEvent* event) {
         case Qt::Key_Tab:
             EndInPlaceEdit();
             ApplyStep(event->modifiers() & Qt::ShiftModifier
-                          ? FieldRows::BacktabStep(m_nSelectionMark, m_nRowCount)
-                          : FieldRows::TabStep(m_nSelectionMark, m_nRowCount));
+                          ? FieldRows::BacktabStep(m_nSelectionMark, RowCount())
+                          : FieldRows::TabStep(m_nSelectionMark, RowCount()));
             break;
         case Qt::Key_Backtab:
             EndInPlaceEdit();
-            ApplyStep(FieldRows::BacktabStep(m_nSelectionMark, m_nRowCount));
+            ApplyStep(FieldRows::BacktabStep(m_nSelectionMark, RowCount()));
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             EndInPlaceEdit();
-            ApplyStep(FieldRows::EnterStep(m_nSelectionMark, m_nRowCount));
+            ApplyStep(FieldRows::EnterStep(m_nSelectionMark, RowCount()));
             break;
         case Qt::Key_F2:
             EndInPlaceEdit();
-            ApplyStep(FieldRows::F2Step(m_nSelectionMark, m_nRowCount));
+            ApplyStep(FieldRows::F2Step(m_nSelectionMark, RowCount()));
             break;
         case Qt::Key_Escape:
             // Esc stores what was typed: the list has no cancel, and nothing typed is lost.
@@ -600,7 +516,7 @@ bool CPasswordListView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CPasswordListView::keyPressEvent(QKeyEvent* event) {
-    if (m_nRowCount > 0 && event->modifiers() == Qt::NoModifier) {
+    if (RowCount() > 0 && event->modifiers() == Qt::NoModifier) {
         const int page = std::max(1, viewport()->height() / RowHeight());
         int row = m_nSelectionMark;
         switch (event->key()) {
@@ -608,19 +524,19 @@ void CPasswordListView::keyPressEvent(QKeyEvent* event) {
                 row = row < 0 ? 0 : std::max(0, row - 1);
                 break;
             case Qt::Key_Down:
-                row = std::min(m_nRowCount - 1, row + 1);
+                row = std::min(RowCount() - 1, row + 1);
                 break;
             case Qt::Key_Home:
                 row = 0;
                 break;
             case Qt::Key_End:
-                row = m_nRowCount - 1;
+                row = RowCount() - 1;
                 break;
             case Qt::Key_PageUp:
                 row = std::max(0, row - page);
                 break;
             case Qt::Key_PageDown:
-                row = std::min(m_nRowCount - 1, std::max(0, row) + page);
+                row = std::min(RowCount() - 1, std::max(0, row) + page);
                 break;
             default:
                 QAbstractScrollArea::keyPressEvent(event);
@@ -655,7 +571,7 @@ QAction* CPasswordListView::MenuAction(int id, QMenu* menu) {
     auto* action =
         new QAction(shared ? shared->text() : QString::fromUtf8(info ? info->text : ""), menu);
     action->setData(id);
-    action->setEnabled(shared ? shared->isEnabled() : m_pShownNode != nullptr);
+    action->setEnabled(shared ? shared->isEnabled() : ShownNode() != nullptr);
     if (shared)
         action->setStatusTip(shared->statusTip());
     if (id == cmd::ID_MODIFY)
@@ -679,31 +595,6 @@ void CPasswordListView::OnModify() {
 void CPasswordListView::OnDelete() {
     EndInPlaceEdit();
     emit deleteRequested();
-}
-
-// ---- The tree ----
-
-void CPasswordListView::BeforeRemove(const TreeNode* parent, std::size_t first, std::size_t last) {
-    if (m_pShownNode == nullptr || parent == nullptr)
-        return;
-    for (std::size_t row = first; row <= last; ++row) {
-        const TreeNode* doomed = parent->child(row);
-        // The record is about to be freed: whatever was typed for it goes with it.
-        if (doomed != nullptr && m_pShownNode->isWithin(doomed)) {
-            Forget();
-            return;
-        }
-    }
-}
-
-void CPasswordListView::BeforeReset() {
-    Forget();
-}
-
-void CPasswordListView::AfterRecordChange(const TreeNode* node) {
-    // The shown record changed, or the category that names its custom fields did.
-    if (m_pShownNode != nullptr && (node == m_pShownNode || node == m_pShownNode->parent()))
-        ReloadShownNode();
 }
 
 }  // namespace quillock

@@ -13,8 +13,7 @@
 #include <string>
 
 #include "document/LogFont.h"
-#include "store/PasswordNode.h"
-#include "store/TreeListener.h"
+#include "views/FieldListModel.h"
 #include "views/FieldRows.h"
 
 class QAction;
@@ -33,9 +32,8 @@ class TreeNode;
 // web addresses open from the globe beside them, and the Icon row picks the record's picture.
 // Every change goes into the record through the tree at once; nothing waits for a save.
 //
-// The rows are few and fixed, so the pane draws them itself rather than keeping an item model
-// in step with a record that the tree already holds.
-class CPasswordListView : public QAbstractScrollArea, public TreeListener {
+// The rows come from a FieldListModel; they are few and fixed, so the pane draws them itself.
+class CPasswordListView : public QAbstractScrollArea {
     Q_OBJECT
   public:
     // Chooses a record picture: gets the current index, gives the chosen one or nothing.
@@ -46,8 +44,9 @@ class CPasswordListView : public QAbstractScrollArea, public TreeListener {
 
     // The tree that holds the records shown here. Must outlive the view, or be unset first.
     void SetTree(RecordTree* tree);
+    FieldListModel* Model() const { return m_model; }
     // Where the show-values switch is read from and written to at every change.
-    void SetSettings(AppSettings* settings);
+    void SetSettings(AppSettings* settings) { m_model->SetSettings(settings); }
     void SetPrompts(Prompts* prompts);
     // Opens a web address; QDesktopServices by default. Tests put a recorder here.
     void SetLinkOpener(std::function<bool(const QUrl&)> opener);
@@ -59,11 +58,11 @@ class CPasswordListView : public QAbstractScrollArea, public TreeListener {
     // Refills the rows from `node` (null: no rows). The rows are a working copy; edits go
     // straight back into the record through the tree.
     void ShowSelectedNode(TreeNode* node);
-    TreeNode* ShownNode() const { return m_pShownNode; }
+    TreeNode* ShownNode() const { return m_model->ShownNode(); }
     // Closes the editor, storing what it holds first. Every command runs this before it acts.
     void EndInPlaceEdit();
     // Writes the rows back into the shown record.
-    void CommitRows();
+    void CommitRows() { m_model->CommitRows(); }
     // Acts as a click in the value cell of row r (0 and 1 count from the Title, see
     // FieldRows::EditRowFor): opens the editor there.
     void BeginEditRow(int r);
@@ -74,9 +73,9 @@ class CPasswordListView : public QAbstractScrollArea, public TreeListener {
     void OnModify();
     void OnDelete();
 
-    int RowCount() const { return m_nRowCount; }
-    QString RowName(int row) const;
-    QString RowText(int row) const;
+    int RowCount() const { return m_model->RowCount(); }
+    QString RowName(int row) const { return m_model->RowName(row); }
+    QString RowText(int row) const { return m_model->RowText(row); }
     // The current row, which the keys and Modify act on; -1 for none.
     int SelectionMark() const { return m_nSelectionMark; }
     // Makes `row` the current row and scrolls it into view; an out-of-range row clears it.
@@ -89,8 +88,6 @@ class CPasswordListView : public QAbstractScrollArea, public TreeListener {
     // Row and column of the last click: the cell an open editor covers.
     int m_nEditRow = 0;
     int m_nEditColumn = 0;
-    // Secret values of an item are shown in clear rather than masked.
-    bool m_bShowValues = false;
 
   signals:
     // The list's Delete: the window runs its Delete command on the tree's selection.
@@ -107,10 +104,6 @@ class CPasswordListView : public QAbstractScrollArea, public TreeListener {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-
-    void BeforeRemove(const TreeNode* parent, std::size_t first, std::size_t last) override;
-    void BeforeReset() override;
-    void AfterRecordChange(const TreeNode* node) override;
 
   private:
     struct Hit {
@@ -137,32 +130,20 @@ class CPasswordListView : public QAbstractScrollArea, public TreeListener {
     // Closes the editor; with `store` false its text is thrown away.
     void CloseEditor(bool store);
 
-    void ToggleValues();
     void ChooseIcon();
     void OpenLink(const QString& text);
     void ShowContextMenu(const QPoint& globalPos);
     QAction* MenuAction(int id, QMenu* menu);
 
-    // Takes the record and the custom field names again from the tree and redraws the rows.
-    void ReloadShownNode();
-    // The value cells from the working copy, masked or not.
-    void ApplyValueMask();
-    void Forget();
+    // The rows were refilled: the scroll range and the picture follow.
+    void OnRowsReset();
 
-    RecordTree* m_tree = nullptr;
-    AppSettings* m_settings = nullptr;
+    FieldListModel* m_model = nullptr;
     Prompts* m_prompts = nullptr;
     std::function<bool(const QUrl&)> m_linkOpener;
     std::function<QAction*(int)> m_commandAction;
     IconChooser m_iconChooser;
 
-    TreeNode* m_pShownNode = nullptr;
-    // Working copy of the shown record, bytes as the file holds them.
-    PasswordNode m_shownNode;
-    int m_nRowCount = 0;
-    std::array<QString, FieldRows::kItemRowCount> m_names;
-    std::array<QString, FieldRows::kItemRowCount> m_values;
-    std::array<QString, 4> m_customLabels;
     int m_nSelectionMark = -1;
 
     QPointer<CInPlaceEdit> m_pInPlaceEdit;

@@ -235,7 +235,7 @@ class ListViewTest : public QObject {
         Fixture f;
         f.list->ShowSelectedNode(category ? f.bank : f.savings);
         f.ClickToggle(fromRight);
-        QCOMPARE(f.list->m_bShowValues, toggles);
+        QCOMPARE(f.list->Model()->ShowValues(), toggles);
         // Written at once: another reader of the settings file sees it.
         AppSettings reader(f.dir.filePath("Quillock.conf"), f.dir.filePath("BVQuillock.ini"));
         QCOMPARE(reader.GetShowPasswords(), toggles ? 1 : 0);
@@ -244,7 +244,7 @@ class ListViewTest : public QObject {
         if (!toggles)
             return;
         f.ClickToggle(fromRight);
-        QCOMPARE(f.list->m_bShowValues, false);
+        QCOMPARE(f.list->Model()->ShowValues(), false);
         QCOMPARE(reader.GetShowPasswords(), 0);
     }
 

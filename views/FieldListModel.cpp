@@ -1,0 +1,169 @@
+#include "views/FieldListModel.h"
+
+#include "document/AppSettings.h"
+#include "store/RecordTree.h"
+#include "store/TreeNode.h"
+
+namespace quillock {
+
+FieldListModel::FieldListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+FieldListModel::~FieldListModel() {
+    if (m_tree)
+        m_tree->RemoveListener(this);
+}
+
+void FieldListModel::SetTree(RecordTree* tree) {
+    if (tree == m_tree)
+        return;
+    if (m_tree)
+        m_tree->RemoveListener(this);
+    Forget();
+    m_tree = tree;
+    if (m_tree)
+        m_tree->AddListener(this);
+}
+
+void FieldListModel::SetSettings(AppSettings* settings) {
+    m_settings = settings;
+    if (m_settings) {
+        m_bShowValues = m_settings->GetShowPasswords() != 0;
+        ApplyValueMask();
+    }
+}
+
+void FieldListModel::Show(TreeNode* node) {
+    if (node != nullptr && node->isTop())
+        node = nullptr;
+    if (node == nullptr) {
+        Forget();
+        return;
+    }
+    m_pShownNode = node;
+    Reload();
+}
+
+void FieldListModel::Reload() {
+    if (m_pShownNode == nullptr)
+        return;
+    beginResetModel();
+    m_shownNode = m_pShownNode->record();
+    const std::array<QString, 4> customLabels = FieldRows::CustomLabels(*m_pShownNode);
+    m_nRowCount = FieldRows::RowCount(m_shownNode.kind);
+    for (int row = 0; row < m_nRowCount; ++row)
+        m_names[static_cast<std::size_t>(row)] =
+            FieldRows::NameAt(m_shownNode.kind, row, customLabels);
+    for (int row = 0; row < m_nRowCount; ++row)
+        m_values[static_cast<std::size_t>(row)] =
+            FieldRows::DisplayText(m_shownNode, row, m_bShowValues);
+    endResetModel();
+}
+
+void FieldListModel::ApplyValueMask() {
+    for (int row = 0; row < m_nRowCount; ++row)
+        m_values[static_cast<std::size_t>(row)] =
+            FieldRows::DisplayText(m_shownNode, row, m_bShowValues);
+    if (m_nRowCount > 0)
+        emit dataChanged(index(0, 1), index(m_nRowCount - 1, 1));
+}
+
+void FieldListModel::Forget() {
+    emit shownRecordLeaving();
+    beginResetModel();
+    m_pShownNode = nullptr;
+    m_shownNode = PasswordNode{};
+    m_nRowCount = 0;
+    endResetModel();
+}
+
+void FieldListModel::ToggleValues() {
+    m_bShowValues = !m_bShowValues;
+    if (m_settings)
+        m_settings->SetShowPasswords(m_bShowValues ? 1 : 0);
+    ApplyValueMask();
+}
+
+QString FieldListModel::RowName(int row) const {
+    return row >= 0 && row < m_nRowCount ? m_names[static_cast<std::size_t>(row)] : QString();
+}
+
+QString FieldListModel::RowText(int row) const {
+    return row >= 0 && row < m_nRowCount ? m_values[static_cast<std::size_t>(row)] : QString();
+}
+
+int FieldListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_nRowCount;
+}
+
+int FieldListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant FieldListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return index.column() == 0 ? RowName(index.row()) : RowText(index.row());
+}
+
+void FieldListModel::CommitRows() {
+    if (m_pShownNode == nullptr || m_tree == nullptr)
+        return;
+    const PasswordNode& current = m_pShownNode->record();
+    PasswordNode updated = current;
+    updated.title = m_shownNode.title;
+    if (current.kind == NodeKind::Item) {
+        updated.userName = m_shownNode.userName;
+        updated.password = m_shownNode.password;
+        updated.hintQuestion = m_shownNode.hintQuestion;
+        updated.hintAnswer = m_shownNode.hintAnswer;
+        updated.type = m_shownNode.type;
+    }
+    updated.customFields = m_shownNode.customFields;
+    updated.icon = m_shownNode.icon;
+    // Listeners hear of a record only when it really changes; the notes are the notes pane's.
+    if (updated != current)
+        m_tree->SetRecord(m_pShownNode, std::move(updated));
+    else
+        Reload();
+}
+
+bool FieldListModel::StoreField(int row, const std::string& bytes) {
+    std::string* field = FieldRows::FieldText(m_shownNode, FieldRows::FieldAt(m_shownNode.kind, row));
+    if (field == nullptr || m_pShownNode == nullptr)
+        return false;
+    *field = bytes;
+    CommitRows();
+    return true;
+}
+
+void FieldListModel::SetIcon(int icon) {
+    if (m_pShownNode == nullptr || m_tree == nullptr)
+        return;
+    m_shownNode.icon = icon;
+    m_tree->EditRecord(m_pShownNode, [&](PasswordNode& record) { record.icon = icon; });
+}
+
+void FieldListModel::BeforeRemove(const TreeNode* parent, std::size_t first, std::size_t last) {
+    if (m_pShownNode == nullptr || parent == nullptr)
+        return;
+    for (std::size_t row = first; row <= last; ++row) {
+        const TreeNode* doomed = parent->child(row);
+        // The record is about to be freed: whatever was typed for it goes with it.
+        if (doomed != nullptr && m_pShownNode->isWithin(doomed)) {
+            Forget();
+            return;
+        }
+    }
+}
+
+void FieldListModel::BeforeReset() {
+    Forget();
+}
+
+void FieldListModel::AfterRecordChange(const TreeNode* node) {
+    // The shown record changed, or the category that names its custom fields did.
+    if (m_pShownNode != nullptr && (node == m_pShownNode || node == m_pShownNode->parent()))
+        Reload();
+}
+
+}  // namespace quillock
