@@ -36,14 +36,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The node after `node` in pre-order: its first child, else the next sibling of the nearest of
 // it and its ancestors that has one. Null after the last record.
 TreeNode* PreOrderNext(TreeNode* node) {
@@ -108,6 +100,14 @@ std::optional<std::string> SearchNode(SearchState& state, const PasswordNode& re
 
 }  // namespace
 
+std::string_view TrimmedSearchText(std::string_view text) noexcept {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 SearchOutcome SearchTree(SearchState& state, const RecordTree& tree, TreeNode* selected,
                          std::string_view text, bool searchNotes, bool fromCurrent,
                          const CodePage& codePage) {
@@ -118,7 +118,7 @@ SearchOutcome SearchTree(SearchState& state, const RecordTree& tree, TreeNode* s
         outcome.message = kNoRecordsMessage;
         return outcome;
     }
-    const std::string_view wanted = Trimmed(text);
+    const std::string_view wanted = TrimmedSearchText(text);
     if (wanted.empty()) {
         outcome.result = SearchOutcome::Result::BlankText;
         outcome.message = kBlankTextMessage;

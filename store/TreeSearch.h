@@ -23,6 +23,9 @@ namespace quillock {
 // the outcome's node anew (the list and the notes then mark the match from `state`), and after
 // either Found or Finished it expands the outcome's `expand` nodes and scrolls the selection
 // into view.
+// The text SearchTree looks for: `text` without blanks (spaces, tabs, line breaks) at either end.
+std::string_view TrimmedSearchText(std::string_view text) noexcept;
+
 SearchOutcome SearchTree(SearchState& state, const RecordTree& tree, TreeNode* selected,
                          std::string_view text, bool searchNotes, bool fromCurrent,
                          const CodePage& codePage = CodePage::Default());
