@@ -9,6 +9,9 @@
 
 namespace quillock {
 
+// The text SearchTree looks for: `text` without blanks (spaces, tabs, line breaks) at either end.
+std::string_view TrimmedSearchText(std::string_view text) noexcept;
+
 // One Find Next: looks for `text` (UTF-8; blanks at either end do not count, case never does)
 // from the node where `state` left off and returns the next match.
 //
@@ -22,10 +25,7 @@ namespace quillock {
 // Before calling, the view removes any selection in the notes pane. After a Found it selects
 // the outcome's node anew (the list and the notes then mark the match from `state`), and after
 // either Found or Finished it expands the outcome's `expand` nodes and scrolls the selection
-// into view.
-// The text SearchTree looks for: `text` without blanks (spaces, tabs, line breaks) at either end.
-std::string_view TrimmedSearchText(std::string_view text) noexcept;
-
+// into view. The two outcomes that change nothing (no records, blank text) ask for nothing.
 SearchOutcome SearchTree(SearchState& state, const RecordTree& tree, TreeNode* selected,
                          std::string_view text, bool searchNotes, bool fromCurrent,
                          const CodePage& codePage = CodePage::Default());
