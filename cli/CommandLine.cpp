@@ -105,6 +105,16 @@ const std::vector<Command>& CommandTable() {
          "whole tree (not the master password or the hint answer). csv: every item, as\n"
          "'import --csv' reads it back; a comma in a field before the notes, or a line break\n"
          "in any field, does not survive that.\n"},
+        {{"find", {{"notes", 0, false}, {"below", 0, true}}, 2, 2, "FILE TEXT"},
+         &Commands::Find,
+         "find a text in the records",
+         "usage: quillock-cli find FILE TEXT [--notes] [--below PATH]\n"
+         "Prints a line 'PATH<tab>FIELD' for every field that holds TEXT, in the order in which\n"
+         "the program's Find Next reaches them: each record before the records below it, and in\n"
+         "a record the title, user name, password, hint question, hint answer, type and custom\n"
+         "fields. Case does not matter, nor do blanks around TEXT. --notes searches the notes\n"
+         "too, with a line for each time TEXT occurs there. --below searches only PATH and the\n"
+         "records below it. Exits with status 1 when nothing is found.\n"},
     };
     return commands;
 }
@@ -123,7 +133,8 @@ std::string MainHelp() {
     help += kPathHelp;
     help += kPasswordsHelp;
     help +=
-        "\nExit status: 0 done, 1 failed, 2 wrong password, 64 wrong arguments.\n"
+        "\nExit status: 0 done, 1 failed (find: nothing found), 2 wrong password, 64 wrong\n"
+        "arguments.\n"
         "'quillock-cli COMMAND --help' describes a command.\n";
     return help;
 }
@@ -168,7 +179,7 @@ int CommandLine::Run(const std::vector<std::string>& args) {
         Commands commands(passwords, codec, out, m_err);
         (commands.*(command->run))(parsed);
         out.Flush();
-        return kExitOk;
+        return commands.ExitStatus();
     } catch (const CliError& e) {
         return Fail(e.status(), e.what());
     } catch (const StoreError& e) {

@@ -17,6 +17,7 @@
 #include "store/Import.h"
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
+#include "store/TreeSearch.h"
 
 namespace quillock::cli {
 namespace {
@@ -98,6 +99,29 @@ void CheckTitleFree(const TreeNode& parent, const std::string& title, const Tree
             throw CliError::Failure(message + "'; titles must differ among siblings");
         }
     }
+}
+
+// The name `show` gives an item's custom field: the one its category gives it, or the default.
+std::string ItemCustomLabel(const TreeNode& item, std::size_t i, const TextCodec& codec) {
+    const TreeNode* parent = item.parent();
+    const std::string* name =
+        parent != nullptr && !parent->isTop() ? &parent->record().customFields[i] : nullptr;
+    return name == nullptr || name->empty() ? "Custom Field " + std::to_string(i + 1)
+                                            : codec.ToUtf8(*name);
+}
+
+// The name of a field that a search matched (a SearchState field index, or -1 for the notes),
+// as `show` names it.
+std::string MatchedFieldLabel(const TreeNode& node, int field, const TextCodec& codec) {
+    static constexpr const char* kFixed[] = {"Title",         "User Name",   "Password",
+                                             "Hint Question", "Hint Answer", "Type"};
+    if (field < 0)
+        return "Notes";
+    if (field < 6 && (field == 0 || node.kind() == NodeKind::Item))
+        return kFixed[field];
+    if (node.kind() == NodeKind::Item)
+        return ItemCustomLabel(node, static_cast<std::size_t>(field - 6), codec);
+    return "Custom Field " + std::to_string(field) + " Name";
 }
 
 void CheckHoldsRecords(const TreeNode& node, const std::vector<std::string>& titles,
@@ -220,15 +244,8 @@ void Commands::Show(const ParsedArguments& args) {
             field("Custom Field " + std::to_string(i + 1) + " Name", r.customFields[i], false);
         return;
     }
-    const TreeNode* parent = node->parent();
-    for (std::size_t i = 0; i < r.customFields.size(); ++i) {
-        const std::string* name =
-            parent != nullptr && !parent->isTop() ? &parent->record().customFields[i] : nullptr;
-        const std::string label = name == nullptr || name->empty()
-                                      ? "Custom Field " + std::to_string(i + 1)
-                                      : m_codec.ToUtf8(*name);
-        field(label, r.customFields[i], false);
-    }
+    for (std::size_t i = 0; i < r.customFields.size(); ++i)
+        field(ItemCustomLabel(*node, i, m_codec), r.customFields[i], false);
 }
 
 void Commands::Add(const ParsedArguments& args) {
@@ -396,6 +413,52 @@ void Commands::Export(const ParsedArguments& args) {
                      "white space at the ends of a line or a byte the code page leaves "
                      "undefined\n",
                      damaged);
+    }
+}
+
+void Commands::Find(const ParsedArguments& args) {
+    // Text that is not UTF-8 is taken to be in the file's code page, as everywhere else.
+    std::string text = args.Positional(1);
+    if (!CodePage::IsValidUtf8(text))
+        text = m_codec.ToUtf8(text);
+    if (TrimmedSearchText(text).empty())
+        throw CliError::Usage("give a text to find; blanks alone find nothing");
+    const std::string* below = args.Value("below");
+    const std::vector<std::string> titles = NodePath::Parse(below ? *below : "");
+    const bool notes = args.Has("notes");
+
+    LoadedFile file = Load(args.Positional(0));
+    const RecordTree& tree = file.tree();
+    m_exitStatus = kExitFailure;
+    // A file without records (another program's new file) holds nothing to find.
+    if (titles.empty() && tree.Empty())
+        return;
+    const NodeResolver resolver(tree, m_codec);
+    TreeNode* const branch = resolver.Resolve(titles);
+
+    // Find Next over and over, from the branch's top with a fresh cursor, each time from the
+    // last match, until the walk leaves the branch or reaches the end of the tree.
+    const TreeNode* const root = resolver.Root();
+    SearchState state;
+    TreeNode* selected = branch;
+    for (;;) {
+        const SearchOutcome outcome =
+            SearchTree(state, tree, selected, text, notes, true, m_codec.codePage());
+        if (outcome.result != SearchOutcome::Result::Found || !outcome.node->isWithin(branch))
+            break;
+        selected = outcome.node;
+        m_exitStatus = kExitOk;
+
+        std::vector<std::string> path;
+        for (const TreeNode* n = selected; n != root; n = n->parent())
+            path.push_back(m_codec.ToUtf8(n->record().title));
+        std::reverse(path.begin(), path.end());
+        std::string& out = m_out.text();
+        out += NodePath::Format(path);
+        out += '\t';
+        out += MatchedFieldLabel(*selected, outcome.field, m_codec);
+        out += '\n';
+        m_out.Collected();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/ArgumentParser.h"
+#include "cli/CliError.h"
 #include "cli/LoadedFile.h"
 #include "cli/OutputBuffer.h"
 #include "cli/PasswordInput.h"
@@ -33,6 +34,11 @@ class Commands {
     void Remove(const ParsedArguments& args);
     void Import(const ParsedArguments& args);
     void Export(const ParsedArguments& args);
+    void Find(const ParsedArguments& args);
+
+    // The exit status of a command that ran to its end: kExitOk, or kExitFailure for a search
+    // that found nothing.
+    int ExitStatus() const noexcept { return m_exitStatus; }
 
   private:
     LoadedFile Load(const std::string& path) {
@@ -46,6 +52,7 @@ class Commands {
     const TextCodec& m_codec;
     OutputBuffer& m_out;
     std::FILE* m_err;
+    int m_exitStatus = kExitOk;
 };
 
 }  // namespace quillock::cli

@@ -154,4 +154,19 @@ bool CodePage::IsValidUtf8(std::string_view text) noexcept {
     return true;
 }
 
+std::u32string CodePage::Utf8ToUtf32(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const long c = DecodeUtf8(utf8, pos);
+        if (c < 0) {
+            out.push_back(kReplacement);
+            ++pos;
+        } else {
+            out.push_back(static_cast<char32_t>(c));
+        }
+    }
+    return out;
+}
+
 }  // namespace quillock

@@ -27,7 +27,13 @@ class CodePage {
     // character the code page cannot hold.
     std::optional<std::string> FromUtf8(std::string_view utf8) const;
 
+    // The character a byte of the code page stands for; U+FFFD where the code page leaves it
+    // undefined.
+    char32_t ToUnicode(unsigned char byte) const noexcept { return m_toUnicode[byte]; }
+
     static bool IsValidUtf8(std::string_view text) noexcept;
+    // The characters of UTF-8 text; each byte of a malformed sequence becomes U+FFFD.
+    static std::u32string Utf8ToUtf32(std::string_view utf8);
     // A code page for Windows-1252, made on first use.
     static const CodePage& Default();
 

@@ -104,6 +104,7 @@ TEST_F(CliTest, WrongPasswordFailsEveryCommandWithStatus2) {
         {"rm", file, "/Email"},
         {"import", file, "--csv", file},
         {"export", file, "--format", "json"},
+        {"find", file, "gmail"},
     };
     for (const auto& args : commands) {
         for (const std::string input : {"wrong\n", "PW\n", "pw \n", "\n"}) {
