@@ -471,45 +471,42 @@ void CPasswordListView::ApplyStep(const RowStep& step) {
         ClickAt(CellRect(step.row, 1).topLeft());
 }
 
+bool CPasswordListView::TakeListKey(QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!IsListKey(key))
+        return false;
+    // Claimed before shortcuts see it, then handled when it arrives as a key press.
+    if (event->type() == QEvent::ShortcutOverride)
+        event->accept();
+    else
+        HandleKey(key);
+    return true;
+}
+
 bool CPasswordListView::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Tab would move the focus before keyPressEvent saw it; the list keeps it for its rows.
-        if (IsListKey(key)) {
-            if (event->type() == QEvent::ShortcutOverride)
-                event->accept();
-            else
-                HandleKey(key);
-            return true;
-        }
-    }
-    return QAbstractScrollArea::event(event);
+    // Tab would move the focus before keyPressEvent saw it; the list keeps it for its rows.
+    return TakeListKey(event) || QAbstractScrollArea::event(event);
 }
 
 bool CPasswordListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_pInPlaceEdit)
+        return QAbstractScrollArea::eventFilter(watched, event);
     // The list's keys work while the editor has the focus, too.
-    if (watched == m_pInPlaceEdit &&
-        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (IsListKey(key)) {
-            if (event->type() == QEvent::ShortcutOverride)
-                event->accept();
-            else
-                HandleKey(key);
-            return true;
-        }
-        // Keys the editor has no use for would reach the list and move its rows under the
-        // open editor.
-        if (event->type() == QEvent::KeyPress) {
-            switch (key->key()) {
-                case Qt::Key_Up:
-                case Qt::Key_Down:
-                case Qt::Key_PageUp:
-                case Qt::Key_PageDown:
-                    return true;
-                default:
-                    break;
-            }
+    if (TakeListKey(event))
+        return true;
+    // Keys the editor has no use for would reach the list and move its rows under the open
+    // editor.
+    if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                return true;
+            default:
+                break;
         }
     }
     return QAbstractScrollArea::eventFilter(watched, event);

@@ -121,6 +121,9 @@ class CPasswordListView : public QAbstractScrollArea {
     void ClickAt(const QPoint& pos);
     bool IsListKey(const QKeyEvent* event) const;
     bool HandleKey(const QKeyEvent* event);
+    // A key of the list's own, taken from `event` (key press or shortcut override) before
+    // anything else sees it; false for any other event.
+    bool TakeListKey(QEvent* event);
     void ApplyStep(const RowStep& step);
 
     void OpenEditor(int row);
