@@ -14,6 +14,8 @@
 #include "cli/JsonExporter.h"
 #include "cli/NodePath.h"
 #include "cli/NodeResolver.h"
+#include "export/XlsxWorkbook.h"
+#include "store/ExcelExporter.h"
 #include "store/Import.h"
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
@@ -381,8 +383,15 @@ void Commands::Import(const ParsedArguments& args) {
 
 void Commands::Export(const ParsedArguments& args) {
     const std::string* format = args.Value("format");
-    if (format == nullptr || (*format != "json" && *format != "csv"))
-        throw CliError::Usage("give --format json or --format csv");
+    if (format == nullptr || (*format != "json" && *format != "csv" && *format != "xlsx"))
+        throw CliError::Usage("give --format json, --format csv or --format xlsx");
+    const std::string* output = args.Value("output");
+    if (*format == "xlsx") {
+        ExportWorkbook(args.Positional(0), output);
+        return;
+    }
+    if (output != nullptr)
+        throw CliError::Usage("--output is for --format xlsx; json and csv go to standard output");
 
     LoadedFile file = Load(args.Positional(0));
     if (*format == "json") {
@@ -397,6 +406,28 @@ void Commands::Export(const ParsedArguments& args) {
                      "undefined\n",
                      damaged);
     }
+}
+
+void Commands::ExportWorkbook(const std::string& path, const std::string* output) {
+    // A workbook is a binary file full of passwords: never for a terminal or a pipe.
+    if (output == nullptr || *output == "-")
+        throw CliError::Usage("--format xlsx writes a file: give --output FILE.xlsx");
+    std::error_code error;
+    const auto status = std::filesystem::status(*output, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw CliError::Usage("'" + *output + "' is not a regular file; give --output FILE.xlsx");
+
+    // The file beside the output is made before the password is asked for, so an output that
+    // cannot be written fails at once; it is removed again on every failure below.
+    XlsxWorkbook workbook(*output);
+    ExcelExporter exporter(workbook, m_codec.codePage());
+    exporter.Start();
+    LoadedFile file = Load(path);
+    const TreeNode* root = file.tree().FirstRoot();
+    if (root == nullptr)
+        throw CliError::Failure("'" + path + "' holds no records; there is nothing to export");
+    exporter.Export(file.tree(), ExcelExporter::SheetName(root->record().title));
+    exporter.Finish();
 }
 
 }  // namespace quillock::cli
