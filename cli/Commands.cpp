@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -15,7 +17,6 @@
 #include "cli/NodePath.h"
 #include "cli/NodeResolver.h"
 #include "export/XlsxWorkbook.h"
-#include "store/ExcelExporter.h"
 #include "store/Import.h"
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
@@ -417,17 +418,21 @@ void Commands::ExportWorkbook(const std::string& path, const std::string* output
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw CliError::Usage("'" + *output + "' is not a regular file; give --output FILE.xlsx");
 
-    // The file beside the output is made before the password is asked for, so an output that
-    // cannot be written fails at once; it is removed again on every failure below.
-    XlsxWorkbook workbook(*output);
-    ExcelExporter exporter(workbook, m_codec.codePage());
-    exporter.Start();
+    // An output directory that cannot take the file fails before the password is asked for.
+    // The file itself is made only once the password is known, so no half-made file waits
+    // beside the output while the prompt does.
+    std::filesystem::path directory = std::filesystem::path(*output).parent_path();
+    if (directory.empty())
+        directory = ".";
+    if (!std::filesystem::is_directory(directory, error) ||
+        ::access(directory.c_str(), W_OK | X_OK) != 0) {
+        throw CliError::Failure("cannot write '" + *output + "': '" + directory.string() +
+                                "' is not a directory this user may write to");
+    }
+
     LoadedFile file = Load(path);
-    const TreeNode* root = file.tree().FirstRoot();
-    if (root == nullptr)
+    if (!XlsxWorkbook::ExportTree(file.tree(), m_codec.codePage(), *output))
         throw CliError::Failure("'" + path + "' holds no records; there is nothing to export");
-    exporter.Export(file.tree(), ExcelExporter::SheetName(root->record().title));
-    exporter.Finish();
 }
 
 }  // namespace quillock::cli

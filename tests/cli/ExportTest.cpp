@@ -200,6 +200,13 @@ TEST_F(CliTest, XlsxGoesOnlyToAFileOfItsOwn) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+
+    // A directory that is not there fails before the password is asked for, too.
+    const RunResult missing =
+        Run({"export", file, "--format", "xlsx", "--output", dir / "missing/out.xlsx"}, "");
+    EXPECT_EQ(missing.status, kExitFailure);
+    EXPECT_NE(missing.err.find("is not a directory this user may write to"), std::string::npos)
+        << missing.err;
 }
 
 TEST_F(CliTest, XlsxWrittenForItsOwnerOnly) {
