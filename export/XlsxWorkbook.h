@@ -23,9 +23,10 @@ namespace quillock {
 // Finish, readable by its owner alone, as it holds passwords in clear; a workbook dropped
 // unfinished, or one whose calls failed, leaves nothing on disk.
 //
-// Rows go to the file as they are finished, so memory does not grow with the rows; a cell's
-// calls must therefore come row by row, each row's cells before the next row's. Comments are
-// kept in memory until Finish.
+// Finished rows leave memory for libxlsxwriter's temporary files (nameless, in the system's
+// temporary directory, gone when the process ends), so memory does not grow with the rows; the
+// cells must therefore come row by row, each row's before the next row's. Comments stay in
+// memory until Finish.
 class XlsxWorkbook final : public Workbook {
   public:
     explicit XlsxWorkbook(std::string path);

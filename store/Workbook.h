@@ -19,7 +19,8 @@ class Workbook {
         std::size_t row = 1;
         int column = 0;
 
-        // The cell's address as a spreadsheet writes it: "B1" for row 1, column 1.
+        // The cell's address as a spreadsheet writes it, for columns A to Z: "B1" for row 1,
+        // column 1.
         std::string Address() const {
             return static_cast<char>('A' + column) + std::to_string(row);
         }
