@@ -226,13 +226,29 @@ void BM_Export(benchmark::State& state) {
     const std::string exportPath = Scratch().File("export.xlsx");
     double bestFloor = std::numeric_limits<double>::infinity();
     double bestExport = std::numeric_limits<double>::infinity();
+    // Whichever runs second finds the disk busy with the first one's file, so the order
+    // alternates from one iteration (and repetition) to the next.
+    static bool floorFirst = true;
     for (auto _ : state) {
-        auto start = Clock::now();
-        WriteFloor(*corpus, floorPath, true);
-        const double floorSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        start = Clock::now();
-        XlsxWorkbook::ExportTree(corpus->tree, CodePage::Default(), exportPath);
-        const double exportSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto timeFloor = [&] {
+            const auto start = Clock::now();
+            WriteFloor(*corpus, floorPath, true);
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        const auto timeExport = [&] {
+            const auto start = Clock::now();
+            XlsxWorkbook::ExportTree(corpus->tree, CodePage::Default(), exportPath);
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        double floorSeconds = 0, exportSeconds = 0;
+        if (floorFirst) {
+            floorSeconds = timeFloor();
+            exportSeconds = timeExport();
+        } else {
+            exportSeconds = timeExport();
+            floorSeconds = timeFloor();
+        }
+        floorFirst = !floorFirst;
         bestFloor = std::min(bestFloor, floorSeconds);
         bestExport = std::min(bestExport, exportSeconds);
         state.SetIterationTime(exportSeconds);
@@ -294,10 +310,10 @@ void BM_ExportHeap(benchmark::State& state) {
     state.counters["normal_mode_heap_bytes_per_record"] = normalHeld;
 }
 
-// Each timed benchmark runs three times, long enough for several exports each time; quote the
-// median of the three ratios.
+// Three repetitions of two iterations each, so every repetition has the pair in both orders;
+// quote the median of the three ratios.
 void Timed(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->MinTime(2.0)->Repetitions(3)->DisplayAggregatesOnly(true)->Unit(
+    b->UseManualTime()->Iterations(2)->Repetitions(3)->DisplayAggregatesOnly(true)->Unit(
         benchmark::kMillisecond);
 }
 
