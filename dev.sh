@@ -14,6 +14,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     desktop-file-utils shared-mime-info libxml2-utils
     xvfb xauth
+    libxlsxwriter-dev python3-openpyxl
 )
 
 install_missing() {
@@ -53,10 +54,10 @@ test)
 sanitize)
     install_missing
     configure_and_build "$BUILD_DIR-asan" -DCMAKE_BUILD_TYPE=Debug -DQUILLOCK_SANITIZE=ON
-    # The store and the companion are checked for leaks too; the window's tests are not, since
-    # the system's font and GUI libraries keep memory until the process ends.
+    # The store, the workbook writer and the companion are checked for leaks too; the window's
+    # tests are not, since the system's font and GUI libraries keep memory until the process ends.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir "$BUILD_DIR-asan" --output-on-failure -j"$(nproc)" -L "store|cli" "$@"
+        ctest --test-dir "$BUILD_DIR-asan" --output-on-failure -j"$(nproc)" -L "store|cli|export" "$@"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$BUILD_DIR-asan" --output-on-failure -j"$(nproc)" -L gui "$@"
     ;;

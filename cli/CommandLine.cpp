@@ -97,14 +97,18 @@ const std::vector<Command>& CommandTable() {
          "whose master password is asked for after FILE's. --csv and --tsv take text with one\n"
          "item per line: title, user name, password, hint question, hint answer, notes. Lines\n"
          "that cannot be imported are skipped and listed.\n"},
-        {{"export", {{"format", 0, true}}, 1, 1, "FILE"},
+        {{"export", {{"format", 0, true}, {"output", 'o', true}}, 1, 1, "FILE"},
          &Commands::Export,
-         "write the file to standard output as JSON or CSV",
+         "write the file as JSON, CSV or an Excel workbook",
          "usage: quillock-cli export FILE --format json|csv\n"
-         "Writes the file to standard output, passwords included. json: the settings and the\n"
-         "whole tree (not the master password or the hint answer). csv: every item, as\n"
-         "'import --csv' reads it back; a comma in a field before the notes, or a line break\n"
-         "in any field, does not survive that.\n"},
+         "       quillock-cli export FILE --format xlsx --output OUT.xlsx\n"
+         "Writes the file, passwords included. json: the settings and the whole tree (not the\n"
+         "master password or the hint answer), to standard output. csv: every item, as\n"
+         "'import --csv' reads it back, to standard output; a comma in a field before the\n"
+         "notes, or a line break in any field, does not survive that. xlsx: a workbook with\n"
+         "a header row and one row per record, categories followed by their items and then\n"
+         "their subcategories, notes as comments; written to OUT.xlsx (replaced if it exists),\n"
+         "readable by its owner only.\n"},
         {{"find", {{"notes", 0, false}, {"below", 0, true}}, 2, 2, "FILE TEXT"},
          &Commands::Find,
          "find a text in the records",

@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -14,6 +16,7 @@
 #include "cli/JsonExporter.h"
 #include "cli/NodePath.h"
 #include "cli/NodeResolver.h"
+#include "export/XlsxWorkbook.h"
 #include "store/Import.h"
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
@@ -398,8 +401,15 @@ void Commands::Import(const ParsedArguments& args) {
 
 void Commands::Export(const ParsedArguments& args) {
     const std::string* format = args.Value("format");
-    if (format == nullptr || (*format != "json" && *format != "csv"))
-        throw CliError::Usage("give --format json or --format csv");
+    if (format == nullptr || (*format != "json" && *format != "csv" && *format != "xlsx"))
+        throw CliError::Usage("give --format json, --format csv or --format xlsx");
+    const std::string* output = args.Value("output");
+    if (*format == "xlsx") {
+        ExportWorkbook(args.Positional(0), output);
+        return;
+    }
+    if (output != nullptr)
+        throw CliError::Usage("--output is for --format xlsx; json and csv go to standard output");
 
     LoadedFile file = Load(args.Positional(0));
     if (*format == "json") {
@@ -460,6 +470,32 @@ void Commands::Find(const ParsedArguments& args) {
         out += '\n';
         m_out.Collected();
     }
+}
+
+void Commands::ExportWorkbook(const std::string& path, const std::string* output) {
+    // A workbook is a binary file full of passwords: never for a terminal or a pipe.
+    if (output == nullptr || *output == "-")
+        throw CliError::Usage("--format xlsx writes a file: give --output FILE.xlsx");
+    std::error_code error;
+    const auto status = std::filesystem::status(*output, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw CliError::Usage("'" + *output + "' is not a regular file; give --output FILE.xlsx");
+
+    // An output directory that cannot take the file fails before the password is asked for.
+    // The file itself is made only once the password is known, so no half-made file waits
+    // beside the output while the prompt does.
+    std::filesystem::path directory = std::filesystem::path(*output).parent_path();
+    if (directory.empty())
+        directory = ".";
+    if (!std::filesystem::is_directory(directory, error) ||
+        ::access(directory.c_str(), W_OK | X_OK) != 0) {
+        throw CliError::Failure("cannot write '" + *output + "': '" + directory.string() +
+                                "' is not a directory this user may write to");
+    }
+
+    LoadedFile file = Load(path);
+    if (!XlsxWorkbook::ExportTree(file.tree(), m_codec.codePage(), *output))
+        throw CliError::Failure("'" + path + "' holds no records; there is nothing to export");
 }
 
 }  // namespace quillock::cli

@@ -47,6 +47,8 @@ class Commands {
     // Appends text from the file as UTF-8, its line breaks as "\n" followed by an indent, so
     // that every line of `show` that does not start with a space starts a field.
     void AppendIndentedLines(std::string& out, std::string_view bytes) const;
+    // export --format xlsx: the file at `path` as a workbook at `output`.
+    void ExportWorkbook(const std::string& path, const std::string* output);
 
     PasswordInput& m_passwords;
     const TextCodec& m_codec;

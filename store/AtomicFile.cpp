@@ -86,7 +86,8 @@ std::string ReadWholeFile(const std::string& path) {
     return std::string(ReadFileContents(path).view());
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_path(path), m_target(path) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path, Permissions permissions)
+    : m_path(path), m_target(path) {
     if (path.empty())
         Fail("no file name");
 
@@ -101,7 +102,8 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_path(path), m_ta
     if (::stat(m_target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             Fail("it is not a regular file");
-        mode = st.st_mode & 07777;
+        if (permissions == Permissions::KeepExisting)
+            mode = st.st_mode & 07777;
     }
 
     m_directory = DirectoryOf(m_target);

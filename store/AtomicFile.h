@@ -42,8 +42,15 @@ FileContents ReadFileContents(const std::string& path);
 // untouched.
 class AtomicFileWriter {
   public:
+    // The permissions the target has once committed.
+    enum class Permissions {
+        KeepExisting,  // those of the file it replaces; owner-only for a new file
+        OwnerOnly,     // owner-only always, for files that carry secrets in clear
+    };
+
     // Creates the temporary file beside the target. Throws StoreError(WriteFailed).
-    explicit AtomicFileWriter(const std::string& path);
+    explicit AtomicFileWriter(const std::string& path,
+                              Permissions permissions = Permissions::KeepExisting);
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
     ~AtomicFileWriter();
@@ -52,6 +59,11 @@ class AtomicFileWriter {
     void Write(std::string_view bytes);
     // Syncs the temporary file and renames it over the target. Throws StoreError(WriteFailed).
     void Commit();
+
+    // The temporary file's name, for a library that writes only to files it opens by name. It
+    // may truncate and write the file there in place of Write; once it has closed it, Commit
+    // syncs and renames it as usual, and a writer that does not commit removes it.
+    const std::string& temporaryPath() const noexcept { return m_temp; }
 
   private:
     [[noreturn]] void Fail(const std::string& detail);

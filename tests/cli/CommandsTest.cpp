@@ -451,8 +451,9 @@ TEST(CommandLine, HelpAndUsageErrors) {
          "quillock-cli: option '--user' needs a value; see 'quillock-cli add --help'\n"},
         {{"add", "f", "/x", "--item", "--user=a", "--user", "b"},
          "quillock-cli: option '--user' given more than once; see 'quillock-cli add --help'\n"},
-        {{"export", "f"}, "quillock-cli: give --format json or --format csv\n"},
-        {{"export", "f", "--format", "xml"}, "quillock-cli: give --format json or --format csv\n"},
+        {{"export", "f"}, "quillock-cli: give --format json, --format csv or --format xlsx\n"},
+        {{"export", "f", "--format", "xml"},
+         "quillock-cli: give --format json, --format csv or --format xlsx\n"},
     };
     for (const Case& c : cases) {
         const RunResult r = RunCli(c.args, "");

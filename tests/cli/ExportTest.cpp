@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CliFixture.h"
+#include "cli/CliError.h"
 #include "cli/JsonExporter.h"
 #include "cli/OutputBuffer.h"
 #include "cli/TextCodec.h"
@@ -178,6 +181,47 @@ TEST(CsvExport, WarnsAboutItemsThatWouldImportDifferently) {
               "a,b,,,,,\r\nlines,,,,,one\r\ntwo\r\n padded,,,,,\r\nundefined \uFFFD,,,,,\r\n"
               "fine,,,,,x,y\r\ncr,,,,,a\rb\r\n");
     EXPECT_EQ(r.err.rfind("quillock-cli: warning: 4 item(s)", 0), 0u) << r.err;
+}
+
+TEST_F(CliTest, XlsxGoesOnlyToAFileOfItsOwn) {
+    const std::string out = dir / "out.xlsx";
+    for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+             {"--format", "xlsx"},
+             {"--format", "xlsx", "--output", "-"},
+             {"--format", "xlsx", "--output", "/dev/null"},
+             {"--format", "json", "--output", out},
+             {"--format", "xls", "--output", out},
+         }) {
+        std::vector<std::string> args{"export", file};
+        args.insert(args.end(), options.begin(), options.end());
+        // No password is given: the arguments are refused before one is asked for.
+        const RunResult r = Run(args, "");
+        EXPECT_EQ(r.status, kExitUsage) << options[1] << " " << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    // A directory that is not there fails before the password is asked for, too.
+    const RunResult missing =
+        Run({"export", file, "--format", "xlsx", "--output", dir / "missing/out.xlsx"}, "");
+    EXPECT_EQ(missing.status, kExitFailure);
+    EXPECT_NE(missing.err.find("is not a directory this user may write to"), std::string::npos)
+        << missing.err;
+}
+
+TEST_F(CliTest, XlsxWrittenForItsOwnerOnly) {
+    const std::string out = dir / "out.xlsx";
+    const RunResult wrong = Run({"export", file, "--format", "xlsx", "--output", out}, "nope\n");
+    EXPECT_EQ(wrong.status, kExitWrongPassword);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / ""), {}), 1);
+
+    const RunResult r = Run({"export", file, "--format", "xlsx", "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadWholeFile(out).substr(0, 4), std::string("PK\x03\x04"));
+    EXPECT_EQ(std::filesystem::status(out).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace
