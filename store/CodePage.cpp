@@ -85,8 +85,11 @@ CodePage::CodePage(std::string name) : m_name(std::move(name)) {
         std::size_t inLeft = 1;
         std::size_t outLeft = sizeof out;
         ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        // The second call lets out what a converter holds back to combine with what follows
+        // (Windows-1258 keeps each base letter waiting for a diacritic).
         const bool converted =
-            ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+            ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+            ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
         if (!converted && errno == EINVAL) {
             // A byte that only starts a character: a double-byte code page such as 932, whose
             // texts this class cannot take byte by byte.
