@@ -27,7 +27,8 @@ class PasswordGenerator {
     static constexpr int kDefaultLength = 8;
 
     // The characters of each group. The generator draws each character uniformly from its
-    // group, so the order does not matter to the result; it is the one files have always used.
+    // group, so the order does not matter to the result; it is the order the program has always
+    // listed them in.
     static constexpr std::string_view kLowerCase = "ijklmnabrstuvwxcdefghopqyz";
     static constexpr std::string_view kUpperCase = "STUVWABQEFGCDKLMNOPHIJRXYZ";
     static constexpr std::string_view kDigits = "0123456789";
