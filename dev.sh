@@ -10,6 +10,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(
     build-essential cmake ninja-build pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
+    libsodium-dev libzxcvbn-dev
     clang libclang-rt-14-dev
     qt6-base-dev libgl-dev
     desktop-file-utils shared-mime-info libxml2-utils

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <stdexcept>
 
 #include "cli/ArgumentParser.h"
 #include "cli/CliError.h"
@@ -9,8 +11,9 @@
 #include "cli/OutputBuffer.h"
 #include "cli/PasswordInput.h"
 #include "cli/TextCodec.h"
-#include "store/CodePage.h"
+#include "store/SettingsFile.h"
 #include "store/StoreError.h"
+#include "store/StoreSettings.h"
 
 namespace quillock::cli {
 namespace {
@@ -21,6 +24,8 @@ struct Command {
     void (Commands::*run)(const ParsedArguments&);
     const char* summary;
     const char* help;
+    // Works on password files: reads the shared settings and asks for passwords.
+    bool usesFiles = true;
 };
 
 constexpr const char* kPasswordsHelp =
@@ -119,18 +124,44 @@ const std::vector<Command>& CommandTable() {
          "fields. Case does not matter, nor do blanks around TEXT. --notes searches the notes\n"
          "too, with a line for each time TEXT occurs there. --below searches only PATH and the\n"
          "records below it. Exits with status 1 when nothing is found.\n"},
+        {{"generate",
+          {{"length", 0, true},
+           {"lower", 0, false},
+           {"upper", 0, false},
+           {"digits", 0, false},
+           {"special", 0, false},
+           {"space", 0, false},
+           {"contains", 0, true},
+           {"count", 0, true},
+           {"strength", 0, false}},
+          0,
+          0,
+          "no arguments"},
+         &Commands::Generate,
+         "make new random passwords",
+         "usage: quillock-cli generate [--length N] [--lower] [--upper] [--digits] [--special]\n"
+         "                             [--space] [--contains S] [--count K] [--strength]\n"
+         "Prints K new passwords (1 by default), one per line, of N characters (8 by default;\n"
+         "0 to 256), from the groups named: --lower a-z, --upper A-Z, --digits 0-9, --special\n"
+         "!@#$%&*-_=+~, --space blanks. Naming none takes lower case, upper case and digits.\n"
+         "Every group named is present. --contains puts S, without blanks at its ends, into\n"
+         "each password as one piece; spaces inside it stay only with --special. N counts S\n"
+         "too, and must be at least the number of groups plus the length of S.\n"
+         "--strength adds, after a tab each, the estimated strength in bits and a rating\n"
+         "(very weak, weak, fair, strong, very strong). No password file is needed.\n",
+         false},
     };
     return commands;
 }
 
 std::string MainHelp() {
     std::string help =
-        "usage: quillock-cli COMMAND FILE [ARGS]\n"
+        "usage: quillock-cli COMMAND [FILE] [ARGS]\n"
         "Works with Quillock password files.\n\n"
         "Commands:\n";
     for (const Command& command : CommandTable()) {
         std::string name = command.syntax.name;
-        name.resize(8, ' ');
+        name.resize(10, ' ');
         help += "  " + name + command.summary + "\n";
     }
     help += "\n";
@@ -172,15 +203,25 @@ int CommandLine::Run(const std::vector<std::string>& args) {
             help += "\n";
             if (help.find("PATH") != std::string::npos)
                 help += kPathHelp;
-            help += kPasswordsHelp;
+            if (command->usesFiles)
+                help += kPasswordsHelp;
             std::fputs(help.c_str(), m_out);
             return kExitOk;
         }
 
+        // The field key and the code page come from the settings the window keeps, so both
+        // programs read and write the same files; a command without files needs neither.
+        std::optional<StoreSettings> settings;
+        try {
+            settings.emplace(command->usesFiles ? SettingsFile::Load(SettingsFile::DefaultPath())
+                                                : SettingsFile());
+        } catch (const std::invalid_argument& e) {
+            return Fail(kExitFailure, e.what());
+        }
         PasswordInput passwords(m_in, m_err);
-        const TextCodec codec(CodePage::Default());
+        const TextCodec codec(settings->codePage());
         OutputBuffer out(m_out);
-        Commands commands(passwords, codec, out, m_err);
+        Commands commands(passwords, codec, settings->cipher(), out, m_err);
         (commands.*(command->run))(parsed);
         out.Flush();
         return commands.ExitStatus();

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/CliError.h"
@@ -19,6 +22,8 @@
 #include "export/XlsxWorkbook.h"
 #include "store/Import.h"
 #include "store/PasswordFile.h"
+#include "store/PasswordGenerator.h"
+#include "store/PasswordStrength.h"
 #include "store/TreeOperations.h"
 #include "store/TreeSearch.h"
 
@@ -70,6 +75,15 @@ std::string KindName(NodeKind kind) {
             break;
     }
     return std::to_string(static_cast<std::int32_t>(kind)) + " (unknown)";
+}
+
+// A whole number from `min` to `max`; nullopt for anything else.
+std::optional<int> ParseNumber(std::string_view text, int min, int max) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number < min || number > max)
+        return std::nullopt;
+    return number;
 }
 
 std::int32_t ParseIcon(std::string_view text) {
@@ -163,7 +177,7 @@ void Commands::Create(const ParsedArguments& args) {
     root.kind = NodeKind::Root;
     root.icon = 0;
     InsertNode(tree, nullptr, root);
-    WritePasswordFile(path, tree, FileSettings::NewFile(password, question, answer));
+    WritePasswordFile(path, tree, FileSettings::NewFile(password, question, answer), m_cipher);
 }
 
 void Commands::List(const ParsedArguments& args) {
@@ -375,7 +389,7 @@ void Commands::Import(const ParsedArguments& args) {
             return m_codec.PasswordToFile(m_passwords.Read("Master password of " + source)) ==
                    other.masterPassword;
         };
-        report = ImportPasswordFile(source, tree, target, prompt);
+        report = ImportPasswordFile(source, tree, target, prompt, m_cipher);
         if (report.cancelled)
             throw CliError(kExitWrongPassword, source + ": Wrong password.");
     } else {
@@ -496,6 +510,57 @@ void Commands::ExportWorkbook(const std::string& path, const std::string* output
     LoadedFile file = Load(path);
     if (!XlsxWorkbook::ExportTree(file.tree(), m_codec.codePage(), *output))
         throw CliError::Failure("'" + path + "' holds no records; there is nothing to export");
+}
+
+void Commands::Generate(const ParsedArguments& args) {
+    using Group = PasswordGenerator::Group;
+    PasswordGenerator::Options options;
+    const std::pair<const char*, Group> groupOptions[] = {
+        {"lower", Group::LowerCase}, {"upper", Group::UpperCase}, {"digits", Group::Digits},
+        {"special", Group::Special}, {"space", Group::Space},
+    };
+    // Naming any group chooses exactly the groups named; naming none keeps the dialog's choice.
+    if (std::any_of(std::begin(groupOptions), std::end(groupOptions),
+                    [&](const auto& g) { return args.Has(g.first); })) {
+        for (const auto& [name, group] : groupOptions)
+            options.Select(group, args.Has(name));
+    }
+    if (const std::string* contains = args.Value("contains"))
+        options.contains = *contains;
+    if (const std::string* length = args.Value("length")) {
+        const std::optional<int> number = ParseNumber(*length, 0, PasswordGenerator::kMaxLength);
+        if (!number)
+            throw CliError::Usage(PasswordGenerator::LengthRangeMessage());
+        options.length = *number;
+    }
+    int count = 1;
+    if (const std::string* text = args.Value("count")) {
+        const std::optional<int> number = ParseNumber(*text, 1, kMaxGenerateCount);
+        if (!number) {
+            throw CliError::Usage("the count must be a whole number from 1 to " +
+                                  std::to_string(kMaxGenerateCount));
+        }
+        count = *number;
+    }
+    if (const auto refusal = PasswordGenerator::Check(options))
+        throw CliError::Usage(refusal->message);
+
+    const bool strength = args.Has("strength");
+    PasswordGenerator generator;
+    for (int i = 0; i < count; ++i) {
+        const std::string password = generator.Generate(options);
+        std::string& out = m_out.text();
+        out += password;
+        if (strength) {
+            const PasswordStrength estimate = PasswordStrength::Estimate(password);
+            char bits[32];
+            std::snprintf(bits, sizeof bits, "\t%.1f\t", estimate.bits());
+            out += bits;
+            out += estimate.ratingName();
+        }
+        out += '\n';
+        m_out.Collected();
+    }
 }
 
 }  // namespace quillock::cli

@@ -9,13 +9,15 @@
 #include "cli/OutputBuffer.h"
 #include "cli/PasswordInput.h"
 #include "cli/TextCodec.h"
+#include "store/FieldCipher.h"
 
 namespace quillock::cli {
 
 // The work of each quillock-cli command, on arguments already parsed against its CommandSyntax.
-// Output goes to `out`, warnings to `err`; failures are thrown as CliError or StoreError. Each
-// command checks its arguments, paths included, before it asks for any password, and changes a
-// file only once everything it needs has worked.
+// Files are read and written with `cipher`, and their texts converted with `codec`. Output goes
+// to `out`, warnings to `err`; failures are thrown as CliError or StoreError. Each command checks
+// its arguments, paths included, before it asks for any password, and changes a file only once
+// everything it needs has worked.
 class Commands {
   public:
     // The title of the root record of a new file, as the program has always named it.
@@ -23,8 +25,12 @@ class Commands {
     // Icons are indices into the program's strip of 82 pictures.
     static constexpr int kIconCount = 82;
 
-    Commands(PasswordInput& passwords, const TextCodec& codec, OutputBuffer& out, std::FILE* err)
-        : m_passwords(passwords), m_codec(codec), m_out(out), m_err(err) {}
+    // `generate` makes at most this many passwords in one run.
+    static constexpr int kMaxGenerateCount = 100'000;
+
+    Commands(PasswordInput& passwords, const TextCodec& codec, const FieldCipher& cipher,
+             OutputBuffer& out, std::FILE* err)
+        : m_passwords(passwords), m_codec(codec), m_cipher(cipher), m_out(out), m_err(err) {}
 
     void Create(const ParsedArguments& args);
     void List(const ParsedArguments& args);
@@ -39,10 +45,12 @@ class Commands {
     // The exit status of a command that ran to its end: kExitOk, or kExitFailure for a search
     // that found nothing.
     int ExitStatus() const noexcept { return m_exitStatus; }
+    // Needs no file and reads no input.
+    void Generate(const ParsedArguments& args);
 
   private:
     LoadedFile Load(const std::string& path) {
-        return LoadedFile(path, m_passwords, m_codec, m_err);
+        return LoadedFile(path, m_passwords, m_codec, m_cipher, m_err);
     }
     // Appends text from the file as UTF-8, its line breaks as "\n" followed by an indent, so
     // that every line of `show` that does not start with a space starts a field.
@@ -52,6 +60,7 @@ class Commands {
 
     PasswordInput& m_passwords;
     const TextCodec& m_codec;
+    const FieldCipher& m_cipher;
     OutputBuffer& m_out;
     std::FILE* m_err;
     int m_exitStatus = kExitOk;

@@ -6,12 +6,12 @@
 namespace quillock::cli {
 
 LoadedFile::LoadedFile(std::string path, PasswordInput& passwords, const TextCodec& codec,
-                       std::FILE* warnings)
-    : m_path(std::move(path)) {
+                       const FieldCipher& cipher, std::FILE* warnings)
+    : m_path(std::move(path)), m_cipher(cipher) {
     const PasswordPrompt prompt = [&](const FileSettings& file) {
         return codec.PasswordToFile(passwords.Read("Master password")) == file.masterPassword;
     };
-    const ReadResult result = ReadPasswordFile(m_path, m_tree, m_settings, prompt);
+    const ReadResult result = ReadPasswordFile(m_path, m_tree, m_settings, prompt, m_cipher);
     if (result.status == ReadStatus::Cancelled)
         throw CliError(kExitWrongPassword, "Wrong password.");
     if (result.misplacedRecords > 0) {
@@ -23,7 +23,7 @@ LoadedFile::LoadedFile(std::string path, PasswordInput& passwords, const TextCod
 }
 
 void LoadedFile::Save() const {
-    WritePasswordFile(m_path, m_tree, m_settings);
+    WritePasswordFile(m_path, m_tree, m_settings, m_cipher);
 }
 
 }  // namespace quillock::cli

@@ -5,6 +5,7 @@
 
 #include "cli/PasswordInput.h"
 #include "cli/TextCodec.h"
+#include "store/FieldCipher.h"
 #include "store/FileSettings.h"
 #include "store/RecordTree.h"
 
@@ -14,12 +15,12 @@ namespace quillock::cli {
 // it.
 class LoadedFile {
   public:
-    // Reads the file at `path`, asking `passwords` for its master password once the header is
-    // read. Throws CliError (wrong password) when the password does not match, and StoreError
-    // when the file cannot be read. Records that the file places under no parent are reported
-    // on `warnings`.
+    // Reads the file at `path` with `cipher`, asking `passwords` for its master password once
+    // the header is read. Throws CliError (wrong password) when the password does not match, and
+    // StoreError when the file cannot be read. Records that the file places under no parent are
+    // reported on `warnings`. `cipher` must outlive the object; saving uses it too.
     LoadedFile(std::string path, PasswordInput& passwords, const TextCodec& codec,
-               std::FILE* warnings);
+               const FieldCipher& cipher, std::FILE* warnings);
     LoadedFile(const LoadedFile&) = delete;
     LoadedFile& operator=(const LoadedFile&) = delete;
 
@@ -33,6 +34,7 @@ class LoadedFile {
 
   private:
     std::string m_path;
+    const FieldCipher& m_cipher;
     RecordTree m_tree;
     FileSettings m_settings;
 };

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace quillock {
@@ -84,9 +85,19 @@ CodePage::CodePage(std::string name) : m_name(std::move(name)) {
         std::size_t inLeft = 1;
         std::size_t outLeft = sizeof out;
         ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const bool ok =
+        // The second call lets out what a converter holds back to combine with what follows
+        // (Windows-1258 keeps each base letter waiting for a diacritic).
+        const bool converted =
             ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
-            sizeof out - outLeft == 4;
+            ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+        if (!converted && errno == EINVAL) {
+            // A byte that only starts a character: a double-byte code page such as 932, whose
+            // texts this class cannot take byte by byte.
+            ::iconv_close(cd);
+            throw std::invalid_argument("code page \"" + m_name +
+                                        "\" is not a single-byte code page");
+        }
+        const bool ok = converted && sizeof out - outLeft == 4;
         const char32_t c = ok ? static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |
                                                       (static_cast<char32_t>(out[3]) << 24))
                               : kReplacement;
@@ -100,6 +111,20 @@ CodePage::CodePage(std::string name) : m_name(std::move(name)) {
             m_fromUnicode.emplace(c, static_cast<char>(b));
     }
     ::iconv_close(cd);
+}
+
+CodePage CodePage::FromWindowsNumber(unsigned number) {
+    const std::string names[] = {"WINDOWS-" + std::to_string(number),
+                                 "CP" + std::to_string(number)};
+    for (const std::string& name : names) {
+        iconv_t cd = ::iconv_open("UTF-32LE", name.c_str());
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            ::iconv_close(cd);
+            return CodePage(name);
+        }
+    }
+    throw std::invalid_argument("this system cannot convert code page " + std::to_string(number) +
+                                " (iconv knows neither " + names[0] + " nor " + names[1] + ")");
 }
 
 const CodePage& CodePage::Default() {

@@ -14,8 +14,13 @@ namespace quillock {
 class CodePage {
   public:
     // `name` is an iconv name, such as "WINDOWS-1252" (the default of every file so far).
-    // Throws std::invalid_argument when iconv does not know it.
+    // Throws std::invalid_argument when iconv does not know it, or when it is not a single-byte
+    // code page that agrees with ASCII.
     explicit CodePage(std::string name = "WINDOWS-1252");
+    // The code page of a Windows code page number (1252, 1251, 437...), under the first of the
+    // names "WINDOWS-<number>" and "CP<number>" that iconv knows. Throws std::invalid_argument
+    // as the constructor does.
+    static CodePage FromWindowsNumber(unsigned number);
 
     const std::string& name() const noexcept { return m_name; }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -24,9 +25,40 @@ struct RunResult {
     std::string err;
 };
 
+// A fresh directory for one test, removed with everything in it afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillock-cli-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempDir() { std::filesystem::remove_all(m_path); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+    std::string path() const { return m_path.string(); }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+// An empty configuration directory: the program finds no settings file there and takes the
+// defaults, whatever the settings of the user running the tests.
+inline const std::string& EmptyConfigHome() {
+    static const TempDir dir;
+    static const std::string path = dir.path();
+    return path;
+}
+
 // Runs the built quillock-cli with `args`, feeding `input` to its standard input through a pipe
-// (so it reads passwords as lines), and collects both outputs.
-inline RunResult RunCli(const std::vector<std::string>& args, const std::string& input) {
+// (so it reads passwords as lines), and collects both outputs. The program looks for its
+// settings in `configHome` (as XDG_CONFIG_HOME), by default an empty directory.
+inline RunResult RunCli(const std::vector<std::string>& args, const std::string& input,
+                        const std::string& configHome = EmptyConfigHome()) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -53,9 +85,18 @@ inline RunResult RunCli(const std::vector<std::string>& args, const std::string&
     for (auto& a : argvStrings)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment{"XDG_CONFIG_HOME=" + configHome};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string_view(*variable).rfind("XDG_CONFIG_HOME=", 0) != 0)
+            environment.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     const int spawned =
-        posix_spawn(&pid, QUILLOCK_CLI_PATH, &actions, &attributes, argv.data(), environ);
+        posix_spawn(&pid, QUILLOCK_CLI_PATH, &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(in[0]);
@@ -108,25 +149,5 @@ inline RunResult RunCli(const std::vector<std::string>& args, const std::string&
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     return result;
 }
-
-// A fresh directory for one test, removed with everything in it afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillock-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-  private:
-    std::filesystem::path m_path;
-};
 
 }  // namespace quillock::cli::testing_support

@@ -423,7 +423,8 @@ TEST(DamagedFile, RecordsOutsideTheRootAreReportedAndKept) {
 }
 
 TEST(CommandLine, HelpAndUsageErrors) {
-    for (const char* command : {"create", "ls", "show", "add", "edit", "rm", "import", "export"}) {
+    for (const char* command :
+         {"create", "ls", "show", "add", "edit", "rm", "import", "export", "generate"}) {
         const RunResult help = RunCli({command, "--help"}, "");
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_EQ(help.out.rfind(std::string("usage: quillock-cli ") + command, 0), 0u) << help.out;

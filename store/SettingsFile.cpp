@@ -1,0 +1,223 @@
+#include "store/SettingsFile.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace quillock {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes the UTF-8 sequence at `pos` and advances past it; -1 (advancing one byte) for a byte
+// that does not start a well-formed sequence.
+long DecodeAt(std::string_view s, std::size_t& pos) noexcept {
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    int extra = 0;
+    char32_t c = b0;
+    char32_t min = 0;
+    if (b0 >= 0x80) {
+        if ((b0 & 0xE0) == 0xC0) {
+            extra = 1, c = b0 & 0x1F, min = 0x80;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            extra = 2, c = b0 & 0x0F, min = 0x800;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            extra = 3, c = b0 & 0x07, min = 0x10000;
+        } else {
+            ++pos;
+            return -1;
+        }
+        if (s.size() - pos <= static_cast<std::size_t>(extra)) {
+            ++pos;
+            return -1;
+        }
+        for (int i = 1; i <= extra; ++i) {
+            const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
+            if ((b & 0xC0) != 0x80) {
+                ++pos;
+                return -1;
+            }
+            c = (c << 6) | (b & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            ++pos;
+            return -1;
+        }
+    }
+    pos += static_cast<std::size_t>(extra) + 1;
+    return static_cast<long>(c);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The text as the window reads it: a byte order mark at the start is dropped, and every byte
+// that is not part of well-formed UTF-8 becomes U+FFFD. Afterwards the text is valid UTF-8.
+std::string Sanitised(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        const long c = DecodeAt(bytes, pos);
+        if (c < 0)
+            AppendUtf8(text, kReplacement);
+        else
+            text.append(bytes, start, pos - start);
+    }
+    return text;
+}
+
+// White space as the window trims it: ASCII blanks and line breaks, NEL, and Unicode's space,
+// line and paragraph separators.
+bool IsSpace(char32_t c) noexcept {
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Trims white space from both ends of valid UTF-8 text.
+std::string_view Trimmed(std::string_view text) noexcept {
+    while (!text.empty()) {
+        std::size_t pos = 0;
+        const long c = DecodeAt(text, pos);
+        if (c < 0 || !IsSpace(static_cast<char32_t>(c)))
+            break;
+        text.remove_prefix(pos);
+    }
+    while (!text.empty()) {
+        std::size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+        std::size_t pos = start;
+        const long c = DecodeAt(text, pos);
+        if (c < 0 || !IsSpace(static_cast<char32_t>(c)))
+            break;
+        text.remove_suffix(text.size() - start);
+    }
+    return text;
+}
+
+std::string UnescapedValue(std::string_view text) {
+    text = Trimmed(text);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    std::string value;
+    value.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '\\' && (next == '\\' || next == 'n' || next == 'r')) {
+            value += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+            ++i;
+        } else {
+            value += text[i];
+        }
+    }
+    return value;
+}
+
+std::string KeyOf(std::string_view section, std::string_view name) {
+    std::string key;
+    if (!section.empty()) {
+        key = section;
+        key += '/';
+    }
+    key += name;
+    return key;
+}
+
+}  // namespace
+
+std::filesystem::path SettingsFile::DefaultPath() {
+    std::filesystem::path base;
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && configHome[0] == '/') {
+        base = configHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home != nullptr && home[0] != '\0' ? home : "/") / ".config";
+    }
+    return base / "Brinvale" / "Quillock.conf";
+}
+
+SettingsFile SettingsFile::Load(const std::filesystem::path& path) {
+    // Only a regular file is read: a directory, a pipe or a device in its place would fail or
+    // never end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        SettingsFile empty;
+        empty.m_path = path;
+        return empty;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        bytes.clear();
+    return Parse(bytes, path);
+}
+
+SettingsFile SettingsFile::Parse(std::string_view bytes, std::filesystem::path path) {
+    SettingsFile file;
+    file.m_path = std::move(path);
+    const std::string text = Sanitised(bytes);
+    std::string section;
+    std::size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        std::size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        const std::string_view line =
+            Trimmed(std::string_view(text).substr(lineStart, lineEnd - lineStart));
+        lineStart = lineEnd + 1;
+
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            section = Trimmed(line.substr(1, line.size() - 2));
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;  // not a setting; a damaged line costs only itself
+        const std::string_view name = Trimmed(line.substr(0, equals));
+        if (name.empty())
+            continue;
+        // try_emplace keeps the first of two equal entries.
+        file.m_values.try_emplace(KeyOf(section, name), UnescapedValue(line.substr(equals + 1)));
+    }
+    return file;
+}
+
+std::optional<std::string> SettingsFile::Value(std::string_view section,
+                                               std::string_view name) const {
+    const auto it = m_values.find(KeyOf(section, name));
+    if (it == m_values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::string SettingsFile::Value(const SettingKey& key) const {
+    std::optional<std::string> value = Value(key.section, key.name);
+    if (!value || value->empty())
+        return std::string(key.defaultValue);
+    return std::move(*value);
+}
+
+}  // namespace quillock

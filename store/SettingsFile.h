@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/SettingKey.h"
+
+namespace quillock {
+
+// Reads the settings file the window writes, ~/.config/Brinvale/Quillock.conf, so the companion
+// sees the same settings without Qt. The file is INI text in UTF-8: "[Section]" lines, then
+// "Name=value" lines; lines starting with ';' or '#' are comments. Blanks around lines, names
+// and values are dropped. A value in double quotes keeps its blanks; in a value, \\, \n and \r
+// stand for a backslash, a line feed and a carriage return, and any other backslash is itself.
+// When a name appears twice in a section, the first counts. Names are case-sensitive.
+class SettingsFile {
+  public:
+    // A file with no entries: every setting reads as its default.
+    SettingsFile() = default;
+
+    // Where the window keeps its settings: Brinvale/Quillock.conf in $XDG_CONFIG_HOME, or in
+    // ~/.config when that is unset, empty or not an absolute path.
+    static std::filesystem::path DefaultPath();
+
+    // Reads the file at `path`. A file that is missing, cannot be read or is not a regular file
+    // has no entries; a damaged line is skipped and costs only itself. Never throws for what the
+    // file holds.
+    static SettingsFile Load(const std::filesystem::path& path);
+    // The entries of settings text; `path` only names where it came from.
+    static SettingsFile Parse(std::string_view text, std::filesystem::path path = {});
+
+    // The path the settings were read from (empty for text parsed from memory).
+    const std::filesystem::path& path() const noexcept { return m_path; }
+    std::size_t Count() const noexcept { return m_values.size(); }
+
+    // The value of `name` in `section` (empty for entries before the first section header);
+    // nullopt when the file does not hold it.
+    std::optional<std::string> Value(std::string_view section, std::string_view name) const;
+    // The value of a shared setting, or its default when the entry is missing or empty.
+    std::string Value(const SettingKey& key) const;
+
+  private:
+    std::filesystem::path m_path;
+    // By "Section/Name".
+    std::map<std::string, std::string, std::less<>> m_values;
+};
+
+}  // namespace quillock

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "store/CodePage.h"
+#include "store/SettingsFile.h"
+#include "store/StoreSettings.h"
+
+namespace quillock {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+    std::string section;
+    std::string name;
+    std::optional<std::string> value;
+};
+
+// The file as the window writes it, and what people and other programs make of it.
+TEST(SettingsFile, ReadsSectionsValuesAndEscapesAsTheWindowWritesThem) {
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "top=before any section\n"
+        "[Status]\n"
+        "Show=1\n"
+        "\n"
+        "[Recent File List]\r\n"
+        "File1=/home/ann/safe.qlk\r\n"
+        "  File2 =  spaced value  \r\n"
+        "File3=\"  kept blanks  \"\n"
+        "File4=a\\\\b\\nc\\rd\\x\\\n"
+        "File5=\"\"quoted\"\n"
+        "File6=\n"
+        "; File7=comment\n"
+        "# File8=comment\n"
+        "File1=second one loses\n"
+        "not a setting\n"
+        "=no name\n"
+        "[ Store ]\n"
+        "FieldKey=k=e=y\n"
+        "\xC2\xA0\xE3\x80\x80"
+        "CodePage"
+        "\xE2\x80\x83=\t1251\xC2\xA0\n"
+        "Bad=\xFF\xC3(\n"
+        "[Store/Sub]\n"
+        "x=1";
+    const SettingsFile file = SettingsFile::Parse(text);
+    const Entry entries[] = {
+        {"", "top", "before any section"},
+        {"Status", "Show", "1"},
+        {"Recent File List", "File1", "/home/ann/safe.qlk"},
+        {"Recent File List", "File2", "spaced value"},
+        {"Recent File List", "File3", "  kept blanks  "},
+        {"Recent File List", "File4", "a\\b\nc\rd\\x\\"},
+        {"Recent File List", "File5", "\"quoted"},
+        {"Recent File List", "File6", ""},
+        {"Recent File List", "File7", std::nullopt},
+        {"Recent File List", "File8", std::nullopt},
+        {"Store", "FieldKey", "k=e=y"},
+        {"Store", "CodePage", "1251"},
+        {"Store", "Bad", "\xEF\xBF\xBD\xEF\xBF\xBD("},
+        {"Store/Sub", "x", "1"},
+        {"Store", "Sub/x", "1"},  // the same entry, as the window names it
+        {"store", "FieldKey", std::nullopt},
+        {"", "not a setting", std::nullopt},
+        {"Status", "show", std::nullopt},
+    };
+    for (const Entry& e : entries)
+        EXPECT_EQ(file.Value(e.section, e.name), e.value) << e.section << "/" << e.name;
+    EXPECT_EQ(file.Count(), 12u);
+}
+
+TEST(SettingsFile, SharedSettingsFallBackToTheirDefaults) {
+    const SettingsFile file = SettingsFile::Parse("[Store]\nFieldKey=\nCodePage= 1250 \n");
+    EXPECT_EQ(file.Value(kFieldKeySetting), kDefaultFieldKey);  // empty
+    EXPECT_EQ(file.Value(kCodePageSetting), "1250");
+    EXPECT_EQ(SettingsFile().Value(kCodePageSetting), "1252");  // missing
+    EXPECT_EQ(kCodePageSetting.Path(), "Store/CodePage");
+}
+
+class SettingsFileOnDisk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quillock-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+};
+
+TEST_F(SettingsFileOnDisk, WhatCannotBeReadHasNoEntries) {
+    EXPECT_EQ(SettingsFile::Load(dir / "missing.conf").Count(), 0u);
+    EXPECT_EQ(SettingsFile::Load(dir).Count(), 0u);  // a directory in its place
+
+    // A damaged file: whatever it holds, reading it neither throws nor crashes.
+    std::mt19937 rng(7);
+    const auto damaged = [&] {
+        std::string bytes(static_cast<std::size_t>(rng() % 400), '\0');
+        for (char& c : bytes)
+            c = "[]=\\\"\n\r ;#aZ\xC3\xA9\xFF\x00"[rng() % 16];
+        return bytes;
+    };
+    std::ofstream(dir / "damaged.conf", std::ios::binary) << damaged();
+    EXPECT_NO_THROW(SettingsFile::Load(dir / "damaged.conf").Value(kFieldKeySetting));
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_NO_THROW(SettingsFile::Parse(damaged()).Value(kCodePageSetting));
+
+    std::ofstream(dir / "good.conf") << "[Store]\nCodePage=1251\n";
+    const SettingsFile good = SettingsFile::Load(dir / "good.conf");
+    EXPECT_EQ(good.Value(kCodePageSetting), "1251");
+    EXPECT_EQ(good.path(), dir / "good.conf");
+}
+
+TEST(SettingsFile, DefaultPathFollowsXdgConfigHome) {
+    const char* savedHome = std::getenv("HOME");
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string home = savedHome ? savedHome : "";
+    const std::optional<std::string> config =
+        savedConfig ? std::optional<std::string>(savedConfig) : std::nullopt;
+
+    ::setenv("HOME", "/home/ann", 1);
+    ::setenv("XDG_CONFIG_HOME", "/etc/ann-config", 1);
+    EXPECT_EQ(SettingsFile::DefaultPath(), "/etc/ann-config/Brinvale/Quillock.conf");
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // not absolute: ignored
+    EXPECT_EQ(SettingsFile::DefaultPath(), "/home/ann/.config/Brinvale/Quillock.conf");
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(SettingsFile::DefaultPath(), "/home/ann/.config/Brinvale/Quillock.conf");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsFile::DefaultPath(), "/home/ann/.config/Brinvale/Quillock.conf");
+
+    ::setenv("HOME", home.c_str(), 1);
+    if (config)
+        ::setenv("XDG_CONFIG_HOME", config->c_str(), 1);
+}
+
+TEST(StoreSettings, KeyAndCodePageFromTheFile) {
+    const StoreSettings defaults;
+    EXPECT_EQ(defaults.fieldKey(), kDefaultFieldKey);
+    EXPECT_EQ(defaults.codePageNumber(), 1252u);
+    EXPECT_EQ(defaults.codePage().name(), "WINDOWS-1252");
+    EXPECT_EQ(defaults.cipher().Encrypt("x"), FieldCipher::Default().Encrypt("x"));
+
+    const StoreSettings custom(
+        SettingsFile::Parse("[Store]\nFieldKey=another key\nCodePage=1251\n"));
+    EXPECT_EQ(custom.fieldKey(), "another key");
+    EXPECT_EQ(custom.cipher().Decrypt(FieldCipher("another key").Encrypt("x")), "x");
+    EXPECT_NE(custom.cipher().Encrypt("x"), FieldCipher::Default().Encrypt("x"));
+    EXPECT_EQ(custom.codePage().ToUtf8("\xC4\xE0"), "\xD0\x94\xD0\xB0");  // "Да"
+
+    EXPECT_EQ(StoreSettings(SettingsFile::Parse("[Store]\nCodePage=437\n")).codePage().name(),
+              "CP437");  // iconv has no WINDOWS-437
+}
+
+TEST(StoreSettings, ValuesThatCannotBeUsedAreRefusedByName) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"[Store]\nCodePage=abc\n", "\"abc\" is not a Windows code page number"},
+        {"[Store]\nCodePage=-1251\n", "not a Windows code page number"},
+        {"[Store]\nCodePage=70000\n", "not a Windows code page number"},
+        {"[Store]\nCodePage=9999\n", "cannot convert code page 9999"},
+        {"[Store]\nCodePage=932\n", "not a single-byte code page"},
+        {"[Store]\nFieldKey=" + std::string(73, 'k') + "\n",
+         "the field key must have 1 to 72 bytes, not 73"},
+    };
+    for (const Case& c : cases) {
+        try {
+            StoreSettings settings(SettingsFile::Parse(c.text, "/home/ann/Quillock.conf"));
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const std::invalid_argument& e) {
+            const std::string message = e.what();
+            const std::string entry =
+                c.text.find("FieldKey") != std::string::npos ? "Store/FieldKey" : "Store/CodePage";
+            EXPECT_EQ(message.rfind("the setting " + entry + " in /home/ann/Quillock.conf: ", 0),
+                      0u)
+                << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillock
