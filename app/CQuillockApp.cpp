@@ -1,6 +1,7 @@
 #include "app/CQuillockApp.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -34,7 +35,7 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
     if (!arguments.isEmpty())
         m_commandLinePath = TrimCommandLinePath(arguments.first());
 
-    m_document = std::make_unique<PasswordDocument>(*m_cipher, *m_codePage);
+    m_document = std::make_unique<PasswordDocument>(m_store->cipher(), m_store->codePage());
     m_mainFrame = std::make_unique<CMainFrame>(*m_document);
     m_mainFrame->SetAppSettings(m_settings.get());
     m_mainFrame->SetViewFonts(m_lfTreeView, m_lfListView, m_lfNotesView);
@@ -63,27 +64,18 @@ QString CQuillockApp::TakeCommandLinePath() {
 }
 
 bool CQuillockApp::ReadStoreSettings() {
+    // Written with its default when missing, so the user can see where the key is kept.
+    m_settings->FieldKey();
     try {
-        m_cipher = std::make_unique<FieldCipher>(m_settings->FieldKey().toStdString());
-    } catch (const std::invalid_argument&) {
+        m_store = std::make_unique<StoreSettings>(
+            SettingsFile::Load(QFile::encodeName(m_settings->SettingsPath()).toStdString()));
+    } catch (const std::invalid_argument& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Quillock"),
-                              QStringLiteral("The field key in the settings (Store/FieldKey) must "
-                                             "have 1 to 72 characters. Quillock cannot start."));
+                              QStringLiteral("%1\n\nQuillock cannot start.")
+                                  .arg(QString::fromLocal8Bit(error.what())));
         return false;
     }
-    const QString codePage = m_settings->CodePageName();
-    try {
-        m_codePage = std::make_unique<CodePage>(codePage.toStdString());
-    } catch (const std::invalid_argument&) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quillock"),
-                              QStringLiteral("The code page in the settings (Store/CodePage) is "
-                                             "not one this system can convert (%1). Set it to "
-                                             "the number of a Windows code page, such as 1252. "
-                                             "Quillock cannot start.")
-                                  .arg(codePage));
-        return false;
-    }
-    SetFileCodePage(m_codePage.get());
+    SetFileCodePage(&m_store->codePage());
     return true;
 }
 

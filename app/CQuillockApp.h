@@ -7,8 +7,7 @@
 
 #include "document/AppSettings.h"
 #include "document/LogFont.h"
-#include "store/CodePage.h"
-#include "store/FieldCipher.h"
+#include "store/StoreSettings.h"
 
 namespace quillock {
 
@@ -50,8 +49,7 @@ class CQuillockApp {
     bool ReadStoreSettings();
 
     std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<FieldCipher> m_cipher;
-    std::unique_ptr<CodePage> m_codePage;
+    std::unique_ptr<StoreSettings> m_store;
     std::unique_ptr<PasswordDocument> m_document;
     std::unique_ptr<CMainFrame> m_mainFrame;
     QString m_commandLinePath;

@@ -125,7 +125,7 @@ QString RecentFileKey(int number) {
 }
 
 // An entry read as a number; a value that is not one reads as the key's default.
-int ReadInt(const QSettings& settings, const SettingKey& key) {
+int ReadInt(const QSettings& settings, const AppSettingKey& key) {
     bool ok = false;
     const int value = settings.value(key.Path()).toInt(&ok);
     return ok ? value : QByteArray(key.defaultValue).toInt();
@@ -155,13 +155,13 @@ QString AppSettings::DefaultFontFilePath() {
     return QFileInfo(DefaultSettingsPath()).absolutePath() + QStringLiteral("/BVQuillock.ini");
 }
 
-LOGFONTA AppSettings::ReadFontSetting(const SettingKey& key) const {
+LOGFONTA AppSettings::ReadFontSetting(const AppSettingKey& key) const {
     const std::optional<QByteArray> bytes =
         DecodeProfileStruct(m_fontFile->value(key.Path()).toString(), kLogFontSize);
     return bytes ? LogFontFromBytes(*bytes) : LOGFONTA{};
 }
 
-void AppSettings::WriteFontSetting(const SettingKey& key, const LOGFONTA& font) {
+void AppSettings::WriteFontSetting(const AppSettingKey& key, const LOGFONTA& font) {
     m_fontFile->setValue(key.Path(), EncodeProfileStruct(LogFontToBytes(font)));
     m_fontFile->sync();
 }
@@ -238,11 +238,8 @@ QString AppSettings::FieldKey() const {
     return defaultKey;
 }
 
-QString AppSettings::CodePageName() const {
-    QString number = m_settings->value(setting::kCodePage.Path()).toString().trimmed();
-    if (number.isEmpty())
-        number = QLatin1StringView(setting::kCodePage.defaultValue);
-    return QStringLiteral("WINDOWS-") + number;
+QString AppSettings::SettingsPath() const {
+    return m_settings->fileName();
 }
 
 }  // namespace quillock

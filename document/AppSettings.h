@@ -31,8 +31,8 @@ class AppSettings {
     static QString DefaultFontFilePath();
 
     // The font record of `key` in section "Font"; all zero when it is missing or damaged.
-    LOGFONTA ReadFontSetting(const SettingKey& key) const;
-    void WriteFontSetting(const SettingKey& key, const LOGFONTA& font);
+    LOGFONTA ReadFontSetting(const AppSettingKey& key) const;
+    void WriteFontSetting(const AppSettingKey& key, const LOGFONTA& font);
 
     // "Status"/"Show": passwords are shown in clear text in the field list (default 0).
     int GetShowPasswords() const;
@@ -53,9 +53,9 @@ class AppSettings {
     // "Store"/"FieldKey": the key the texts of password files are enciphered with. When it is
     // missing the default is written, so the user can see where it is kept.
     QString FieldKey() const;
-    // "Store"/"CodePage": the Windows code page of the texts in password files, as the iconv
-    // name of the number stored ("WINDOWS-1252" by default). The name is not checked here.
-    QString CodePageName() const;
+    // The settings file itself; the store reads its shared entries ("Store"/"FieldKey" and
+    // "Store"/"CodePage") from there exactly as the companion does.
+    QString SettingsPath() const;
 
   private:
     void WriteRecentFiles(const QStringList& files);

@@ -2,11 +2,15 @@
 
 #include <QString>
 
+#include <string_view>
+
+#include "store/SettingKey.h"
+
 namespace quillock {
 
 // One entry of the settings files: its section, its name and the value it has while the file
-// does not hold it.
-struct SettingKey {
+// does not hold it. (The store's SettingKey names the entries the companion reads too.)
+struct AppSettingKey {
     const char* section;
     const char* name;
     const char* defaultValue;
@@ -22,21 +26,28 @@ struct SettingKey {
 namespace setting {
 
 // The field list shows the values of items in clear text (1) or masked (0).
-inline constexpr SettingKey kShowValues{"Status", "Show", "0"};
+inline constexpr AppSettingKey kShowValues{"Status", "Show", "0"};
 // The idle timeout: on or off, and the minutes of quiet before the open file is closed.
-inline constexpr SettingKey kTimeoutNeeded{"TimeExpiry", "Needed", "1"};
-inline constexpr SettingKey kTimeoutMinutes{"TimeExpiry", "Minutes", "5"};
+inline constexpr AppSettingKey kTimeoutNeeded{"TimeExpiry", "Needed", "1"};
+inline constexpr AppSettingKey kTimeoutMinutes{"TimeExpiry", "Minutes", "5"};
 // The key the texts of password files are enciphered with; empty stands for the key every
 // file has used so far (kDefaultFieldKey). Shared with quillock-cli.
-inline constexpr SettingKey kFieldKey{"Store", "FieldKey", ""};
+inline constexpr AppSettingKey kFieldKey{"Store", "FieldKey", ""};
 // The Windows code page of the texts in password files. Shared with quillock-cli.
-inline constexpr SettingKey kCodePage{"Store", "CodePage", "1252"};
+inline constexpr AppSettingKey kCodePage{"Store", "CodePage", "1252"};
 // The recent-file list: File1 (most recent) to File10.
-inline constexpr SettingKey kRecentFile{"Recent File List", "File%1", ""};
+inline constexpr AppSettingKey kRecentFile{"Recent File List", "File%1", ""};
 // The three view fonts, in BVQuillock.ini.
-inline constexpr SettingKey kListViewFont{"Font", "ListViewFont", ""};
-inline constexpr SettingKey kTreeViewFont{"Font", "TreeViewFont", ""};
-inline constexpr SettingKey kNotesViewFont{"Font", "NotesViewFont", ""};
+inline constexpr AppSettingKey kListViewFont{"Font", "ListViewFont", ""};
+inline constexpr AppSettingKey kTreeViewFont{"Font", "TreeViewFont", ""};
+inline constexpr AppSettingKey kNotesViewFont{"Font", "NotesViewFont", ""};
+
+// The entries the companion reads as well are defined once, by the store.
+static_assert(std::string_view(kFieldKey.section) == kFieldKeySetting.section &&
+              std::string_view(kFieldKey.name) == kFieldKeySetting.name);
+static_assert(std::string_view(kCodePage.section) == kCodePageSetting.section &&
+              std::string_view(kCodePage.name) == kCodePageSetting.name &&
+              std::string_view(kCodePage.defaultValue) == kCodePageSetting.defaultValue);
 
 }  // namespace setting
 

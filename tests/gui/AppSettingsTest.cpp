@@ -59,7 +59,7 @@ class AppSettingsTest : public QObject {
     void cleanStartGivesDefaults() {
         AppSettings settings(SettingsPath(), FontPath());
         const QByteArray zero(kLogFontSize, '\0');
-        for (const SettingKey& key : {setting::kListViewFont, setting::kTreeViewFont,
+        for (const AppSettingKey& key : {setting::kListViewFont, setting::kTreeViewFont,
                                 setting::kNotesViewFont}) {
             QCOMPARE(LogFontToBytes(settings.ReadFontSetting(key)), zero);
         }
