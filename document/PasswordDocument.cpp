@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "store/StoreError.h"
@@ -129,7 +129,7 @@ void PasswordDocument::Close() {
 
 void PasswordDocument::DeleteFile() {
     if (!m_path.isEmpty() && ::unlink(NativePath(m_path).c_str()) != 0 && errno != ENOENT)
-        throw StoreError(StoreError::Code::WriteFailed, NativePath(m_path), std::strerror(errno));
+        throw std::system_error(errno, std::generic_category());
     Close();
 }
 

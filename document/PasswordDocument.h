@@ -57,7 +57,7 @@ class PasswordDocument : public QObject, private TreeListener {
     // Removes every record; nothing is open afterwards.
     void Close();
     // Removes the file from disk, then closes the document. A file already gone counts as
-    // removed; any other failure throws and leaves everything open.
+    // removed; any other failure throws std::system_error and leaves everything open.
     void DeleteFile();
     // The records go on under another name, which exists on disk from the next save on.
     void Rename(const QString& path);

@@ -1,5 +1,7 @@
 #include "frame/FileLifecycle.h"
 
+#include <system_error>
+
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
 #include "dialogs/PasswordPromptDialogs.h"
@@ -126,7 +128,7 @@ void FileLifecycle::OpenFromCommandLine(const QString& path) {
 void FileLifecycle::DeleteOpenFile() {
     try {
         m_doc.DeleteFile();
-    } catch (const StoreError& error) {
+    } catch (const std::system_error& error) {
         // The records stay open, as they were.
         ReportFailure(QStringLiteral("The file \"%1\" could not be deleted: %2.").arg(m_doc.Path()),
                       error);

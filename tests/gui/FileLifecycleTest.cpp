@@ -6,6 +6,7 @@
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "dialogs/CEnterPasswordDlg.h"
+#include "dialogs/CHintQuestionDlg.h"
 #include "dialogs/CLoadFromTemplateDlg.h"
 #include "dialogs/CNewFileDlg.h"
 #include "frame/CMainFrame.h"
@@ -15,6 +16,7 @@
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/TreeText.h"
 #include "views/CPasswordTreeView.h"
 
 using namespace quillock;
@@ -275,6 +277,140 @@ class FileLifecycleTest : public QObject {
         QCOMPARE(ReadBack(path, "pw")->FirstRoot()->childCount(), 1u);
         QCOMPARE(ReadBack(templ, "pw")->FirstRoot()->childCount(), 1u);
         QCOMPARE(m_settings->RecentFiles().first(), templ);
+    }
+    void closingTheWindowSavesTheOpenFile() {
+        const QString path = Path("last.qlk");
+        NewFile(path, "pw");
+        AddItem("typed just before closing");
+        QVERIFY(m_frame->close());
+        QCOMPARE(Titles(ReadBack(path, "pw")->FirstRoot()), QStringList{"typed just before closing"});
+    }
+
+    void passwordAndHintChangesReachTheFileAtTheNextSave() {
+        const QString path = Path("changed.qlk");
+        NewFile(path, "old");
+        m_driver->WhenOpen<QDialog>([](QDialog* d) {
+            Edit(d, "oldPassword")->setText("old");
+            Edit(d, "newPassword")->setText("new");
+            Edit(d, "confirmPassword")->setText("new");
+            ClickOk(d);
+        });
+        m_frame->OnCommand(ID_CHANGE_PASSWORD);
+        QCOMPARE(m_doc->Settings().masterPassword, std::string("new"));
+        AnswerPasswords({"new"});
+        m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
+            QuestionBox(d)->setEditText("Favourite colour?");
+            Edit(d, "answer")->setText("teal");
+            ClickOk(d);
+        });
+        m_frame->OnCommand(ID_CHANGE_HINT);
+        m_frame->OnCommand(ID_CLOSE_FILE);
+
+        FileSettings saved;
+        ReadBack(path, "new", &saved);
+        QCOMPARE(saved.masterPassword, std::string("new"));
+        QCOMPARE(saved.hintQuestion, std::string("Favourite colour?"));
+        QCOMPARE(saved.hintAnswer, std::string("teal"));
+        Open(path, {"old", "new"});
+        QVERIFY(m_doc->IsOpen());
+    }
+
+    void editTemplateOpensItAndSavesItsEdits() {
+        const QString templ = Path("edit.qlt");
+        NewFile(templ, "tpw", ID_NEW_TEMPLATE);
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        m_prompts->files << templ;
+        AnswerPasswords({"tpw"});
+        m_frame->OnCommand(ID_EDIT_TEMPLATE);
+        QVERIFY(m_prompts->log.contains("open: Password Template Files (*.qlt) .qlt"));
+        QCOMPARE(m_doc->Path(), templ);
+        AddItem("Bank");
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QCOMPARE(Titles(ReadBack(templ, "tpw")->FirstRoot()), QStringList{"Bank"});
+        QCOMPARE(m_settings->RecentFiles().first(), templ);
+    }
+
+    // A template that stays shut brings back the file that was open, as it was saved, and the
+    // new file's name is never used.
+    void loadFromTemplateThatStaysShutKeepsTheOpenFile_data() {
+        QTest::addColumn<bool>("cancelDialog");
+        QTest::newRow("dialog cancelled") << true;
+        QTest::newRow("three wrong passwords") << false;
+    }
+    void loadFromTemplateThatStaysShutKeepsTheOpenFile() {
+        QFETCH(bool, cancelDialog);
+        const QString tag = cancelDialog ? "cancelled" : "refused";
+        const QString templ = Path(tag + ".qlt");
+        NewFile(templ, "tpw", ID_NEW_TEMPLATE);
+        const QString open = Path(tag + "-open.qlk");
+        NewFile(open, "pw");
+        AddItem("kept");
+        const QString fresh = Path(tag + "-never.qlk");
+        m_prompts->files << fresh << templ;
+        m_driver->WhenOpen<CLoadFromTemplateDlg>([cancelDialog](CLoadFromTemplateDlg* d) {
+            if (cancelDialog) {
+                ClickCancel(d);
+                return;
+            }
+            Click(d, "browseNewFile");
+            Click(d, "browseTemplate");
+            ClickOk(d);
+        });
+        if (!cancelDialog)
+            AnswerPasswords({"a", "b", "c"});
+        m_frame->OnCommand(ID_LOAD_FROM_TEMPLATE);
+        QCOMPARE(m_doc->Path(), open);
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(Titles(m_doc->Tree().FirstRoot()), QStringList{"kept"});
+        QVERIFY(!QFile::exists(fresh));
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QVERIFY(!QFile::exists(fresh));
+        QCOMPARE(Titles(ReadBack(open, "pw")->FirstRoot()), QStringList{"kept"});
+    }
+
+    void aFileNamedOnTheCommandLineOpensBehindItsPassword() {
+        const QString path = Path("argument.qlk");
+        NewFile(path, "pw");
+        AddItem("Mail");
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        AnswerPasswords({"pw"});
+        m_frame->Files().OpenFromCommandLine(path);
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->Path(), path);
+        QCOMPARE(Titles(m_doc->Tree().FirstRoot()), QStringList{"Mail"});
+        QCOMPARE(m_settings->RecentFiles().first(), path);
+    }
+
+    // The open file imported into itself comes in as it was last saved, below the selection,
+    // and the result saves and reads back whole.
+    void importingTheOpenFileIntoItself() {
+        const QString path = Path("self.qlk");
+        NewFile(path, "pw");
+        AddItem("Mail");
+        m_frame->OnCommand(ID_SAVE_FILE);
+        m_prompts->files << path;
+        AnswerPasswords({"pw"});
+        m_frame->OnCommand(ID_IMPORT_QUILLOCK);
+        const TreeNode* root = m_doc->Tree().FirstRoot();
+        QCOMPARE(Titles(root), (QStringList{"Mail", "Add Categories and Passwords..."}));
+        QCOMPARE(Titles(root->child(1)), QStringList{"Mail"});
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QCOMPARE(ReadBack(path, "pw")->Count(), 4u);
+    }
+
+    void aDeleteThatFailsKeepsTheFileOpen() {
+        const QString path = Path("stuck.qlk");
+        NewFile(path, "pw");
+        AddItem("still here");
+        // Something else now stands at the file's name that cannot be unlinked like a file.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(m_dir.path()).mkpath("stuck.qlk/inside"));
+        m_prompts->yes << true;
+        m_frame->OnCommand(ID_DELETE_FILE);
+        QVERIFY(m_prompts->log.last().startsWith("stop: The file \"" + path + "\" could not be deleted: "));
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->Path(), path);
+        QCOMPARE(Titles(m_doc->Tree().FirstRoot()), QStringList{"still here"});
     }
 };
 
