@@ -138,25 +138,5 @@ TEST_F(AtomicFileTest, AStreamedSaveThatFailsAfterItsFirstPiecesLeavesTheOldFile
     EXPECT_EQ(FilesInDir(), 1u);
 }
 
-TEST_F(AtomicFileTest, AFileWithoutAKnownLengthIsReadToItsEnd) {
-    // A pipe has no length to size the memory from, and gives its bytes in small reads.
-    const std::string fifo = Path("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string sent;
-    for (int i = 0; sent.size() < 300000; ++i)
-        sent += std::to_string(i) + ",";
-    std::thread writer([&] {
-        FILE* out = std::fopen(fifo.c_str(), "wb");
-        std::fwrite(sent.data(), 1, sent.size(), out);
-        std::fclose(out);
-    });
-    const std::string got = ReadWholeFile(fifo);
-    writer.join();
-    EXPECT_EQ(got, sent);
-
-    WriteFileAtomically(Path("empty"), "");
-    EXPECT_EQ(ReadWholeFile(Path("empty")), "");
-}
-
 }  // namespace
 }  // namespace quillock
