@@ -62,7 +62,8 @@ std::string MiB(std::uint64_t bytes) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
 }
 
-[[noreturn]] void FailTooLarge(const std::string& path, std::uint64_t limit, const std::string& size) {
+[[noreturn]] void FailTooLarge(const std::string& path, std::uint64_t limit,
+                               const std::string& size) {
     throw StoreError(StoreError::Code::TooLarge, path,
                      size + "; files of up to " + MiB(limit) + " are read");
 }

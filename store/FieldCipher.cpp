@@ -1,7 +1,7 @@
 #include "store/FieldCipher.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>

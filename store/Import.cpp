@@ -59,8 +59,8 @@ void ForEachLine(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
-ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path,
-                                 RecordTree& tree, TreeNode* target, const PasswordPrompt& prompt,
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+                                 TreeNode* target, const PasswordPrompt& prompt,
                                  const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
     PasswordFileReader reader(bytes, path, cipher);
     // The imported file's settings serve the password prompt only; the open file keeps its own.

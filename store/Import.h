@@ -27,9 +27,9 @@ struct ImportReport {
         std::size_t line;  // 1-based line number in the source
         std::string reason;
     };
-    bool cancelled = false;      // the password prompt was declined; nothing was imported
+    bool cancelled = false;            // the password prompt was declined; nothing was imported
     bool largeImportDeclined = false;  // the LargeImportCheck said no; nothing was imported
-    std::size_t itemsAdded = 0;  // records added below the target, at any depth
+    std::size_t itemsAdded = 0;        // records added below the target, at any depth
     std::vector<SkippedLine> skippedLines;
     std::size_t misplacedRecords = 0;  // see ReadResult::misplacedRecords
     // Records that would have been nested deeper than kMaxTreeDepth levels in the open tree,
@@ -53,8 +53,8 @@ ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeN
                                 const FieldCipher& cipher = FieldCipher::Default(),
                                 const LargeImportCheck& confirmLarge = {});
 // The same over a file's bytes in memory; `path` only names the source in errors.
-ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path,
-                                 RecordTree& tree, TreeNode* target, const PasswordPrompt& prompt,
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+                                 TreeNode* target, const PasswordPrompt& prompt,
                                  const FieldCipher& cipher = FieldCipher::Default(),
                                  const LargeImportCheck& confirmLarge = {});
 

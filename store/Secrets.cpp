@@ -21,8 +21,9 @@ void WipeString(std::string& text) noexcept {
 }
 
 void WipeRecord(PasswordNode& record) noexcept {
-    for (std::string* text : {&record.title, &record.userName, &record.password,
-                              &record.hintQuestion, &record.hintAnswer, &record.type, &record.notes})
+    for (std::string* text :
+         {&record.title, &record.userName, &record.password, &record.hintQuestion,
+          &record.hintAnswer, &record.type, &record.notes})
         WipeString(*text);
     for (std::string& field : record.customFields)
         WipeString(field);

@@ -9,11 +9,11 @@ namespace quillock {
 class StoreError : public std::runtime_error {
   public:
     enum class Code {
-        OpenFailed,   // the file could not be opened for reading
-        EndOfFile,    // the file ends before a value is complete (truncated or damaged)
-        WriteFailed,  // the file could not be created, written, synced or put in place
-        NotAFile,     // the path names a directory, a device, a pipe or the like
-        TooLarge,     // the file is larger than any input the store takes
+        OpenFailed,       // the file could not be opened for reading
+        EndOfFile,        // the file ends before a value is complete (truncated or damaged)
+        WriteFailed,      // the file could not be created, written, synced or put in place
+        NotAFile,         // the path names a directory, a device, a pipe or the like
+        TooLarge,         // the file is larger than any input the store takes
         NotPasswordFile,  // the bytes end before a password file's header is complete
         AlreadyExists,    // a new file was to be made where a file exists already
         Locked,           // another program holds the file's lock and kept it too long

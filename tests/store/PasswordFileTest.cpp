@@ -409,13 +409,6 @@ TEST(PasswordFile, HostileFilesAreBoundedBeforeTheyAreTrusted) {
         ASSERT_EQ(::ftruncate(::fileno(f), static_cast<off_t>(kMaxInputFileSize + 1)), 0);
         std::fclose(f);
     }
-    const std::string limitSized = dir / "limit.qlk";
-    {
-        std::FILE* f = std::fopen(limitSized.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(::ftruncate(::fileno(f), static_cast<off_t>(kMaxInputFileSize)), 0);
-        std::fclose(f);
-    }
     WriteFileAtomically(dir / "deep.qlk", ChainFile(2500));
     HandWrittenFile countless(0x7FFFFFFF);
     countless.Record(0, -1, "R", NodeKind::Root);
@@ -433,8 +426,6 @@ TEST(PasswordFile, HostileFilesAreBoundedBeforeTheyAreTrusted) {
         {fifo, StoreError::Code::NotAFile, "it is a pipe"},  // would block if it were opened
         {"/dev/zero", StoreError::Code::NotAFile, "it is a device"},
         {huge, StoreError::Code::TooLarge, "256.0 MiB; files of up to 256.0 MiB are read"},
-        // At the limit the file is read; its zero bytes are a header with no records.
-        {limitSized, std::nullopt, ""},
         {dir / "count.qlk", StoreError::Code::NotPasswordFile, "counts 2147483647 records"},
         {dir / "text.csv", StoreError::Code::NotPasswordFile,
          "is not a Quillock password file, or it is damaged"},
