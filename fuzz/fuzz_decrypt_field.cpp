@@ -15,14 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Only whole blocks decipher, and the text ends at the first NUL.
     const std::string text = quillock::DecryptField(input);
-    if (text.size() > size / 16 * 8 || text.find('\0') != std::string::npos)
-        __builtin_trap();
+    if (text.size() > size / 16 * 8 || text.find('\0') != std::string::npos) __builtin_trap();
 
     const std::string_view plain = input.substr(0, std::min(input.find('\0'), input.size()));
     const std::string hex = quillock::EncryptField(plain);
-    if (hex.size() != quillock::FieldCipher::HexLength(plain.size()))
-        __builtin_trap();
-    if (quillock::DecryptField(hex) != plain)
-        __builtin_trap();
+    if (hex.size() != quillock::FieldCipher::HexLength(plain.size())) __builtin_trap();
+    if (quillock::DecryptField(hex) != plain) __builtin_trap();
     return 0;
 }
