@@ -148,11 +148,23 @@ TEST_F(CliTest, ListMarksCategoriesIndentsBranchesAndNumbersSharedTitles) {
     }
 }
 
-TEST_F(CliTest, ListIndentsEveryLevel) {
+TEST_F(CliTest, ListIndentsEveryLevelUpToALimitThenNumbersThem) {
     ASSERT_EQ(Run({"add", file, "/Bank/Deep", "--category"}).status, 0);
     ASSERT_EQ(Run({"add", file, "/Bank/Deep/Deeper", "--category"}).status, 0);
     ASSERT_EQ(Run({"add", file, "/Bank/Deep/Deeper/x", "--item"}).status, 0);
     EXPECT_EQ(Run({"ls", file, "/Bank", "-R"}).out, "a\\/b\\\\c\nDeep/\n  Deeper/\n    x\n");
+
+    // Past 21 levels the indent stops growing, so a deep tree lists in lines of bounded width.
+    RecordTree tree;
+    TreeNode* link = InsertNode(tree, nullptr, Category("R"));
+    for (int level = 1; level <= 23; ++level)
+        link = InsertNode(tree, link, Category("c" + std::to_string(level)));
+    WritePasswordFile(file, tree, FileSettings::NewFile("pw", "", ""));
+    const std::string out = Run({"ls", file, "-R"}).out;
+    const std::string indent(40, ' ');
+    EXPECT_NE(out.find("\n" + indent + "c21/\n" + indent + "<22> c22/\n" + indent + "<23> c23/\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(CliTest, ShowMasksProtectedFieldsAndNamesCustomFieldsByCategory) {
