@@ -81,9 +81,13 @@ fuzz)
         mkdir -p "$corpus" "$artifacts"
         seeds=()
         [[ -d fuzz/seeds/$name ]] && seeds=("fuzz/seeds/$name")
+        # Password files need room for a chain of a thousand and more records, where the depth
+        # limit starts to matter; other inputs find their faults in short ones.
+        max_len=65536
+        [[ $name == fuzz_password_file || $name == fuzz_import_password_file ]] && max_len=1048576
         ran=$((ran + 1))
         echo "== $name for ${seconds}s"
-        if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
             -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" \
             >"$log" 2>&1; then
             # "#N DONE cov: C ft: F corp: U/S ..." then the final stats.

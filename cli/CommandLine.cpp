@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/OutputBuffer.h"
 #include "cli/PasswordInput.h"
+#include "cli/TerminalText.h"
 #include "cli/TextCodec.h"
 #include "store/SettingsFile.h"
 #include "store/StoreError.h"
@@ -35,23 +36,37 @@ constexpr const char* kPasswordsHelp =
 
 constexpr const char* kPathHelp =
     "PATH names a record by the titles from the root down, separated by '/': '/Email/Gmail'.\n"
-    "Write a '/' inside a title as '\\/' and a backslash as '\\\\'. The root is '/'.\n";
+    "The root is '/'. Siblings that share a title are picked by their place among them,\n"
+    "counted from 1: '/Email/Gmail[2]'; 'ls' lists them so. Inside a title write '/' as\n"
+    "'\\/', a backslash as '\\\\', a '[' before a number at its end as '\\[', and a control\n"
+    "character by its code, as 'ls' shows it: '\\x1b'.\n";
 
 const std::vector<Command>& CommandTable() {
     static const std::vector<Command> commands{
-        {{"create", {{"hint-question", 0, true}, {"hint-answer", 0, true}}, 1, 1, "FILE"},
+        {{"create",
+          {{"hint-question", 0, true}, {"hint-answer", 0, true}, {"hint-answer-prompt", 0, false}},
+          1,
+          1,
+          "FILE"},
          &Commands::Create,
          "make a new password file",
-         "usage: quillock-cli create FILE [--hint-question Q] [--hint-answer A]\n"
+         "usage: quillock-cli create FILE [--hint-question Q]\n"
+         "                           [--hint-answer-prompt | --hint-answer A]\n"
          "Makes a new password file holding only its root record. The new password is asked\n"
          "for twice (the first two lines of standard input when it is not a terminal).\n"
+         "--hint-answer-prompt asks for the hint answer after it (twice on a terminal); prefer\n"
+         "it to --hint-answer, whose value other users can see in the process list.\n"
          "An existing file is never overwritten.\n"},
         {{"ls", {{"recursive", 'R', false}}, 1, 2, "FILE [PATH]"},
          &Commands::List,
          "list the records below a record",
          "usage: quillock-cli ls FILE [PATH] [-R|--recursive]\n"
-         "Lists the records below PATH (the root by default), one per line; categories end in\n"
-         "'/'. With -R the whole branch is listed, two spaces of indent per level.\n"},
+         "Lists the records below PATH (the root by default), one per line, or an item itself;\n"
+         "categories end in '/'. Siblings that share a title are listed as 'Title[1]',\n"
+         "'Title[2]', ... With -R the whole branch is listed, two spaces of indent per level;\n"
+         "from level 22 on the indent stays at 40 spaces and each line starts with its level,\n"
+         "as in '<22> Title', so the listing grows no faster than the file.\n"
+         "Control characters in titles are shown by their code, as '\\x1b'.\n"},
         {{"show", {{"show-protected", 0, false}}, 2, 2, "FILE PATH"},
          &Commands::Show,
          "show the fields of a record",
@@ -59,7 +74,8 @@ const std::vector<Command>& CommandTable() {
          "Shows every field of a record as 'Name: value' lines; lines of a value after its first\n"
          "are indented. The user name, password, hint question and hint answer show as\n"
          "******** unless --show-protected is given. Custom fields go by the names their\n"
-         "category gives them.\n"},
+         "category gives them. Control characters other than tabs and line breaks are shown\n"
+         "by their code, as '\\x1b'; 'export' gives the exact bytes.\n"},
         {{"add",
           {{"category", 0, false},
            {"item", 0, false},
@@ -76,32 +92,39 @@ const std::vector<Command>& CommandTable() {
          "                        [--password-prompt] [--type T] [--notes N]\n"
          "Adds a record below the root or a category: the last title of PATH is the new\n"
          "record's title, the rest names where it goes. --password-prompt asks for the item's\n"
-         "password after the master password.\n"},
-        {{"edit", {{"field", 0, true, true}}, 2, 2, "FILE PATH"},
+         "password after the master password, twice on a terminal.\n"},
+        {{"edit", {{"field", 0, true, true}, {"field-prompt", 0, true, true}}, 2, 2, "FILE PATH"},
          &Commands::Edit,
          "change fields of a record",
-         "usage: quillock-cli edit FILE PATH --field NAME=VALUE [--field NAME=VALUE ...]\n"
+         "usage: quillock-cli edit FILE PATH (--field NAME=VALUE | --field-prompt NAME) ...\n"
          "Sets fields of a record. NAME is one of title, userName, password, hintQuestion,\n"
          "hintAnswer, type, notes, icon (0 to 81), custom1 to custom4 (on a category: the\n"
-         "names of its items' custom fields).\n"},
+         "names of its items' custom fields). --field-prompt asks for the value after the\n"
+         "master password (twice on a terminal), in the order given; prefer it for passwords\n"
+         "and other secrets, since other users can see a --field value in the process list.\n"},
         {{"rm", {}, 2, 2, "FILE PATH"},
          &Commands::Remove,
          "remove a record and everything below it",
          "usage: quillock-cli rm FILE PATH\n"
          "Removes a record with everything below it. The root cannot be removed.\n"},
         {{"import",
-          {{"qlk", 0, true}, {"csv", 0, true}, {"tsv", 0, true}, {"into", 0, true}},
+          {{"qlk", 0, true},
+           {"csv", 0, true},
+           {"tsv", 0, true},
+           {"into", 0, true},
+           {"yes", 'y', false}},
           1,
           1,
           "FILE"},
          &Commands::Import,
          "import records from another file",
          "usage: quillock-cli import FILE (--qlk SOURCE | --csv SOURCE | --tsv SOURCE)\n"
-         "                           [--into PATH]\n"
+         "                           [--into PATH] [-y|--yes]\n"
          "Imports into the root, or into the category PATH. --qlk takes another password file,\n"
          "whose master password is asked for after FILE's. --csv and --tsv take text with one\n"
          "item per line: title, user name, password, hint question, hint answer, notes. Lines\n"
-         "that cannot be imported are skipped and listed.\n"},
+         "that cannot be imported are skipped and listed. More than 10000 records at once\n"
+         "are imported only with --yes.\n"},
         {{"export", {{"format", 0, true}, {"output", 'o', true}}, 1, 1, "FILE"},
          &Commands::Export,
          "write the file as JSON, CSV or an Excel workbook",
@@ -176,12 +199,43 @@ std::string MainHelp() {
 
 }  // namespace
 
-int CommandLine::Fail(int status, const std::string& message) {
-    std::fprintf(m_err, "quillock-cli: %s\n", message.c_str());
+int CommandLine::Fail(int status, std::string_view message) noexcept {
+    // The message may quote titles, values and names from the file or the command line.
+    try {
+        const std::string shown = TerminalText::Escaped(message);
+        std::fprintf(m_err, "quillock-cli: %s\n", shown.c_str());
+    } catch (...) {
+        std::fputs("quillock-cli: out of memory\n", m_err);
+    }
     return status;
 }
 
-int CommandLine::Run(const std::vector<std::string>& args) {
+std::vector<CommandSyntax> CommandLine::Syntaxes() {
+    std::vector<CommandSyntax> syntaxes;
+    for (const Command& command : CommandTable())
+        syntaxes.push_back(command.syntax);
+    return syntaxes;
+}
+
+int CommandLine::Run(const std::vector<std::string>& args) noexcept {
+    try {
+        return RunCommand(args);
+    } catch (const CliError& e) {
+        return Fail(e.status(), e.what());
+    } catch (const StoreError& e) {
+        return Fail(kExitFailure, e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail(kExitFailure, "out of memory");
+    } catch (const std::length_error&) {
+        return Fail(kExitFailure, "out of memory: a value is larger than this program can hold");
+    } catch (const std::exception& e) {
+        return Fail(kExitFailure, e.what());
+    } catch (...) {
+        return Fail(kExitFailure, "an unexpected error ended the command");
+    }
+}
+
+int CommandLine::RunCommand(const std::vector<std::string>& args) {
     if (args.empty())
         return Fail(kExitUsage, "no command given; see 'quillock-cli --help'");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
@@ -194,46 +248,36 @@ int CommandLine::Run(const std::vector<std::string>& args) {
     if (command == commands.end())
         return Fail(kExitUsage, "unknown command '" + args[0] + "'; see 'quillock-cli --help'");
 
-    try {
-        const ParsedArguments parsed =
-            ArgumentParser(command->syntax).Parse({args.begin() + 1, args.end()});
-        if (parsed.help) {
-            // The notes on paths and passwords go with every command that takes them.
-            std::string help = command->help;
-            help += "\n";
-            if (help.find("PATH") != std::string::npos)
-                help += kPathHelp;
-            if (command->usesFiles)
-                help += kPasswordsHelp;
-            std::fputs(help.c_str(), m_out);
-            return kExitOk;
-        }
+    const ParsedArguments parsed =
+        ArgumentParser(command->syntax).Parse({args.begin() + 1, args.end()});
+    if (parsed.help) {
+        // The notes on paths and passwords go with every command that takes them.
+        std::string help = command->help;
+        help += "\n";
+        if (help.find("PATH") != std::string::npos)
+            help += kPathHelp;
+        if (command->usesFiles)
+            help += kPasswordsHelp;
+        std::fputs(help.c_str(), m_out);
+        return kExitOk;
+    }
 
-        // The field key and the code page come from the settings the window keeps, so both
-        // programs read and write the same files; a command without files needs neither.
-        std::optional<StoreSettings> settings;
-        try {
-            settings.emplace(command->usesFiles ? SettingsFile::Load(SettingsFile::DefaultPath())
-                                                : SettingsFile());
-        } catch (const std::invalid_argument& e) {
-            return Fail(kExitFailure, e.what());
-        }
-        PasswordInput passwords(m_in, m_err);
-        const TextCodec codec(settings->codePage());
-        OutputBuffer out(m_out);
-        Commands commands(passwords, codec, settings->cipher(), out, m_err);
-        (commands.*(command->run))(parsed);
-        out.Flush();
-        return commands.ExitStatus();
-    } catch (const CliError& e) {
-        return Fail(e.status(), e.what());
-    } catch (const StoreError& e) {
-        return Fail(kExitFailure, e.what());
-    } catch (const std::bad_alloc&) {
-        return Fail(kExitFailure, "out of memory");
-    } catch (const std::exception& e) {
+    // The field key and the code page come from the settings the window keeps, so both
+    // programs read and write the same files; a command without files needs neither.
+    std::optional<StoreSettings> settings;
+    try {
+        settings.emplace(command->usesFiles ? SettingsFile::Load(SettingsFile::DefaultPath())
+                                            : SettingsFile());
+    } catch (const std::invalid_argument& e) {
         return Fail(kExitFailure, e.what());
     }
+    PasswordInput passwords(m_in, m_err);
+    const TextCodec codec(settings->codePage());
+    OutputBuffer out(m_out);
+    Commands run(passwords, codec, settings->cipher(), out, m_err);
+    (run.*(command->run))(parsed);
+    out.Flush();
+    return run.ExitStatus();
 }
 
 }  // namespace quillock::cli

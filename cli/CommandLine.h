@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/ArgumentParser.h"
 
 namespace quillock::cli {
 
@@ -12,11 +15,16 @@ class CommandLine {
   public:
     CommandLine(std::FILE* in, std::FILE* out, std::FILE* err) : m_in(in), m_out(out), m_err(err) {}
 
-    // `args` are the arguments after the program name. Returns the exit status.
-    int Run(const std::vector<std::string>& args);
+    // `args` are the arguments after the program name. Returns the exit status; every failure,
+    // running out of memory included, ends as a message and a status rather than an exception.
+    int Run(const std::vector<std::string>& args) noexcept;
+
+    // What each command takes, for tests and fuzzing of the argument parser.
+    static std::vector<CommandSyntax> Syntaxes();
 
   private:
-    int Fail(int status, const std::string& message);
+    int RunCommand(const std::vector<std::string>& args);
+    int Fail(int status, std::string_view message) noexcept;
 
     std::FILE* m_in;
     std::FILE* m_out;

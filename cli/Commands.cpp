@@ -19,11 +19,16 @@
 #include "cli/JsonExporter.h"
 #include "cli/NodePath.h"
 #include "cli/NodeResolver.h"
+#include "cli/TerminalText.h"
 #include "export/XlsxWorkbook.h"
+#include "store/FileLock.h"
 #include "store/Import.h"
 #include "store/PasswordFile.h"
 #include "store/PasswordGenerator.h"
 #include "store/PasswordStrength.h"
+#include "store/SecretString.h"
+#include "store/Secrets.h"
+#include "store/StoreError.h"
 #include "store/TreeOperations.h"
 #include "store/TreeSearch.h"
 
@@ -31,6 +36,7 @@ namespace quillock::cli {
 namespace {
 
 constexpr std::string_view kMask = "********";
+constexpr const char* kExistsAlready = "exists already; create makes new files and overwrites none";
 
 // The text fields `edit` can set, by the names it takes them by.
 struct TextField {
@@ -105,13 +111,16 @@ std::optional<std::size_t> CustomFieldIndex(std::string_view name) {
     return std::nullopt;
 }
 
-// Paths must name one record, so a title may not be taken twice among siblings.
+using Steps = std::vector<NodePath::Step>;
+
+// The companion gives no two siblings the same title, so that its paths stay short; records that
+// the window gave one title are told apart by "[N]".
 void CheckTitleFree(const TreeNode& parent, const std::string& title, const TreeNode* self,
-                    const std::vector<std::string>& parentTitles, std::string_view utf8Title) {
+                    const Steps& parentSteps, std::string_view utf8Title) {
     for (std::size_t i = 0; i < parent.childCount(); ++i) {
         const TreeNode* sibling = parent.child(i);
         if (sibling != self && sibling->record().title == title) {
-            std::string message = "'" + NodePath::Format(parentTitles) + "' already holds '";
+            std::string message = "'" + NodePath::Format(parentSteps) + "' already holds '";
             NodePath::AppendEscaped(message, utf8Title);
             throw CliError::Failure(message + "'; titles must differ among siblings");
         }
@@ -124,7 +133,7 @@ std::string ItemCustomLabel(const TreeNode& item, std::size_t i, const TextCodec
     const std::string* name =
         parent != nullptr && !parent->isTop() ? &parent->record().customFields[i] : nullptr;
     return name == nullptr || name->empty() ? "Custom Field " + std::to_string(i + 1)
-                                            : codec.ToUtf8(*name);
+                                            : TerminalText::Escaped(codec.ToUtf8(*name));
 }
 
 // The name of a field that a search matched (a SearchState field index, or -1 for the notes),
@@ -141,35 +150,71 @@ std::string MatchedFieldLabel(const TreeNode& node, int field, const TextCodec& 
     return "Custom Field " + std::to_string(field) + " Name";
 }
 
-void CheckHoldsRecords(const TreeNode& node, const std::vector<std::string>& titles,
-                       std::string_view action) {
+void CheckHoldsRecords(const TreeNode& node, const Steps& steps, std::string_view action) {
     if (NodeResolver::HoldsRecords(node))
         return;
     const std::string what = node.kind() == NodeKind::Item ? "an item" : "not a category";
-    throw CliError::Failure("'" + NodePath::Format(titles) + "' is " + what + "; records " +
+    throw CliError::Failure("'" + NodePath::Format(steps) + "' is " + what + "; records " +
                             std::string(action) + " the root or a category");
+}
+
+// A field that `edit` sets, and its new value.
+struct Assignment {
+    const TextField* text = nullptr;    // a text field, or
+    std::optional<std::size_t> custom;  // a custom field (0..3), or
+    std::optional<std::int32_t> icon;   // the icon
+    SecretString value;                 // the file's bytes, for a text or custom field
+};
+
+// Which field `name` is, for --field and --field-prompt. Throws CliError (usage) for no field.
+Assignment FieldNamed(std::string_view name) {
+    Assignment a;
+    if (name == "icon")
+        return a;  // the caller fills in the number
+    if (const auto index = CustomFieldIndex(name)) {
+        a.custom = index;
+        return a;
+    }
+    const auto it = std::find_if(kTextFields.begin(), kTextFields.end(),
+                                 [&](const TextField& f) { return f.name == name; });
+    if (it == kTextFields.end()) {
+        throw CliError::Usage("unknown field '" + std::string(name) + "'; the fields are " +
+                              std::string(kFieldNames));
+    }
+    a.text = &*it;
+    return a;
+}
+
+std::string FieldDescription(const Assignment& a) {
+    if (a.custom)
+        return "custom field " + std::to_string(*a.custom + 1);
+    return std::string(a.text->description);
 }
 
 }  // namespace
 
 void Commands::Create(const ParsedArguments& args) {
     const std::string& path = args.Positional(0);
+    if (args.Has("hint-answer") && args.Has("hint-answer-prompt"))
+        throw CliError::Usage("give either --hint-answer or --hint-answer-prompt");
     const std::string question = m_codec.ToFile(
         args.Value("hint-question") ? *args.Value("hint-question") : "", "hint question");
-    const std::string answer =
-        m_codec.ToFile(args.Value("hint-answer") ? *args.Value("hint-answer") : "", "hint answer");
+    SecretString answer(
+        m_codec.ToFile(args.Value("hint-answer") ? *args.Value("hint-answer") : "", "hint answer"));
 
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-        throw CliError::Failure("'" + path +
-                                "' exists already; create makes new files and overwrites none");
-    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        throw CliError::Failure("'" + path + "' " + kExistsAlready);
 
-    const std::string first = m_passwords.Read("New password");
-    const std::string second = m_passwords.Read("Confirm password");
-    if (first != second)
+    const SecretString first = m_passwords.Read("New password");
+    const SecretString second = m_passwords.Read("Confirm password");
+    if (!(first == second))
         throw CliError::Failure("Passwords do not match.");
-    const std::string password = m_codec.ToFile(first, "new password");
+    const SecretString password(m_codec.ToFile(first.view(), "new password"));
+    if (args.Has("hint-answer-prompt")) {
+        const SecretString typed = m_passwords.ReadNew("Hint answer", "Hint answers do not match.");
+        answer = SecretString(m_codec.ToFile(typed.view(), "hint answer"));
+    }
 
     RecordTree tree;
     PasswordNode root;
@@ -177,61 +222,88 @@ void Commands::Create(const ParsedArguments& args) {
     root.kind = NodeKind::Root;
     root.icon = 0;
     InsertNode(tree, nullptr, root);
-    WritePasswordFile(path, tree, FileSettings::NewFile(password, question, answer), m_cipher);
+    FileSettings settings = FileSettings::NewFile(password.str(), question, answer.str());
+    try {
+        const FileLock lock(path);
+        WriteNewPasswordFile(path, tree, settings, m_cipher);
+    } catch (const StoreError& e) {
+        WipeSecrets(settings);
+        // Another program made the file since the check above.
+        if (e.code() == StoreError::Code::AlreadyExists)
+            throw CliError::Failure("'" + path + "' " + kExistsAlready);
+        throw;
+    }
+    WipeSecrets(settings);
 }
 
 void Commands::List(const ParsedArguments& args) {
-    const std::vector<std::string> titles = NodePath::Parse(args.PositionalOr(1, ""));
-    LoadedFile file = Load(args.Positional(0));
+    const Steps steps = NodePath::Parse(args.PositionalOr(1, ""));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
     // A file without records (another program's new file) lists as empty rather than failing.
-    if (titles.empty() && file.tree().Empty())
+    if (steps.empty() && file.tree().Empty())
         return;
     const NodeResolver resolver(file.tree(), m_codec);
-    const TreeNode* node = resolver.Resolve(titles);
+    const TreeNode* node = resolver.Resolve(steps);
     const bool recursive = args.Has("recursive");
 
-    // Pre-order with a stack of its own: any depth is safe. Each frame is a sibling chain.
+    // An item lists as itself.
+    if (!NodeResolver::HoldsRecords(*node)) {
+        resolver.AppendListName(m_out.text(), *node, NodeResolver::SiblingIndex(*node));
+        m_out.Append("\n");
+        return;
+    }
+
+    // Pre-order with a stack of its own: any depth is safe. Each frame is a sibling chain, with
+    // the indexes that tell apart children of one title.
     struct Frame {
         const TreeNode* parent;
         std::size_t next;
+        std::vector<std::size_t> indexes;
     };
-    std::vector<Frame> stack{{node, 0}};
+    std::vector<Frame> stack;
+    stack.push_back({node, 0, NodeResolver::SiblingIndexes(*node)});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.parent->childCount()) {
             stack.pop_back();
             continue;
         }
-        const TreeNode* child = frame.parent->child(frame.next++);
+        const std::size_t row = frame.next++;
+        const TreeNode* child = frame.parent->child(row);
         std::string& out = m_out.text();
-        out.append(2 * (stack.size() - 1), ' ');
-        resolver.AppendListName(out, *child);
+        const std::size_t level = stack.size();
+        out.append(2 * (std::min(level, kIndentedLevels) - 1), ' ');
+        if (level > kIndentedLevels)
+            out += "<" + std::to_string(level) + "> ";
+        resolver.AppendListName(out, *child, frame.indexes[row]);
         out += '\n';
         m_out.Collected();
         if (recursive && child->hasChildren())
-            stack.push_back({child, 0});
+            stack.push_back({child, 0, NodeResolver::SiblingIndexes(*child)});
     }
 }
 
 void Commands::AppendIndentedLines(std::string& out, std::string_view bytes) const {
     const std::string text = m_codec.ToUtf8(bytes);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            out += "\n  ";
-        } else {
-            out += c;
-        }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
+            continue;
+        TerminalText::AppendEscaped(out, std::string_view(text).substr(start, i - start), "\t");
+        if (i == text.size())
+            break;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        out += "\n  ";
+        start = i + 1;
     }
 }
 
 void Commands::Show(const ParsedArguments& args) {
-    const std::vector<std::string> titles = NodePath::Parse(args.Positional(1));
-    LoadedFile file = Load(args.Positional(0));
+    const Steps steps = NodePath::Parse(args.Positional(1));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
     const NodeResolver resolver(file.tree(), m_codec);
-    const TreeNode* node = resolver.Resolve(titles);
+    const TreeNode* node = resolver.Resolve(steps);
     const bool reveal = args.Has("show-protected");
     const PasswordNode& r = node->record();
 
@@ -266,10 +338,13 @@ void Commands::Show(const ParsedArguments& args) {
 }
 
 void Commands::Add(const ParsedArguments& args) {
-    const std::vector<std::string> titles = NodePath::Parse(args.Positional(1));
-    if (titles.empty())
+    const Steps steps = NodePath::Parse(args.Positional(1));
+    if (steps.empty())
         throw CliError::Usage(
             "the path must end in the title of the new record, as in /Email/Gmail");
+    if (steps.back().index > 0)
+        throw CliError::Usage(
+            "the new record's title takes no '[N]'; write a '[' that is part of it as '\\['");
     const bool category = args.Has("category");
     if (category == args.Has("item"))
         throw CliError::Usage("give either --category or --item");
@@ -278,7 +353,7 @@ void Commands::Add(const ParsedArguments& args) {
             "--user and --password-prompt are for items; categories have neither");
 
     PasswordNode record;
-    record.title = m_codec.ToFile(titles.back(), "title");
+    record.title = m_codec.ToFile(steps.back().title, "title");
     record.kind = category ? NodeKind::Category : NodeKind::Item;
     record.icon = category ? kCategoryIcon : kItemIcon;
     if (const std::string* user = args.Value("user"))
@@ -288,75 +363,90 @@ void Commands::Add(const ParsedArguments& args) {
     if (const std::string* notes = args.Value("notes"))
         record.notes = m_codec.ToFile(WithCrLf(*notes), "notes");
 
-    LoadedFile file = Load(args.Positional(0));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
     const NodeResolver resolver(file.tree(), m_codec);
-    const std::vector<std::string> parentTitles(titles.begin(), titles.end() - 1);
-    TreeNode* parent = resolver.Resolve(parentTitles);
-    CheckHoldsRecords(*parent, parentTitles, "can only be added below");
-    CheckTitleFree(*parent, record.title, nullptr, parentTitles, titles.back());
-    if (args.Has("password-prompt"))
-        record.password = m_codec.ToFile(m_passwords.Read("Item password"), "item password");
+    const Steps parentSteps(steps.begin(), steps.end() - 1);
+    TreeNode* parent = resolver.Resolve(parentSteps);
+    CheckHoldsRecords(*parent, parentSteps, "can only be added below");
+    CheckTitleFree(*parent, record.title, nullptr, parentSteps, steps.back().title);
+    if (args.Has("password-prompt")) {
+        const SecretString typed = m_passwords.ReadNew("Item password", "Passwords do not match.");
+        record.password = m_codec.ToFile(typed.view(), "item password");
+    }
 
     InsertNode(file.tree(), parent, record);
+    WipeRecord(record);
     file.Save();
 }
 
 void Commands::Edit(const ParsedArguments& args) {
-    const std::vector<std::string>& assignments = args.Values("field");
-    if (assignments.empty())
-        throw CliError::Usage("give at least one --field NAME=VALUE");
+    const std::vector<std::string>& given = args.Values("field");
+    const std::vector<std::string>& prompted = args.Values("field-prompt");
+    if (given.empty() && prompted.empty())
+        throw CliError::Usage("give at least one --field NAME=VALUE or --field-prompt NAME");
 
-    std::vector<std::function<void(PasswordNode&)>> edits;
-    for (const std::string& assignment : assignments) {
+    std::vector<Assignment> assignments;
+    for (const std::string& assignment : given) {
         const std::size_t eq = assignment.find('=');
         if (eq == std::string::npos)
             throw CliError::Usage("--field takes NAME=VALUE, not '" + assignment + "'");
         const std::string_view name = std::string_view(assignment).substr(0, eq);
         const std::string_view value = std::string_view(assignment).substr(eq + 1);
-
+        Assignment a = FieldNamed(name);
         if (name == "icon") {
-            const std::int32_t icon = ParseIcon(value);
-            edits.push_back([icon](PasswordNode& r) { r.icon = icon; });
-        } else if (const auto index = CustomFieldIndex(name)) {
-            std::string bytes = m_codec.ToFile(value, "custom field " + std::to_string(*index + 1));
-            edits.push_back([index, bytes](PasswordNode& r) { r.customFields[*index] = bytes; });
+            a.icon = ParseIcon(value);
         } else {
-            const auto it = std::find_if(kTextFields.begin(), kTextFields.end(),
-                                         [&](const TextField& f) { return f.name == name; });
-            if (it == kTextFields.end()) {
-                throw CliError::Usage("unknown field '" + std::string(name) + "'; the fields are " +
-                                      std::string(kFieldNames));
-            }
-            std::string bytes = m_codec.ToFile(
-                it->member == &PasswordNode::notes ? WithCrLf(value) : std::string(value),
-                it->description);
-            const auto member = it->member;
-            edits.push_back([member, bytes](PasswordNode& r) { r.*member = bytes; });
+            const bool notes = a.text != nullptr && a.text->member == &PasswordNode::notes;
+            a.value = SecretString(
+                m_codec.ToFile(notes ? WithCrLf(value) : std::string(value), FieldDescription(a)));
         }
+        assignments.push_back(std::move(a));
+    }
+    for (const std::string& name : prompted) {
+        if (name == "icon")
+            throw CliError::Usage("the icon is a number; give it as --field icon=N");
+        assignments.push_back(FieldNamed(name));
     }
 
-    const std::vector<std::string> titles = NodePath::Parse(args.Positional(1));
-    LoadedFile file = Load(args.Positional(0));
+    const Steps steps = NodePath::Parse(args.Positional(1));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
     const NodeResolver resolver(file.tree(), m_codec);
-    TreeNode* node = resolver.Resolve(titles);
+    TreeNode* node = resolver.Resolve(steps);
+
+    // The values asked for come after the master password, in the order of the options.
+    for (std::size_t i = given.size(); i < assignments.size(); ++i) {
+        Assignment& a = assignments[i];
+        const SecretString typed =
+            m_passwords.ReadNew("New " + FieldDescription(a), "The two entries do not match.");
+        const bool notes = a.text != nullptr && a.text->member == &PasswordNode::notes;
+        a.value = SecretString(
+            m_codec.ToFile(notes ? WithCrLf(typed.view()) : typed.str(), FieldDescription(a)));
+    }
 
     PasswordNode updated = node->record();
-    for (const auto& edit : edits)
-        edit(updated);
-    if (updated.title != node->record().title && !titles.empty()) {
-        const std::vector<std::string> parentTitles(titles.begin(), titles.end() - 1);
-        CheckTitleFree(*node->parent(), updated.title, node, parentTitles,
+    for (const Assignment& a : assignments) {
+        if (a.icon)
+            updated.icon = *a.icon;
+        else if (a.custom)
+            updated.customFields[*a.custom] = a.value.str();
+        else
+            updated.*(a.text->member) = a.value.str();
+    }
+    if (updated.title != node->record().title && !steps.empty()) {
+        const Steps parentSteps(steps.begin(), steps.end() - 1);
+        CheckTitleFree(*node->parent(), updated.title, node, parentSteps,
                        m_codec.ToUtf8(updated.title));
     }
     file.tree().SetRecord(node, std::move(updated));
+    WipeRecord(updated);
     file.Save();
 }
 
 void Commands::Remove(const ParsedArguments& args) {
-    const std::vector<std::string> titles = NodePath::Parse(args.Positional(1));
-    LoadedFile file = Load(args.Positional(0));
+    const Steps steps = NodePath::Parse(args.Positional(1));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
     const NodeResolver resolver(file.tree(), m_codec);
-    TreeNode* node = resolver.Resolve(titles);
+    TreeNode* node = resolver.Resolve(steps);
     if (node == resolver.Root()) {
         throw CliError::Failure(
             "the root record cannot be removed; remove the records below it instead");
@@ -371,45 +461,63 @@ void Commands::Import(const ParsedArguments& args) {
     const std::string* tsv = args.Value("tsv");
     if ((qlk != nullptr) + (csv != nullptr) + (tsv != nullptr) != 1)
         throw CliError::Usage("give one source: --qlk FILE, --csv FILE or --tsv FILE");
-    const std::vector<std::string> titles =
-        NodePath::Parse(args.Value("into") ? *args.Value("into") : "");
+    const Steps steps = NodePath::Parse(args.Value("into") ? *args.Value("into") : "");
 
-    LoadedFile file = Load(args.Positional(0));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
     RecordTree& tree = file.tree();
     const NodeResolver resolver(tree, m_codec);
-    TreeNode* target = resolver.Resolve(titles);
-    CheckHoldsRecords(*target, titles, "can only be imported into");
+    TreeNode* target = resolver.Resolve(steps);
+    CheckHoldsRecords(*target, steps, "can only be imported into");
 
+    // Many records at once are more often a wrong file than a wish; --yes says it is a wish.
+    std::size_t largeCount = 0;
+    const LargeImportCheck confirmLarge = [&](std::size_t count) {
+        largeCount = count;
+        return args.Has("yes");
+    };
     const std::size_t countBefore = tree.Count();
     ImportReport report;
     std::string source;
     if (qlk != nullptr) {
         source = *qlk;
         const PasswordPrompt prompt = [&](const FileSettings& other) {
-            return m_codec.PasswordToFile(m_passwords.Read("Master password of " + source)) ==
-                   other.masterPassword;
+            const SecretString typed =
+                m_passwords.Read("Master password of " + TerminalText::Escaped(source));
+            const SecretString bytes(m_codec.PasswordToFile(typed.view()));
+            return bytes.str() == other.masterPassword;
         };
-        report = ImportPasswordFile(source, tree, target, prompt, m_cipher);
+        report = ImportPasswordFile(source, tree, target, prompt, m_cipher, confirmLarge);
         if (report.cancelled)
             throw CliError(kExitWrongPassword, source + ": Wrong password.");
     } else {
         source = csv != nullptr ? *csv : *tsv;
         report = ImportDelimitedFile(source, tree, target, csv != nullptr ? "," : "\t",
-                                     m_codec.codePage(), UnmappableLines::Skip);
+                                     m_codec.codePage(), UnmappableLines::Skip, confirmLarge);
+    }
+    if (report.largeImportDeclined) {
+        throw CliError::Failure("'" + source + "' holds " + std::to_string(largeCount) +
+                                " records; give --yes to import more than " +
+                                std::to_string(kLargeImportThreshold) + " at once");
     }
 
     if (tree.Count() != countBefore)
         file.Save();
 
+    const std::string shownSource = TerminalText::Escaped(source);
     std::string& out = m_out.text();
-    out += "Imported " + std::to_string(report.itemsAdded) + " record(s) from '" + source +
-           "' into '" + NodePath::Format(titles) + "'.\n";
+    out += "Imported " + std::to_string(report.itemsAdded) + " record(s) from '" + shownSource +
+           "' into '" + NodePath::Format(steps) + "'.\n";
     for (const auto& skipped : report.skippedLines)
         out += "Skipped line " + std::to_string(skipped.line) + ": " + skipped.reason + "\n";
     if (report.misplacedRecords > 0) {
-        out += std::to_string(report.misplacedRecords) + " record(s) of '" + source +
+        out += std::to_string(report.misplacedRecords) + " record(s) of '" + shownSource +
                "' name a parent that is not in that file; they were imported with its top-level "
                "records.\n";
+    }
+    if (report.tooDeepRecords > 0) {
+        out += std::to_string(report.tooDeepRecords) + " record(s) of '" + shownSource +
+               "' would lie more than " + std::to_string(kMaxTreeDepth) +
+               " levels deep; they were imported with its top-level records.\n";
     }
 }
 
@@ -425,7 +533,7 @@ void Commands::Export(const ParsedArguments& args) {
     if (output != nullptr)
         throw CliError::Usage("--output is for --format xlsx; json and csv go to standard output");
 
-    LoadedFile file = Load(args.Positional(0));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
     if (*format == "json") {
         JsonExporter(m_codec, m_out).Write(file.tree(), file.settings());
         return;
@@ -448,10 +556,10 @@ void Commands::Find(const ParsedArguments& args) {
     if (TrimmedSearchText(text).empty())
         throw CliError::Usage("give a text to find; blanks alone find nothing");
     const std::string* below = args.Value("below");
-    const std::vector<std::string> titles = NodePath::Parse(below ? *below : "");
+    const Steps titles = NodePath::Parse(below ? *below : "");
     const bool notes = args.Has("notes");
 
-    LoadedFile file = Load(args.Positional(0));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
     const RecordTree& tree = file.tree();
     m_exitStatus = kExitFailure;
     // A file without records (another program's new file) holds nothing to find.
@@ -473,9 +581,10 @@ void Commands::Find(const ParsedArguments& args) {
         selected = outcome.node;
         m_exitStatus = kExitOk;
 
-        std::vector<std::string> path;
+        // Paths as `ls` names records, with an index where siblings share a title.
+        Steps path;
         for (const TreeNode* n = selected; n != root; n = n->parent())
-            path.push_back(m_codec.ToUtf8(n->record().title));
+            path.push_back({m_codec.ToUtf8(n->record().title), NodeResolver::SiblingIndex(*n)});
         std::reverse(path.begin(), path.end());
         std::string& out = m_out.text();
         out += NodePath::Format(path);
@@ -507,7 +616,7 @@ void Commands::ExportWorkbook(const std::string& path, const std::string* output
                                 "' is not a directory this user may write to");
     }
 
-    LoadedFile file = Load(path);
+    LoadedFile file = Load(path, LoadedFile::Access::Read);
     if (!XlsxWorkbook::ExportTree(file.tree(), m_codec.codePage(), *output))
         throw CliError::Failure("'" + path + "' holds no records; there is nothing to export");
 }

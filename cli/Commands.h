@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +25,9 @@ class Commands {
     static constexpr const char* kNewRootTitle = "Add Categories and Passwords...";
     // Icons are indices into the program's strip of 82 pictures.
     static constexpr int kIconCount = 82;
+    // `ls -R` indents two spaces a level down to this level; deeper lines keep that indent and
+    // start with their level, so that the listing of any tree grows only with the tree.
+    static constexpr std::size_t kIndentedLevels = 21;
 
     // `generate` makes at most this many passwords in one run.
     static constexpr int kMaxGenerateCount = 100'000;
@@ -49,11 +53,12 @@ class Commands {
     void Generate(const ParsedArguments& args);
 
   private:
-    LoadedFile Load(const std::string& path) {
-        return LoadedFile(path, m_passwords, m_codec, m_cipher, m_err);
+    LoadedFile Load(const std::string& path, LoadedFile::Access access) {
+        return LoadedFile(path, access, m_passwords, m_codec, m_cipher, m_err);
     }
     // Appends text from the file as UTF-8, its line breaks as "\n" followed by an indent, so
-    // that every line of `show` that does not start with a space starts a field.
+    // that every line of `show` that does not start with a space starts a field, and its other
+    // control characters but tabs escaped.
     void AppendIndentedLines(std::string& out, std::string_view bytes) const;
     // export --format xlsx: the file at `path` as a workbook at `output`.
     void ExportWorkbook(const std::string& path, const std::string* output);

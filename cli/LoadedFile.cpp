@@ -1,29 +1,55 @@
 #include "cli/LoadedFile.h"
 
 #include "cli/CliError.h"
+#include "cli/TerminalText.h"
+#include "store/AtomicFile.h"
 #include "store/PasswordFile.h"
+#include "store/Secrets.h"
 
 namespace quillock::cli {
 
-LoadedFile::LoadedFile(std::string path, PasswordInput& passwords, const TextCodec& codec,
-                       const FieldCipher& cipher, std::FILE* warnings)
-    : m_path(std::move(path)), m_cipher(cipher) {
+LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords,
+                       const TextCodec& codec, const FieldCipher& cipher, std::FILE* warnings)
+    : m_path(std::move(path)), m_cipher(cipher), m_warnings(warnings) {
+    if (access == Access::Write)
+        m_lock.emplace(m_path);
     const PasswordPrompt prompt = [&](const FileSettings& file) {
-        return codec.PasswordToFile(passwords.Read("Master password")) == file.masterPassword;
+        const SecretString typed = passwords.Read("Master password");
+        const SecretString bytes(codec.PasswordToFile(typed.view()));
+        return bytes.str() == file.masterPassword;
     };
     const ReadResult result = ReadPasswordFile(m_path, m_tree, m_settings, prompt, m_cipher);
     if (result.status == ReadStatus::Cancelled)
-        throw CliError(kExitWrongPassword, "Wrong password.");
+        throw CliError(kExitWrongPassword, m_path + ": Wrong password.");
+    const std::string shown = TerminalText::Escaped(m_path);
     if (result.misplacedRecords > 0) {
         std::fprintf(warnings,
                      "quillock-cli: warning: %zu record(s) of '%s' name a parent that is not in "
                      "the file; they were put at the top level, beside the root\n",
-                     result.misplacedRecords, m_path.c_str());
+                     result.misplacedRecords, shown.c_str());
     }
+    if (result.tooDeepRecords > 0) {
+        std::fprintf(warnings,
+                     "quillock-cli: warning: %zu record(s) of '%s' lie more than %zu levels deep; "
+                     "they were put at the top level, beside the root, with the records below "
+                     "them\n",
+                     result.tooDeepRecords, shown.c_str(), kMaxTreeDepth);
+    }
+}
+
+LoadedFile::~LoadedFile() {
+    WipeSecrets(m_settings);
 }
 
 void LoadedFile::Save() const {
     WritePasswordFile(m_path, m_tree, m_settings, m_cipher);
+    if (IsReadableByOthers(m_path)) {
+        const std::string shown = TerminalText::Escaped(m_path);
+        std::fprintf(m_warnings,
+                     "quillock-cli: warning: '%s' can be read by other users; 'chmod 600' on it "
+                     "keeps it to you alone\n",
+                     shown.c_str());
+    }
 }
 
 }  // namespace quillock::cli

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cli/PasswordInput.h"
 #include "cli/TextCodec.h"
 #include "store/FieldCipher.h"
+#include "store/FileLock.h"
 #include "store/FileSettings.h"
 #include "store/RecordTree.h"
 
@@ -15,26 +17,38 @@ namespace quillock::cli {
 // it.
 class LoadedFile {
   public:
+    enum class Access {
+        Read,   // the command only reads
+        Write,  // the command may save: the file's lock is held from before the read on
+    };
+
     // Reads the file at `path` with `cipher`, asking `passwords` for its master password once
-    // the header is read. Throws CliError (wrong password) when the password does not match, and
-    // StoreError when the file cannot be read. Records that the file places under no parent are
-    // reported on `warnings`. `cipher` must outlive the object; saving uses it too.
-    LoadedFile(std::string path, PasswordInput& passwords, const TextCodec& codec,
+    // the header is read. For Write, takes the file's lock first, waiting a little for another
+    // writer to finish. Throws CliError (wrong password) when the password does not match, and
+    // StoreError when the file cannot be locked or read. Records that the file places under no
+    // parent, or too deep, are reported on `warnings`. `cipher` must outlive the object; saving
+    // uses it too.
+    LoadedFile(std::string path, Access access, PasswordInput& passwords, const TextCodec& codec,
                const FieldCipher& cipher, std::FILE* warnings);
     LoadedFile(const LoadedFile&) = delete;
     LoadedFile& operator=(const LoadedFile&) = delete;
+    // Wipes the master password and the hint; the records wipe themselves.
+    ~LoadedFile();
 
     RecordTree& tree() noexcept { return m_tree; }
     const FileSettings& settings() const noexcept { return m_settings; }
     const std::string& path() const noexcept { return m_path; }
 
     // Writes the tree back in place, atomically: the file holds either its old or its new
-    // content, whatever happens meanwhile.
+    // content, whatever happens meanwhile. Only for Write access. Warns when the file can be
+    // read by other users (a save keeps the file's permissions as they are).
     void Save() const;
 
   private:
     std::string m_path;
     const FieldCipher& m_cipher;
+    std::FILE* m_warnings;
+    std::optional<FileLock> m_lock;
     RecordTree m_tree;
     FileSettings m_settings;
 };

@@ -1,63 +1,163 @@
 #include "cli/NodePath.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 #include "cli/CliError.h"
+#include "cli/TerminalText.h"
 
 namespace quillock::cli {
+namespace {
 
-std::vector<std::string> NodePath::Parse(std::string_view text) {
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Where the "[" of a trailing "[digits]" starts, if the title ends so.
+std::optional<std::size_t> IndexSuffixStart(std::string_view title) {
+    if (title.empty() || title.back() != ']')
+        return std::nullopt;
+    const std::size_t open = title.rfind('[');
+    if (open == std::string_view::npos ||
+        !AllDigits(title.substr(open + 1, title.size() - open - 2)))
+        return std::nullopt;
+    return open;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Appends the code point U+00HH as UTF-8.
+void AppendLatin1(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+[[noreturn]] void BadEscape(std::string_view text) {
+    throw CliError::Usage("in the path '" + std::string(text) +
+                          "': write a '/' inside a title as '\\/', a backslash as '\\\\', a '[' "
+                          "before a number at the end of a title as '\\[', and a character by "
+                          "its code as '\\xHH'");
+}
+
+}  // namespace
+
+std::vector<NodePath::Step> NodePath::Parse(std::string_view text) {
     if (text.empty() || text == "/")
         return {};
 
-    std::vector<std::string> pieces(1);
+    // The pieces between the slashes, unescaped, each with where its last "[" that was not
+    // escaped lies: only such a "[" can start an index.
+    struct Piece {
+        std::string title;
+        std::optional<std::size_t> bracket;
+    };
+    std::vector<Piece> pieces(1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        Piece& piece = pieces.back();
         if (c == '/') {
             pieces.emplace_back();
         } else if (c == '\\') {
-            if (i + 1 == text.size() || (text[i + 1] != '/' && text[i + 1] != '\\')) {
-                throw CliError::Usage("in the path '" + std::string(text) +
-                                      "': write a '/' inside a title as '\\/' and a backslash "
-                                      "as '\\\\'");
+            if (i + 1 == text.size())
+                BadEscape(text);
+            const char next = text[++i];
+            if (next == '/' || next == '\\' || next == '[') {
+                piece.title += next;
+            } else if (next == 'x' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+                       HexValue(text[i + 2]) >= 0) {
+                AppendLatin1(piece.title, static_cast<unsigned>(HexValue(text[i + 1]) * 16 +
+                                                                HexValue(text[i + 2])));
+                i += 2;
+            } else {
+                BadEscape(text);
             }
-            pieces.back() += text[++i];
         } else {
-            pieces.back() += c;
+            if (c == '[')
+                piece.bracket = piece.title.size();
+            piece.title += c;
         }
     }
-    // The optional slashes at either end leave an empty piece there.
-    if (pieces.size() > 1 && pieces.front().empty())
-        pieces.erase(pieces.begin());
-    if (pieces.size() > 1 && pieces.back().empty())
-        pieces.pop_back();
-    return pieces;
+
+    std::vector<Step> steps;
+    steps.reserve(pieces.size());
+    for (Piece& piece : pieces) {
+        Step step{std::move(piece.title), 0};
+        if (piece.bracket && IndexSuffixStart(step.title) == piece.bracket) {
+            const std::string_view digits = std::string_view(step.title).substr(*piece.bracket + 1);
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size() - 1, step.index);
+            if (error != std::errc() || step.index == 0) {
+                throw CliError::Usage("in the path '" + std::string(text) +
+                                      "': '[N]' counts the records of one title from 1");
+            }
+            step.title.resize(*piece.bracket);
+        }
+        steps.push_back(std::move(step));
+    }
+    // The optional slashes at either end leave an empty step there.
+    const Step none;
+    if (steps.size() > 1 && steps.front() == none)
+        steps.erase(steps.begin());
+    if (steps.size() > 1 && steps.back() == none)
+        steps.pop_back();
+    return steps;
 }
 
-std::string NodePath::Format(const std::vector<std::string>& titles) {
-    return Format(titles, titles.size());
+std::string NodePath::Format(const std::vector<Step>& steps) {
+    return Format(steps, steps.size());
 }
 
-std::string NodePath::Format(const std::vector<std::string>& titles, std::size_t count) {
-    count = std::min(count, titles.size());
+std::string NodePath::Format(const std::vector<Step>& steps, std::size_t count) {
+    count = std::min(count, steps.size());
     std::string out = "/";
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0)
             out += '/';
-        AppendEscaped(out, titles[i]);
+        AppendStep(out, steps[i]);
     }
     // A path ending in an empty title needs the trailing slash that Parse drops.
-    if (count > 0 && titles[count - 1].empty())
+    if (count > 0 && steps[count - 1] == Step{})
         out += '/';
     return out;
 }
 
 void NodePath::AppendEscaped(std::string& out, std::string_view title) {
-    for (const char c : title) {
-        if (c == '/' || c == '\\')
+    const std::optional<std::size_t> index = IndexSuffixStart(title);
+    const char* const start = title.data();
+    TerminalText::ForEach(title, [&](std::string_view character, bool control, unsigned code) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        if (control) {
+            out += "\\x";
+            out += kHex[code >> 4];
+            out += kHex[code & 15];
+            return;
+        }
+        const char c = character[0];
+        if (c == '/' || c == '\\' ||
+            (c == '[' && index && static_cast<std::size_t>(character.data() - start) == *index))
             out += '\\';
-        out += c;
-    }
+        out += character;
+    });
+}
+
+void NodePath::AppendStep(std::string& out, const Step& step) {
+    AppendEscaped(out, step.title);
+    if (step.index > 0)
+        out += "[" + std::to_string(step.index) + "]";
 }
 
 }  // namespace quillock::cli

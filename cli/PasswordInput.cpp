@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "cli/CliError.h"
+#include "cli/TerminalText.h"
+#include "store/Secrets.h"
 
 namespace quillock::cli {
 namespace {
@@ -81,26 +83,44 @@ void StripLineEnd(std::string& line) {
 PasswordInput::PasswordInput(std::FILE* in, std::FILE* prompts)
     : m_in(in), m_prompts(prompts), m_terminal(isatty(fileno(in)) == 1) {}
 
-std::string PasswordInput::Read(const std::string& what) {
+SecretString PasswordInput::Read(const std::string& what) {
     return m_terminal ? ReadTerminal(what) : ReadLine(what);
 }
 
-std::string PasswordInput::ReadLine(const std::string& what) {
+SecretString PasswordInput::ReadNew(const std::string& what, const std::string& mismatch) {
+    SecretString first = Read(what);
+    if (!m_terminal)
+        return first;
+    std::string confirm = "Confirm " + what;
+    if (what.size() > 1 && std::isupper(static_cast<unsigned char>(what[0])) &&
+        !std::isupper(static_cast<unsigned char>(what[1])))
+        confirm[8] = static_cast<char>(std::tolower(static_cast<unsigned char>(confirm[8])));
+    const SecretString second = Read(confirm);
+    if (!(first == second))
+        throw CliError::Failure(mismatch);
+    return first;
+}
+
+SecretString PasswordInput::ReadLine(const std::string& what) {
     char* buffer = nullptr;
     std::size_t capacity = 0;
     const ssize_t length = getline(&buffer, &capacity, m_in);
     if (length < 0) {
+        if (buffer != nullptr)
+            explicit_bzero(buffer, capacity);
         std::free(buffer);
         InputEnded(what);
     }
-    std::string line(buffer, static_cast<std::size_t>(length));
+    SecretString line;
+    line.mutableStr().reserve(static_cast<std::size_t>(length));
+    line.mutableStr().assign(buffer, static_cast<std::size_t>(length));
     explicit_bzero(buffer, capacity);
     std::free(buffer);
-    StripLineEnd(line);
+    StripLineEnd(line.mutableStr());
     return line;
 }
 
-std::string PasswordInput::ReadTerminal(const std::string& what) {
+SecretString PasswordInput::ReadTerminal(const std::string& what) {
     // The controlling terminal rather than standard input, as passwd and ssh read it; standard
     // input is that terminal here anyway, and serves when /dev/tty cannot be opened.
     int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -108,9 +128,12 @@ std::string PasswordInput::ReadTerminal(const std::string& what) {
     if (!ownFd)
         fd = fileno(m_in);
 
-    std::fputs((what + ": ").c_str(), m_prompts);
+    std::fputs((TerminalText::Escaped(what) + ": ").c_str(), m_prompts);
     std::fflush(m_prompts);
-    std::string line;
+    // Room for any password typed by hand, so the text never moves and leaves a copy behind.
+    SecretString secret;
+    std::string& line = secret.mutableStr();
+    line.reserve(1024);
     bool ended = false;
     {
         EchoOff echoOff(fd);
@@ -125,8 +148,17 @@ std::string PasswordInput::ReadTerminal(const std::string& what) {
             }
             if (c == '\n')
                 break;
+            if (line.size() == line.capacity()) {
+                // Moved by hand, so that the old buffer is wiped rather than just freed.
+                std::string larger;
+                larger.reserve(2 * line.capacity());
+                larger.assign(line);
+                WipeString(line);
+                line.swap(larger);
+            }
             line += c;
         }
+        WipeBytes(&c, sizeof c);
     }
     // The user's Enter was not echoed; end the prompt's line.
     std::fputc('\n', m_prompts);
@@ -136,7 +168,7 @@ std::string PasswordInput::ReadTerminal(const std::string& what) {
     if (ended)
         InputEnded(what);
     StripLineEnd(line);
-    return line;
+    return secret;
 }
 
 }  // namespace quillock::cli

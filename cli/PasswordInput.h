@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "store/SecretString.h"
+
 namespace quillock::cli {
 
 // Reads passwords one after another: from the terminal without echo when standard input is a
@@ -14,14 +16,18 @@ class PasswordInput {
     PasswordInput(std::FILE* in, std::FILE* prompts);
 
     // One password. `what` names it in the prompt ("Master password") and in the error thrown
-    // (CliError) when the input ends before it.
-    std::string Read(const std::string& what);
+    // (CliError) when the input ends before it. The text is wiped when it is no longer needed.
+    SecretString Read(const std::string& what);
+    // A new secret, typed blind: on a terminal it is asked for twice ("Confirm ..." the second
+    // time), and two different entries fail with `mismatch` (CliError). From a pipe it is read
+    // once, since a script gives the same line twice anyway.
+    SecretString ReadNew(const std::string& what, const std::string& mismatch);
 
     bool FromTerminal() const noexcept { return m_terminal; }
 
   private:
-    std::string ReadTerminal(const std::string& what);
-    std::string ReadLine(const std::string& what);
+    SecretString ReadTerminal(const std::string& what);
+    SecretString ReadLine(const std::string& what);
 
     std::FILE* m_in;
     std::FILE* m_prompts;

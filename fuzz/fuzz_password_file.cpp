@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a password file. Damaged input may only ever end in StoreError; any
 // other exception escapes and aborts, and the sanitizers catch memory and UB faults. Whatever
 // reads successfully must also survive a save: written again and read back, it must give the
-// same settings, the same tree and nothing misplaced.
+// same settings, the same tree and nothing misplaced. No record may lie deeper than the limit.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,17 +33,22 @@ std::vector<std::pair<std::size_t, const PasswordNode*>> Flatten(const RecordTre
 }
 
 bool SameTrees(const RecordTree& a, const RecordTree& b) {
-    if (a.Count() != b.Count()) return false;
+    if (a.Count() != b.Count())
+        return false;
     const auto fa = Flatten(a);
     const auto fb = Flatten(b);
-    if (fa.size() != a.Count() || fb.size() != b.Count()) return false;
+    if (fa.size() != a.Count() || fb.size() != b.Count())
+        return false;
     for (std::size_t i = 0; i < fa.size(); ++i) {
-        if (fa[i].first != fb[i].first || !(*fa[i].second == *fb[i].second)) return false;
+        if (fa[i].first != fb[i].first || !(*fa[i].second == *fb[i].second))
+            return false;
     }
     return true;
 }
 
-bool Accept(const FileSettings&) { return true; }
+bool Accept(const FileSettings&) {
+    return true;
+}
 
 }  // namespace
 
@@ -54,22 +60,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         quillock::ParsePasswordFile(bytes, "fuzz input", tree, settings, Accept);
     } catch (const quillock::StoreError&) {
         // A failed read leaves nothing behind.
-        if (!tree.Empty() || !(settings == FileSettings{})) __builtin_trap();
+        if (!tree.Empty() || !(settings == FileSettings{}))
+            __builtin_trap();
         return 0;
     }
+
+    std::size_t levels = 0;
+    tree.ForEachPreOrder(
+        [&](const TreeNode&, std::size_t depth) { levels = std::max(levels, depth + 1); });
+    if (levels > quillock::kMaxTreeDepth)
+        __builtin_trap();
 
     const std::string saved = quillock::SerializePasswordFile(tree, settings);
     RecordTree reread;
     FileSettings rereadSettings;
     ReadResult result;
     try {
-        result = quillock::ParsePasswordFile(saved, "saved fuzz input", reread, rereadSettings,
-                                             Accept);
+        result =
+            quillock::ParsePasswordFile(saved, "saved fuzz input", reread, rereadSettings, Accept);
     } catch (const quillock::StoreError&) {
         __builtin_trap();  // a file we wrote must read back
     }
     if (result.status != quillock::ReadStatus::Loaded || result.misplacedRecords != 0 ||
-        !(rereadSettings == settings) || !SameTrees(tree, reread)) {
+        result.tooDeepRecords != 0 || !(rereadSettings == settings) || !SameTrees(tree, reread)) {
         __builtin_trap();
     }
     return 0;

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "store/Secrets.h"
 #include "store/StoreError.h"
 
 namespace quillock {
@@ -43,67 +45,137 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "it is a directory";
+    if (S_ISFIFO(mode))
+        return "it is a pipe";
+    if (S_ISSOCK(mode))
+        return "it is a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device";
+    return "it is not a regular file";
+}
+
+std::string MiB(std::uint64_t bytes) {
+    const std::uint64_t tenths = (bytes * 10 + (std::uint64_t{1} << 19)) >> 20;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MiB";
+}
+
+[[noreturn]] void FailTooLarge(const std::string& path, std::uint64_t limit,
+                               const std::string& size) {
+    throw StoreError(StoreError::Code::TooLarge, path,
+                     size + "; files of up to " + MiB(limit) + " are read");
+}
+
 }  // namespace
 
-FileContents ReadFileContents(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+FileContents& FileContents::operator=(FileContents&& other) noexcept {
+    if (this != &other) {
+        WipeBytes(m_data.get(), m_capacity);
+        m_data = std::move(other.m_data);
+        m_size = other.m_size;
+        m_capacity = other.m_capacity;
+        m_identity = other.m_identity;
+    }
+    return *this;
+}
+
+FileContents::~FileContents() {
+    WipeBytes(m_data.get(), m_capacity);
+}
+
+FileContents ReadFileContents(const std::string& path, std::uint64_t limit) {
+    // Not blocking: opening a pipe for reading would otherwise wait for a writer, before the
+    // check below could turn it down.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         throw StoreError(StoreError::Code::OpenFailed, path, ErrnoText(errno));
+    // The checks look at the opened descriptor, so the file read is the file checked.
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw StoreError(StoreError::Code::OpenFailed, path, ErrnoText(errno));
-    if (S_ISDIR(st.st_mode))
-        throw StoreError(StoreError::Code::OpenFailed, path, ErrnoText(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw StoreError(StoreError::Code::NotAFile, path, KindOf(st.st_mode));
+    const auto length = static_cast<std::uint64_t>(st.st_size);
+    if (length > limit)
+        FailTooLarge(path, limit, MiB(length));
+
     // Room for the length the file has now and one byte more, so the read that meets the end
-    // needs no more room. The file is read to its end whatever its length was, so one that grows
-    // meanwhile, or one without a known length, gets more room as it goes.
-    std::size_t capacity = 65536;
-    if (S_ISREG(st.st_mode) && st.st_size > 0)
-        capacity = static_cast<std::size_t>(st.st_size) + 1;
+    // needs no more room. The file is read to its end, so one that grows meanwhile gets more
+    // room as it goes, up to one byte past the limit, which is the sign that it grew too large.
+    const std::size_t most = static_cast<std::size_t>(limit) + 1;
+    std::size_t capacity = static_cast<std::size_t>(length) + 1;
     std::unique_ptr<char[]> data(new char[capacity]);
     std::size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            std::unique_ptr<char[]> larger(new char[2 * capacity]);
-            std::memcpy(larger.get(), data.get(), size);
-            data = std::move(larger);
-            capacity *= 2;
+    try {
+        for (;;) {
+            if (size == capacity) {
+                if (capacity == most)
+                    FailTooLarge(path, limit, "it grew past the limit while it was read");
+                const std::size_t grown = capacity > most / 2 ? most : 2 * capacity;
+                std::unique_ptr<char[]> larger(new char[grown]);
+                std::memcpy(larger.get(), data.get(), size);
+                WipeBytes(data.get(), capacity);
+                data = std::move(larger);
+                capacity = grown;
+            }
+            const ssize_t got = ::read(fd.get(), data.get() + size, capacity - size);
+            if (got == 0)
+                break;
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw StoreError(StoreError::Code::OpenFailed, path, ErrnoText(errno));
+            }
+            size += static_cast<std::size_t>(got);
         }
-        const ssize_t got = ::read(fd.get(), data.get() + size, capacity - size);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw StoreError(StoreError::Code::OpenFailed, path, ErrnoText(errno));
-        }
-        size += static_cast<std::size_t>(got);
+    } catch (...) {
+        WipeBytes(data.get(), capacity);
+        throw;
     }
-    return FileContents(std::move(data), size);
+    return FileContents(std::move(data), size, capacity, FileIdentity::Of(st));
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    return std::string(ReadFileContents(path).view());
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit) {
+    return std::string(ReadFileContents(path, limit).view());
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path, Permissions permissions)
-    : m_path(path), m_target(path) {
-    if (path.empty())
-        Fail("no file name");
+bool IsReadableByOthers(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
 
+std::string AtomicFileWriter::TargetOf(const std::string& path) {
     // Replace what a link points at, not the link itself.
-    mode_t mode = S_IRUSR | S_IWUSR;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char resolved[PATH_MAX];
         if (::realpath(path.c_str(), resolved) != nullptr)
-            m_target = resolved;
+            return resolved;
     }
-    if (::stat(m_target.c_str(), &st) == 0) {
+    return path;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, Mode mode, Permissions keep)
+    : m_path(path), m_mode(mode) {
+    if (path.empty())
+        Fail("no file name");
+
+    // A new file never follows a link: the link itself is a file that exists.
+    m_target = mode == Mode::Replace ? TargetOf(path) : path;
+    mode_t permissions = S_IRUSR | S_IWUSR;
+    bool exists = false;
+    struct stat st {};
+    if (mode == Mode::CreateNew ? ::lstat(m_target.c_str(), &st) == 0
+                                : ::stat(m_target.c_str(), &st) == 0) {
+        if (mode == Mode::CreateNew)
+            throw StoreError(StoreError::Code::AlreadyExists, m_path, "");
         if (!S_ISREG(st.st_mode))
             Fail("it is not a regular file");
-        if (permissions == Permissions::KeepExisting)
-            mode = st.st_mode & 07777;
+        if (keep == Permissions::KeepExisting)
+            permissions = st.st_mode & 07777;
+        exists = true;
     }
 
     m_directory = DirectoryOf(m_target);
@@ -113,7 +185,14 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Permissions permissi
     if (m_fd < 0)
         Fail("cannot create a file in \"" + m_directory + "\": " + ErrnoText(errno));
     m_temp = std::move(temp);
-    if (::fchmod(m_fd, mode) != 0)
+    if (exists) {
+        // The replacement belongs to the old file's owner and group where this process may say
+        // so (the group, when it is one of ours; the owner only for the superuser); failing that
+        // it stays ours. Before the mode, since a change of owner may clear mode bits.
+        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0)
+            (void)::fchown(m_fd, static_cast<uid_t>(-1), st.st_gid);
+    }
+    if (::fchmod(m_fd, permissions) != 0)
         Fail(ErrnoText(errno));
 }
 
@@ -160,17 +239,24 @@ void AtomicFileWriter::Write(std::string_view bytes) {
     m_written += bytes.size();
 }
 
-void AtomicFileWriter::Commit() {
+FileIdentity AtomicFileWriter::Commit() {
     if (m_fd < 0)
         Fail("the file is no longer open");
     if (::fsync(m_fd) != 0)
+        Fail(ErrnoText(errno));
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
         Fail(ErrnoText(errno));
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         Fail(ErrnoText(errno));
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        Fail(ErrnoText(errno));
+    if (m_mode == Mode::Replace) {
+        if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+            Fail(ErrnoText(errno));
+    } else {
+        PlaceNew();
+    }
     m_temp.clear();
 
     // Make the rename itself durable. The new file is complete and in place already, so a
@@ -178,6 +264,28 @@ void AtomicFileWriter::Commit() {
     FileDescriptor dir(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
+    return FileIdentity::Of(st);
+}
+
+void AtomicFileWriter::PlaceNew() {
+    // One step that fails when the target exists, so a file that appeared since the check in the
+    // constructor is never overwritten. Where the file system cannot rename so, a hard link does
+    // the same, and the temporary name is removed afterwards.
+    if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        if (::link(m_temp.c_str(), m_target.c_str()) == 0) {
+            ::unlink(m_temp.c_str());
+            return;
+        }
+        error = errno;
+    }
+    if (error == EEXIST) {
+        Discard();
+        throw StoreError(StoreError::Code::AlreadyExists, m_path, "");
+    }
+    Fail(ErrnoText(error));
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -1,10 +1,13 @@
 #include "store/FieldCipher.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "store/Secrets.h"
 
 namespace quillock {
 namespace {
@@ -102,6 +105,20 @@ std::size_t TextLength(const std::uint8_t* bytes, std::size_t size) noexcept {
     return nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes) : size;
 }
 
+// Resizes a batch buffer to `size`. When it must move to make room, the old memory, which may
+// hold the texts of an earlier record beyond the current end, is wiped before it is freed.
+void ResizeWiping(std::vector<std::uint8_t>& bytes, std::size_t size) {
+    if (size > bytes.capacity()) {
+        std::vector<std::uint8_t> larger;
+        larger.reserve(std::max(size, 2 * bytes.capacity()));
+        larger.assign(bytes.begin(), bytes.end());
+        bytes.resize(bytes.capacity());
+        WipeBytes(bytes.data(), bytes.size());
+        bytes.swap(larger);
+    }
+    bytes.resize(size);
+}
+
 std::span<const std::uint8_t> KeyBytes(std::string_view key) {
     if (key.empty() || key.size() > 72)
         throw std::invalid_argument("a field key must have 1 to 72 bytes");
@@ -152,16 +169,20 @@ std::string FieldCipher::Decrypt(std::string_view hex) const {
         large.reset(new std::uint8_t[size]);
         bytes = large.get();
     }
-    if (!DecodeBlocks(hex, bytes))
+    if (!DecodeBlocks(hex, bytes)) {
+        WipeBytes(bytes, size);
         return {};
+    }
     m_engine.DecryptEcb(bytes, size / 8);
-    return std::string(reinterpret_cast<const char*>(bytes), TextLength(bytes, size));
+    std::string text(reinterpret_cast<const char*>(bytes), TextLength(bytes, size));
+    WipeBytes(bytes, size);
+    return text;
 }
 
 void DecryptBatch::Add(std::string_view hex) {
     const std::size_t offset = m_bytes.size();
     const std::size_t size = hex.size() / 16 * 8;
-    m_bytes.resize(offset + size);
+    ResizeWiping(m_bytes, offset + size);
     if (DecodeBlocks(hex, m_bytes.data() + offset)) {
         m_fields.push_back({offset, size});
     } else {
@@ -174,6 +195,14 @@ void DecryptBatch::Decipher(const FieldCipher& cipher) noexcept {
     cipher.m_engine.DecryptEcb(m_bytes.data(), m_bytes.size() / 8);
 }
 
+void DecryptBatch::Wipe() noexcept {
+    // Grown to its capacity (which moves nothing), the buffer is wiped whole, the bytes that a
+    // longer record left past the current end included.
+    m_bytes.resize(m_bytes.capacity());
+    WipeBytes(m_bytes.data(), m_bytes.size());
+    Clear();
+}
+
 std::string_view DecryptBatch::Text(std::size_t index) const noexcept {
     const Field& field = m_fields[index];
     const std::uint8_t* bytes = m_bytes.data() + field.offset;
@@ -184,7 +213,7 @@ void EncryptBatch::Add(std::string_view text) {
     const std::size_t offset = m_bytes.size();
     const std::size_t size = FieldCipher::HexLength(text.size()) / 2;
     // The new room comes zeroed: the NUL and the padding are already there.
-    m_bytes.resize(offset + size);
+    ResizeWiping(m_bytes, offset + size);
     if (!text.empty())
         std::memcpy(m_bytes.data() + offset, text.data(), text.size());
     m_fields.push_back({offset, size});
@@ -192,6 +221,14 @@ void EncryptBatch::Add(std::string_view text) {
 
 void EncryptBatch::Encipher(const FieldCipher& cipher) noexcept {
     cipher.m_engine.EncryptEcb(m_bytes.data(), m_bytes.size() / 8);
+}
+
+void EncryptBatch::Wipe() noexcept {
+    // Grown to its capacity (which moves nothing), the buffer is wiped whole, the bytes that a
+    // longer record left past the current end included.
+    m_bytes.resize(m_bytes.capacity());
+    WipeBytes(m_bytes.data(), m_bytes.size());
+    Clear();
 }
 
 void EncryptBatch::WriteHex(std::size_t index, char* out) const noexcept {

@@ -51,6 +51,12 @@ class FieldCipher {
 // FieldCipher::Decrypt gives for its hex.
 class DecryptBatch {
   public:
+    DecryptBatch() = default;
+    DecryptBatch(const DecryptBatch&) = delete;
+    DecryptBatch& operator=(const DecryptBatch&) = delete;
+    // The deciphered texts do not outlive the batch.
+    ~DecryptBatch() { Wipe(); }
+
     // Forgets the fields added so far; their memory is kept for the next record.
     void Clear() noexcept {
         m_fields.clear();
@@ -60,6 +66,8 @@ class DecryptBatch {
     void Add(std::string_view hex);
     // Deciphers every field added since the last Clear.
     void Decipher(const FieldCipher& cipher) noexcept;
+    // Overwrites all the memory the batch has used, then forgets the fields.
+    void Wipe() noexcept;
 
     std::size_t Count() const noexcept { return m_fields.size(); }
     // The text of the field added as the `index`th, once deciphered; valid until the next Add or
@@ -80,6 +88,12 @@ class DecryptBatch {
 // FieldCipher::Encrypt gives for its text.
 class EncryptBatch {
   public:
+    EncryptBatch() = default;
+    EncryptBatch(const EncryptBatch&) = delete;
+    EncryptBatch& operator=(const EncryptBatch&) = delete;
+    // The texts given to the batch do not outlive it.
+    ~EncryptBatch() { Wipe(); }
+
     void Clear() noexcept {
         m_fields.clear();
         m_bytes.clear();
@@ -88,6 +102,8 @@ class EncryptBatch {
     void Add(std::string_view text);
     // Enciphers every text added since the last Clear.
     void Encipher(const FieldCipher& cipher) noexcept;
+    // Overwrites all the memory the batch has used, then forgets the texts.
+    void Wipe() noexcept;
 
     std::size_t Count() const noexcept { return m_fields.size(); }
     // Length of the hex of the `index`th text: FieldCipher::HexLength of its length.

@@ -49,19 +49,26 @@ const std::vector<std::string>& DefaultHintQuestions() {
     return questions;
 }
 
-std::vector<std::string> ReadHintQuestionFile(const std::string& path) {
+std::vector<std::string> ParseHintQuestions(std::string_view bytes, const std::string& path) {
     std::vector<std::string> questions;
     try {
-        const std::string bytes = ReadWholeFile(path);
         ArchiveReader in(bytes, path);
         const std::int32_t count = in.ReadInt();
         for (std::int32_t i = 0; i < count; ++i)
             questions.push_back(in.ReadString());
     } catch (const StoreError&) {
-        // Missing, unreadable or cut short: the dialogs offer what could be read, and the user
-        // can still type a question.
+        // Cut short: the dialogs offer what could be read.
     }
     return questions;
+}
+
+std::vector<std::string> ReadHintQuestionFile(const std::string& path) {
+    try {
+        return ParseHintQuestions(ReadFileContents(path, kMaxHintQuestionFileSize).view(), path);
+    } catch (const StoreError&) {
+        // Missing, unreadable, not a file or far too large: the user can still type a question.
+        return {};
+    }
 }
 
 void WriteHintQuestionFile(const std::string& path, const std::vector<std::string>& questions) {

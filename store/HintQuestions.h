@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillock {
@@ -23,8 +25,15 @@ std::string EnsureHintQuestionFile(const std::string& programDir, const std::str
 std::vector<std::string> LoadHintQuestions(const std::string& programDir,
                                            const std::string& dataDir);
 
-// Reads and writes one list file.
+// The largest list file that is read: a list of questions takes a few hundred bytes, and the
+// dialogs read it every time they open.
+inline constexpr std::uint64_t kMaxHintQuestionFileSize = std::uint64_t{1} << 20;
+
+// Reads and writes one list file. A file that is not a regular file or is larger than
+// kMaxHintQuestionFileSize reads as an empty list.
 std::vector<std::string> ReadHintQuestionFile(const std::string& path);
+// The questions in the bytes of a list file; those before any damage.
+std::vector<std::string> ParseHintQuestions(std::string_view bytes, const std::string& path = {});
 void WriteHintQuestionFile(const std::string& path, const std::vector<std::string>& questions);
 
 }  // namespace quillock

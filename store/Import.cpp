@@ -1,9 +1,11 @@
 #include "store/Import.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/AtomicFile.h"
 #include "store/PasswordFileReader.h"
+#include "store/Secrets.h"
 
 namespace quillock {
 namespace {
@@ -40,30 +42,71 @@ PasswordNode SplitLine(std::string_view line, std::string_view separator) {
     return node;
 }
 
+// Calls `visit` with the number and the trimmed text of every line that is not blank.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit&& visit) {
+    std::size_t lineNumber = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        ++lineNumber;
+        const auto end = text.find('\n', pos);
+        const std::string_view line =
+            Trim(text.substr(pos, end == std::string_view::npos ? end : end - pos));
+        pos = end == std::string_view::npos ? text.size() : end + 1;
+        if (!line.empty())
+            visit(lineNumber, line);
+    }
+}
+
 }  // namespace
 
-ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
-                                const PasswordPrompt& prompt, const FieldCipher& cipher) {
-    const std::string bytes = ReadWholeFile(path);
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+                                 TreeNode* target, const PasswordPrompt& prompt,
+                                 const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
     PasswordFileReader reader(bytes, path, cipher);
     // The imported file's settings serve the password prompt only; the open file keeps its own.
-    const FileSettings imported = reader.ReadHeader();
+    FileSettings imported = reader.ReadHeader();
+    struct WipeOnExit {
+        FileSettings& s;
+        ~WipeOnExit() { WipeSecrets(s); }
+    } wipeImported{imported};
     ImportReport report;
+    const auto count = static_cast<std::size_t>(std::max<std::int32_t>(reader.RecordCount(), 0));
+    if (count > kLargeImportThreshold && confirmLarge && !confirmLarge(count)) {
+        report.largeImportDeclined = true;
+        return report;
+    }
     if (prompt && !prompt(imported)) {
         report.cancelled = true;
         return report;
     }
+    // The imported records start one level below the target; the limit on nesting counts from
+    // the open tree's top, so that the import cannot make it deeper than a read could. (A target
+    // that is already that deep still takes the imported top level.)
+    std::size_t targetLevel = 0;
+    for (const TreeNode* n = target; n != nullptr && !n->isTop(); n = n->parent())
+        ++targetLevel;
+    const std::size_t levels = targetLevel + 1 < kMaxTreeDepth ? kMaxTreeDepth - targetLevel : 1;
     // Read everything aside first, so a file that turns out damaged half-way adds nothing.
     RecordTree incoming;
-    report.misplacedRecords = reader.ReadRecords(incoming, NodeKind::Category);
+    const PasswordFileReader::Placement placement =
+        reader.ReadRecords(incoming, NodeKind::Category, levels);
+    report.misplacedRecords = placement.misplaced;
+    report.tooDeepRecords = placement.tooDeep;
     report.itemsAdded = incoming.Count();
     tree.AdoptChildren(target, incoming);
     return report;
 }
 
+ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
+                                const PasswordPrompt& prompt, const FieldCipher& cipher,
+                                const LargeImportCheck& confirmLarge) {
+    const FileContents bytes = ReadFileContents(path);
+    return ImportPasswordBytes(bytes.view(), path, tree, target, prompt, cipher, confirmLarge);
+}
+
 ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNode* target,
                                  std::string_view separator, const CodePage& codePage,
-                                 UnmappableLines unmappable) {
+                                 UnmappableLines unmappable, const LargeImportCheck& confirmLarge) {
     ImportReport report;
     if (const void* nul = std::memchr(text.data(), 0, text.size()))
         text =
@@ -74,31 +117,34 @@ ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNo
     if (utf8 && text.starts_with(kUtf8ByteOrderMark))
         text.remove_prefix(kUtf8ByteOrderMark.size());
 
-    RecordTree incoming;
-    std::size_t lineNumber = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        ++lineNumber;
-        const auto end = text.find('\n', pos);
-        std::string_view line = text.substr(pos, end == std::string_view::npos ? end : end - pos);
-        pos = end == std::string_view::npos ? text.size() : end + 1;
+    if (confirmLarge) {
+        std::size_t count = 0;
+        ForEachLine(text, [&](std::size_t, std::string_view) { ++count; });
+        if (count > kLargeImportThreshold && !confirmLarge(count)) {
+            report.largeImportDeclined = true;
+            return report;
+        }
+    }
 
-        line = Trim(line);
-        if (line.empty())
-            continue;
-        std::string converted;
+    RecordTree incoming;
+    std::string converted;
+    ForEachLine(text, [&](std::size_t lineNumber, std::string_view line) {
         if (utf8) {
             auto bytes = codePage.FromUtf8(line);
             if (!bytes) {
                 report.skippedLines.push_back(
                     {lineNumber, "it holds characters that the file's code page (" +
                                      codePage.name() + ") cannot store"});
-                continue;
+                return;
             }
+            WipeString(converted);
             converted = std::move(*bytes);
+            WipeString(*bytes);
             line = converted;
         }
         incoming.Insert(nullptr, TVI_LAST, SplitLine(line, separator));
-    }
+    });
+    WipeString(converted);
     if (unmappable == UnmappableLines::ImportNothing && !report.skippedLines.empty())
         return report;
     report.itemsAdded = incoming.Count();
@@ -108,9 +154,10 @@ ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNo
 
 ImportReport ImportDelimitedFile(const std::string& path, RecordTree& tree, TreeNode* target,
                                  std::string_view separator, const CodePage& codePage,
-                                 UnmappableLines unmappable) {
-    const std::string text = ReadWholeFile(path);
-    return ImportDelimitedText(text, tree, target, separator, codePage, unmappable);
+                                 UnmappableLines unmappable, const LargeImportCheck& confirmLarge) {
+    const FileContents text = ReadFileContents(path);
+    return ImportDelimitedText(text.view(), tree, target, separator, codePage, unmappable,
+                               confirmLarge);
 }
 
 }  // namespace quillock

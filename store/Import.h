@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,16 +13,28 @@
 
 namespace quillock {
 
+// An import of more records than this asks first (see LargeImportCheck).
+inline constexpr std::size_t kLargeImportThreshold = 10000;
+
+// Asked before an import adds more than kLargeImportThreshold records, with how many it would add,
+// and before anything is added; returns false to import nothing. The window asks the user; the
+// companion wants its --yes. An empty check lets every import through.
+using LargeImportCheck = std::function<bool(std::size_t count)>;
+
 // What an import did.
 struct ImportReport {
     struct SkippedLine {
         std::size_t line;  // 1-based line number in the source
         std::string reason;
     };
-    bool cancelled = false;      // the password prompt was declined; nothing was imported
-    std::size_t itemsAdded = 0;  // records added below the target, at any depth
+    bool cancelled = false;            // the password prompt was declined; nothing was imported
+    bool largeImportDeclined = false;  // the LargeImportCheck said no; nothing was imported
+    std::size_t itemsAdded = 0;        // records added below the target, at any depth
     std::vector<SkippedLine> skippedLines;
     std::size_t misplacedRecords = 0;  // see ReadResult::misplacedRecords
+    // Records that would have been nested deeper than kMaxTreeDepth levels in the open tree,
+    // put directly below the target instead; see ReadResult::tooDeepRecords.
+    std::size_t tooDeepRecords = 0;
 };
 
 // What to do with a text line holding a character the file's code page cannot hold.
@@ -33,24 +46,34 @@ enum class UnmappableLines {
 // Reads another password file and puts its records below `target`: its top-level records (its
 // root) become categories, in file order, with the rest of its tree below them. The imported
 // file's settings are read only to ask for its master password through `prompt`, then dropped.
-// A file that cannot be read throws StoreError and leaves the tree as it was.
+// `confirmLarge` is asked, for a file of many records, before the password. A file that cannot
+// be read throws StoreError (see ReadPasswordFile) and leaves the tree as it was.
 ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
                                 const PasswordPrompt& prompt,
-                                const FieldCipher& cipher = FieldCipher::Default());
+                                const FieldCipher& cipher = FieldCipher::Default(),
+                                const LargeImportCheck& confirmLarge = {});
+// The same over a file's bytes in memory; `path` only names the source in errors.
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+                                 TreeNode* target, const PasswordPrompt& prompt,
+                                 const FieldCipher& cipher = FieldCipher::Default(),
+                                 const LargeImportCheck& confirmLarge = {});
 
 // Reads comma- or tab-separated text (columns: title, user name, password, hint question, hint
 // answer, notes; the notes take the rest of the line) and adds one item per non-blank line below
 // `target`, in file order. Lines end at CR LF or LF. Text that is valid UTF-8 is taken as UTF-8,
-// anything else as `codePage`; either way it is stored in `codePage`. A source that cannot be
-// opened throws StoreError.
+// anything else as `codePage`; either way it is stored in `codePage`. `confirmLarge` is asked
+// with the number of non-blank lines when they are many. A source that cannot be opened throws
+// StoreError, as does one that is not a regular file or is larger than kMaxInputFileSize.
 ImportReport ImportDelimitedFile(const std::string& path, RecordTree& tree, TreeNode* target,
                                  std::string_view separator,
                                  const CodePage& codePage = CodePage::Default(),
-                                 UnmappableLines unmappable = UnmappableLines::Skip);
+                                 UnmappableLines unmappable = UnmappableLines::Skip,
+                                 const LargeImportCheck& confirmLarge = {});
 // The same over text in memory.
 ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNode* target,
                                  std::string_view separator,
                                  const CodePage& codePage = CodePage::Default(),
-                                 UnmappableLines unmappable = UnmappableLines::Skip);
+                                 UnmappableLines unmappable = UnmappableLines::Skip,
+                                 const LargeImportCheck& confirmLarge = {});
 
 }  // namespace quillock

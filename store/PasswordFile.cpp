@@ -6,6 +6,7 @@
 #include "store/ArchiveWriter.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFileReader.h"
+#include "store/Secrets.h"
 #include "store/StoreError.h"
 
 namespace quillock {
@@ -114,9 +115,11 @@ class PasswordFileWriter {
         }
     }
 
-    // Hands the bytes made so far to the sink.
+    // Hands the bytes made so far to the sink, and wipes them: the hex of the texts is as good
+    // as the texts to anyone who knows the key.
     void Flush() {
         m_sink(m_out.bytes());
+        WipeBytes(m_out.bytes().data(), m_out.bytes().size());
         m_out.bytes().clear();
     }
 
@@ -150,14 +153,29 @@ std::string SerializePasswordFile(const RecordTree& tree, const FileSettings& se
     return std::move(writer.archive().bytes());
 }
 
-void WritePasswordFile(const std::string& path, const RecordTree& tree,
-                       const FileSettings& settings, const FieldCipher& cipher) {
-    AtomicFileWriter file(path);
+namespace {
+
+FileIdentity WriteTree(const std::string& path, const RecordTree& tree,
+                       const FileSettings& settings, const FieldCipher& cipher,
+                       AtomicFileWriter::Mode mode) {
+    AtomicFileWriter file(path, mode);
     PasswordFileWriter writer(cipher, [&file](std::string_view piece) { file.Write(piece); });
     writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
     writer.WriteTree(tree);
     writer.Flush();
-    file.Commit();
+    return file.Commit();
+}
+
+}  // namespace
+
+FileIdentity WritePasswordFile(const std::string& path, const RecordTree& tree,
+                               const FileSettings& settings, const FieldCipher& cipher) {
+    return WriteTree(path, tree, settings, cipher, AtomicFileWriter::Mode::Replace);
+}
+
+FileIdentity WriteNewPasswordFile(const std::string& path, const RecordTree& tree,
+                                  const FileSettings& settings, const FieldCipher& cipher) {
+    return WriteTree(path, tree, settings, cipher, AtomicFileWriter::Mode::CreateNew);
 }
 
 void CreatePasswordFile(const std::string& path, FileSettings& settings,
@@ -167,6 +185,7 @@ void CreatePasswordFile(const std::string& path, FileSettings& settings,
     PasswordFileWriter writer(cipher);
     writer.WriteHeader(0, fresh);
     WriteFileAtomically(path, writer.archive().bytes());
+    WipeString(writer.archive().bytes());
     settings = std::move(fresh);
 }
 
@@ -174,18 +193,25 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
                              FileSettings& settings, const PasswordPrompt& prompt,
                              const FieldCipher& cipher) {
     RecordTree emptied;
-    const FileSettings before = settings;
+    FileSettings before = settings;
+    // The copy kept for a failed read holds a master password too.
+    struct WipeOnExit {
+        FileSettings& s;
+        ~WipeOnExit() { WipeSecrets(s); }
+    } wipeBefore{before};
     try {
         PasswordFileReader reader(bytes, path, cipher);
         settings = reader.ReadHeader();
         if (prompt && !prompt(settings)) {
             tree.ReplaceWith(emptied);
-            return {ReadStatus::Cancelled, 0};
+            return {ReadStatus::Cancelled, 0, 0, {}};
         }
         RecordTree loaded;
-        ReadResult result;
-        result.misplacedRecords = reader.ReadRecords(loaded);
+        const PasswordFileReader::Placement placement = reader.ReadRecords(loaded);
         tree.ReplaceWith(loaded);
+        ReadResult result;
+        result.misplacedRecords = placement.misplaced;
+        result.tooDeepRecords = placement.tooDeep;
         return result;
     } catch (const StoreError&) {
         settings = before;
@@ -205,7 +231,9 @@ ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSetti
             throw;
         }
     }();
-    return ParsePasswordFile(bytes.view(), path, tree, settings, prompt, cipher);
+    ReadResult result = ParsePasswordFile(bytes.view(), path, tree, settings, prompt, cipher);
+    result.identity = bytes.identity();
+    return result;
 }
 
 }  // namespace quillock

@@ -3,6 +3,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/StoreError.h"
+
 namespace quillock {
 
 std::string PasswordFileReader::ReadField() {
@@ -10,6 +12,18 @@ std::string PasswordFileReader::ReadField() {
 }
 
 FileSettings PasswordFileReader::ReadHeader() {
+    try {
+        return ReadHeaderFields();
+    } catch (const StoreError& e) {
+        if (e.code() != StoreError::Code::EndOfFile)
+            throw;
+        // Bytes that do not even hold a header are most likely some other kind of file.
+        throw StoreError(StoreError::Code::NotPasswordFile, e.path(),
+                         "its header ends too early: " + e.detail());
+    }
+}
+
+FileSettings PasswordFileReader::ReadHeaderFields() {
     m_count = m_archive.ReadInt();
     FileSettings s;
     s.signature = ReadField();
@@ -30,21 +44,27 @@ FileSettings PasswordFileReader::ReadHeader() {
     return s;
 }
 
-std::size_t PasswordFileReader::ReadRecords(RecordTree& tree,
-                                            std::optional<NodeKind> topLevelKind) {
-    // The most recent record of each group. Writers number groups densely from 0, so a vector
-    // serves them; any other number a foreign writer used goes to the hash map.
+PasswordFileReader::Placement PasswordFileReader::ReadRecords(RecordTree& tree,
+                                                              std::optional<NodeKind> topLevelKind,
+                                                              std::size_t levels) {
+    // The most recent record of each group, with its depth (0 at the top level). Writers number
+    // groups densely from 0, so a vector serves them; any other number a foreign writer used goes
+    // to the hash map.
+    struct Latest {
+        TreeNode* node = nullptr;
+        std::size_t depth = 0;
+    };
     const std::size_t denseLimit = m_count > 0 ? static_cast<std::size_t>(m_count) + 1 : 0;
-    std::vector<TreeNode*> dense(denseLimit, nullptr);
-    std::unordered_map<std::int32_t, TreeNode*> sparse;
-    auto lookup = [&](std::int32_t group) -> TreeNode* {
+    std::vector<Latest> dense(denseLimit);
+    std::unordered_map<std::int32_t, Latest> sparse;
+    auto lookup = [&](std::int32_t group) -> const Latest* {
         if (group >= 0 && static_cast<std::size_t>(group) < denseLimit)
-            return dense[group];
+            return dense[group].node ? &dense[group] : nullptr;
         auto it = sparse.find(group);
-        return it == sparse.end() ? nullptr : it->second;
+        return it == sparse.end() ? nullptr : &it->second;
     };
 
-    std::size_t misplaced = 0;
+    Placement placement;
     for (std::int32_t i = 0; i < m_count; ++i) {
         const std::int32_t group = m_archive.ReadInt();
         const std::int32_t parentGroup = m_archive.ReadInt();
@@ -62,22 +82,26 @@ std::size_t PasswordFileReader::ReadRecords(RecordTree& tree,
             text(0), text(1), text(2), text(3), text(4),
             text(5), text(6), icon,    kind,    {text(7), text(8), text(9), text(10)}};
 
-        TreeNode* parent = tree.Top();
+        Latest placed{tree.Top(), 0};
         if (parentGroup == -1) {
             if (topLevelKind)
                 record.kind = *topLevelKind;
-        } else if (TreeNode* found = lookup(parentGroup)) {
-            parent = found;
+        } else if (const Latest* parent = lookup(parentGroup)) {
+            if (parent->depth + 1 < levels)
+                placed = {parent->node, parent->depth + 1};
+            else
+                ++placement.tooDeep;
         } else {
-            ++misplaced;
+            ++placement.misplaced;
         }
-        TreeNode* node = tree.Insert(parent, TVI_LAST, std::move(record));
+        placed.node = tree.Insert(placed.node, TVI_LAST, std::move(record));
         if (group >= 0 && static_cast<std::size_t>(group) < denseLimit)
-            dense[group] = node;
+            dense[group] = placed;
         else
-            sparse[group] = node;
+            sparse[group] = placed;
     }
-    return misplaced;
+    m_texts.Wipe();
+    return placement;
 }
 
 }  // namespace quillock

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/Secrets.h"
+
 namespace quillock {
 
 RecordTree::RecordTree() : m_top(new TreeNode(PasswordNode{})) {}
@@ -124,7 +126,10 @@ bool RecordTree::AdoptChildren(TreeNode* parent, RecordTree& other) {
 }
 
 void RecordTree::SetRecord(TreeNode* node, PasswordNode record) {
-    EditRecord(node, [&](PasswordNode& r) { r = std::move(record); });
+    // Swapped rather than assigned, so the old texts end up in `record` and are wiped there
+    // instead of being freed as they are.
+    EditRecord(node, [&](PasswordNode& r) { std::swap(r, record); });
+    WipeRecord(record);
 }
 
 void RecordTree::EditRecord(TreeNode* node, const std::function<void(PasswordNode&)>& edit) {

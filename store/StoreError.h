@@ -9,16 +9,26 @@ namespace quillock {
 class StoreError : public std::runtime_error {
   public:
     enum class Code {
-        OpenFailed,   // the file could not be opened for reading
-        EndOfFile,    // the file ends before a value is complete (truncated or damaged)
-        WriteFailed,  // the file could not be created, written, synced or put in place
+        OpenFailed,       // the file could not be opened for reading
+        EndOfFile,        // the file ends before a value is complete (truncated or damaged)
+        WriteFailed,      // the file could not be created, written, synced or put in place
+        NotAFile,         // the path names a directory, a device, a pipe or the like
+        TooLarge,         // the file is larger than any input the store takes
+        NotPasswordFile,  // the bytes end before a password file's header is complete
+        AlreadyExists,    // a new file was to be made where a file exists already
+        Locked,           // another program holds the file's lock and kept it too long
     };
 
     StoreError(Code code, std::string path, const std::string& detail)
-        : std::runtime_error(Describe(code, path, detail)), m_code(code), m_path(std::move(path)) {}
+        : std::runtime_error(Describe(code, path, detail)),
+          m_code(code),
+          m_path(std::move(path)),
+          m_detail(detail) {}
 
     Code code() const noexcept { return m_code; }
     const std::string& path() const noexcept { return m_path; }
+    // What went wrong beyond the code, without the path ("a string at byte 5"); may be empty.
+    const std::string& detail() const noexcept { return m_detail; }
 
   private:
     static std::string Describe(Code code, const std::string& path, const std::string& detail) {
@@ -33,6 +43,21 @@ class StoreError : public std::runtime_error {
             case Code::WriteFailed:
                 what = "cannot write \"";
                 break;
+            case Code::NotAFile:
+                what = "not a regular file: \"";
+                break;
+            case Code::TooLarge:
+                what = "the file is too large: \"";
+                break;
+            case Code::NotPasswordFile:
+                return "\"" + path + "\" is not a Quillock password file, or it is damaged" +
+                       (detail.empty() ? std::string() : " (" + detail + ")");
+            case Code::AlreadyExists:
+                what = "the file exists already: \"";
+                break;
+            case Code::Locked:
+                what = "the file is in use: \"";
+                break;
         }
         what += path + "\"";
         if (!detail.empty())
@@ -42,6 +67,7 @@ class StoreError : public std::runtime_error {
 
     Code m_code;
     std::string m_path;
+    std::string m_detail;
 };
 
 }  // namespace quillock

@@ -1,8 +1,12 @@
 #include "store/TreeNode.h"
 
+#include "store/Secrets.h"
+
 namespace quillock {
 
 TreeNode::~TreeNode() {
+    // A record's texts go with it.
+    WipeRecord(m_record);
     // Tear the subtree down with a work list instead of recursion, so that no depth of nesting
     // (a damaged file can describe any) runs out of stack.
     std::vector<std::unique_ptr<TreeNode>> pending = std::move(m_children);

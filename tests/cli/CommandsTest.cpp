@@ -110,7 +110,7 @@ TEST_F(CliTest, WrongPasswordFailsEveryCommandWithStatus2) {
         for (const std::string input : {"wrong\n", "PW\n", "pw \n", "\n"}) {
             const RunResult r = Run(args, input);
             EXPECT_EQ(r.status, 2) << args[0] << " with " << input;
-            EXPECT_EQ(r.err, "quillock-cli: Wrong password.\n") << args[0];
+            EXPECT_EQ(r.err, "quillock-cli: " + file + ": Wrong password.\n") << args[0];
             EXPECT_EQ(r.out, "") << args[0];
         }
     }
@@ -125,7 +125,7 @@ TEST_F(CliTest, WrongPasswordFailsEveryCommandWithStatus2) {
               "quillock-cli: standard input ended before the master password was given\n");
 }
 
-TEST_F(CliTest, ListMarksCategoriesAndIndentsBranches) {
+TEST_F(CliTest, ListMarksCategoriesIndentsBranchesAndNumbersSharedTitles) {
     struct Case {
         std::vector<std::string> args;
         std::string out;
@@ -133,10 +133,12 @@ TEST_F(CliTest, ListMarksCategoriesAndIndentsBranches) {
     const Case cases[] = {
         {{}, "Email/\nBank/\nCafé\n"},
         {{"/"}, "Email/\nBank/\nCafé\n"},
-        {{"-R"}, "Email/\n  Gmail\n  Dup\n  Dup\nBank/\n  a\\/b\\\\c\nCafé\n"},
-        {{"/Email", "--recursive"}, "Gmail\nDup\nDup\n"},
+        {{"-R"}, "Email/\n  Gmail\n  Dup[1]\n  Dup[2]\nBank/\n  a\\/b\\\\c\nCafé\n"},
+        {{"/Email", "--recursive"}, "Gmail\nDup[1]\nDup[2]\n"},
         {{"Bank/"}, "a\\/b\\\\c\n"},
-        {{"/Café"}, ""},
+        // An item lists as itself, as a path would pick it.
+        {{"/Café"}, "Café\n"},
+        {{"/Email/Dup[2]", "-R"}, "Dup[2]\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"ls", file};
@@ -147,11 +149,23 @@ TEST_F(CliTest, ListMarksCategoriesAndIndentsBranches) {
     }
 }
 
-TEST_F(CliTest, ListIndentsEveryLevel) {
+TEST_F(CliTest, ListIndentsEveryLevelUpToALimitThenNumbersThem) {
     ASSERT_EQ(Run({"add", file, "/Bank/Deep", "--category"}).status, 0);
     ASSERT_EQ(Run({"add", file, "/Bank/Deep/Deeper", "--category"}).status, 0);
     ASSERT_EQ(Run({"add", file, "/Bank/Deep/Deeper/x", "--item"}).status, 0);
     EXPECT_EQ(Run({"ls", file, "/Bank", "-R"}).out, "a\\/b\\\\c\nDeep/\n  Deeper/\n    x\n");
+
+    // Past 21 levels the indent stops growing, so a deep tree lists in lines of bounded width.
+    RecordTree tree;
+    TreeNode* link = InsertNode(tree, nullptr, Category("R"));
+    for (int level = 1; level <= 23; ++level)
+        link = InsertNode(tree, link, Category("c" + std::to_string(level)));
+    WritePasswordFile(file, tree, FileSettings::NewFile("pw", "", ""));
+    const std::string out = Run({"ls", file, "-R"}).out;
+    const std::string indent(40, ' ');
+    EXPECT_NE(out.find("\n" + indent + "c21/\n" + indent + "<22> c22/\n" + indent + "<23> c23/\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(CliTest, ShowMasksProtectedFieldsAndNamesCustomFieldsByCategory) {
@@ -197,7 +211,12 @@ TEST_F(CliTest, PathsThatNameNoSingleRecordAreErrors) {
         "show", file,
         {
             {{"/Nope"}, 1, "no node 'Nope' below '/'; it holds: Email/, Bank/, Café\n"},
-            {{"/Email/Dup"}, 1, "'/Email/Dup' matches 2 nodes\n"},
+            {{"/Email/Dup"},
+             1,
+             "'/Email/Dup' matches 2 nodes; pick one as '/Email/Dup[1]' to '/Email/Dup[2]'\n"},
+            {{"/Email/Dup[3]"}, 1, "no node 'Dup[3]' below '/Email'; it holds 2 titled 'Dup'\n"},
+            {{"/Email/Gmail[2]"}, 1, "no node 'Gmail[2]' below '/Email'; it holds 1 titled"},
+            {{"/Email/Dup[0]"}, 64, "'[N]' counts the records of one title from 1"},
             {{"/Email/Gmail/x"}, 1, "no node 'x' below '/Email/Gmail'; it holds nothing\n"},
             {{"/Bank/a/b\\\\c"}, 1, "no node 'a' below '/Bank'; it holds: a\\/b\\\\c\n"},
             {{"/Bank/a\\b"}, 64, "in the path '/Bank/a\\b'"},
@@ -369,7 +388,8 @@ TEST_F(CliTest, ImportPasswordFileAsksForItsPasswordSecond) {
         Run({"import", file, "--qlk", source, "--into", "/Email"}, "pw\nsource pw\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Imported 2 record(s) from '" + source + "' into '/Email'.\n");
-    EXPECT_EQ(Run({"ls", file, "/Email", "-R"}).out, "Gmail\nDup\nDup\nOther root/\n  Imported\n");
+    EXPECT_EQ(Run({"ls", file, "/Email", "-R"}).out,
+              "Gmail\nDup[1]\nDup[2]\nOther root/\n  Imported\n");
 }
 
 // A file whose second record names a parent group that no record has, as damage leaves it.

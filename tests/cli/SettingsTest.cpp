@@ -63,7 +63,7 @@ TEST_F(SettingsTest, FilesAreWrittenAndReadWithTheKeyAndCodePageOfTheSettings) {
     // Without the settings the file is not readable: its master password does not match.
     const RunResult plain = RunCli({"ls", file}, "pw\n");
     EXPECT_EQ(plain.status, 2);
-    EXPECT_EQ(plain.err, "quillock-cli: Wrong password.\n");
+    EXPECT_EQ(plain.err, "quillock-cli: " + file + ": Wrong password.\n");
 }
 
 TEST_F(SettingsTest, MissingOrDamagedSettingsGiveTheDefaults) {

@@ -3,14 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "TreeFixtures.h"
 #include "store/AtomicFile.h"
+#include "store/FileLock.h"
 #include "store/PasswordFile.h"
 #include "store/StoreError.h"
 
@@ -66,10 +69,23 @@ TEST_F(AtomicFileTest, NewFilesAreOwnerOnlyExistingFilesKeepTheirModeAndLinksAre
     EXPECT_EQ(ReadWholeFile(file), "first");
     EXPECT_EQ(Mode(file), 0600u);
 
+    EXPECT_FALSE(IsReadableByOthers(file));
+
     ::chmod(file.c_str(), 0640);
     WriteFileAtomically(file, "second");
     EXPECT_EQ(ReadWholeFile(file), "second");
     EXPECT_EQ(Mode(file), 0640u);
+    EXPECT_TRUE(IsReadableByOthers(file));
+
+    // The owner and group stay where this process may set them (all of them, for the superuser).
+    if (::chown(file.c_str(), 12345, 23456) == 0) {
+        WriteFileAtomically(file, "again");
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        EXPECT_EQ(st.st_uid, 12345u);
+        EXPECT_EQ(st.st_gid, 23456u);
+        EXPECT_EQ(Mode(file), 0640u);
+    }
 
     const std::string link = Path("link.qlk");
     fs::create_symlink(file, link);
@@ -138,24 +154,82 @@ TEST_F(AtomicFileTest, AStreamedSaveThatFailsAfterItsFirstPiecesLeavesTheOldFile
     EXPECT_EQ(FilesInDir(), 1u);
 }
 
-TEST_F(AtomicFileTest, AFileWithoutAKnownLengthIsReadToItsEnd) {
-    // A pipe has no length to size the memory from, and gives its bytes in small reads.
-    const std::string fifo = Path("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string sent;
-    for (int i = 0; sent.size() < 300000; ++i)
-        sent += std::to_string(i) + ",";
-    std::thread writer([&] {
-        FILE* out = std::fopen(fifo.c_str(), "wb");
-        std::fwrite(sent.data(), 1, sent.size(), out);
-        std::fclose(out);
-    });
-    const std::string got = ReadWholeFile(fifo);
-    writer.join();
-    EXPECT_EQ(got, sent);
+TEST_F(AtomicFileTest, ANewFileNeverTakesThePlaceOfOneThatExists) {
+    const std::string file = Path("new.qlk");
+    testing_support::SampleTree s;
+    WriteNewPasswordFile(file, s.tree, FileSettings{});
+    EXPECT_EQ(Mode(file), 0600u);
+    const std::string first = ReadWholeFile(file);
 
-    WriteFileAtomically(Path("empty"), "");
-    EXPECT_EQ(ReadWholeFile(Path("empty")), "");
+    // Refused: the file exists, a link exists (even one that leads nowhere), or a file appears
+    // while the new one is being written.
+    fs::create_symlink(Path("nowhere"), Path("dangling.qlk"));
+    AtomicFileWriter racing(Path("race.qlk"), AtomicFileWriter::Mode::CreateNew);
+    racing.Write("mine");
+    WriteFileAtomically(Path("race.qlk"), "theirs");
+    const std::function<void()> attempts[] = {
+        [&] { WriteNewPasswordFile(file, RecordTree(), FileSettings{}); },
+        [&] { WriteNewPasswordFile(Path("dangling.qlk"), RecordTree(), FileSettings{}); },
+        [&] { racing.Commit(); },
+    };
+    for (const auto& attempt : attempts) {
+        try {
+            attempt();
+            ADD_FAILURE() << "a file was overwritten";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.code(), StoreError::Code::AlreadyExists) << e.what();
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(file), first);
+    EXPECT_EQ(ReadWholeFile(Path("race.qlk")), "theirs");
+    EXPECT_FALSE(fs::exists(Path("nowhere")));
+    EXPECT_EQ(FilesInDir(), 3u);  // no temporary file left behind
+}
+
+TEST_F(AtomicFileTest, ALockIsHeldAcrossSavesAndSharedByEveryNameOfTheFile) {
+    const std::string file = Path("locked.qlk");
+    fs::create_symlink(file, Path("other name.qlk"));
+    FileLock held(file);
+    WriteFileAtomically(file, "saved while locked");  // a new file in place; the lock stays
+
+    for (const std::string& name : {file, Path("other name.qlk")}) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            FileLock second(name, std::chrono::milliseconds(100));
+            ADD_FAILURE() << "locked twice through " << name;
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.code(), StoreError::Code::Locked);
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    }
+
+    // A writer that waits gets the lock as soon as the holder lets go.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        held.Release();
+    });
+    FileLock waited(file, std::chrono::seconds(5));
+    release.join();
+    EXPECT_TRUE(waited.Held());
+}
+
+TEST_F(AtomicFileTest, ReadsStopAtTheLimitAndTellTheFilesIdentity) {
+    WriteFileAtomically(Path("f"), std::string(100, 'x'));
+    const FileContents read = ReadFileContents(Path("f"), 100);
+    EXPECT_EQ(read.view(), std::string(100, 'x'));
+    EXPECT_EQ(read.identity(), ReadFileIdentity(Path("f")));
+    try {
+        ReadFileContents(Path("f"), 99);
+        ADD_FAILURE() << "read past the limit";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreError::Code::TooLarge);
+    }
+
+    // A save puts another file in place: the identity tells, even at the same size.
+    WriteFileAtomically(Path("f"), std::string(100, 'y'));
+    EXPECT_NE(read.identity(), ReadFileIdentity(Path("f")));
+    EXPECT_EQ(ReadFileIdentity(Path("missing")), std::nullopt);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,16 @@ TEST_F(HintQuestionsTest, MissingEmptyAndDamagedListsGiveWhatCanBeRead) {
     // A count of three, one whole question, then a string cut short.
     std::ofstream(path, std::ios::binary) << std::string("\x03\0\0\0\x04Why?\x09Wh", 13);
     EXPECT_EQ(LoadHintQuestions(Dir("program"), Dir("data")), std::vector<std::string>{"Why?"});
+
+    // Nothing but a small regular file is read: not a pipe (which would wait for a writer), nor a
+    // file past the list's size limit.
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_TRUE(LoadHintQuestions(Dir("program"), Dir("data")).empty());
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary)
+        << std::string("\x01\0\0\0\x04Why?", 9) << std::string(kMaxHintQuestionFileSize, ' ');
+    EXPECT_TRUE(LoadHintQuestions(Dir("program"), Dir("data")).empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "TreeFixtures.h"
@@ -172,6 +174,83 @@ TEST_F(ImportPasswordFileTest, CancelOrDamageImportsNothing) {
                  StoreError);
     EXPECT_EQ(Shape(m_open.Top()), before);
     EXPECT_EQ(m_open.Count(), 2u);
+}
+
+TEST(ImportLimits, ManyRecordsAreImportedOnlyWhenTheCallerAgrees) {
+    std::string lines;
+    for (std::size_t i = 0; i < kLargeImportThreshold; ++i)
+        lines += "title " + std::to_string(i) + "\r\n\r\n";  // blank lines do not count
+    RecordTree many;
+    TreeNode* manyRoot = Add(many, nullptr, "R", NodeKind::Root);
+    for (std::size_t i = 0; i <= kLargeImportThreshold; ++i)
+        InsertNode(many, manyRoot, Record("I", NodeKind::Item));
+    const std::string manyBytes = SerializePasswordFile(many, FileSettings::NewFile("pw", "", ""));
+
+    struct Case {
+        const char* name;
+        std::function<ImportReport(RecordTree&, TreeNode*, const LargeImportCheck&)> import;
+        std::size_t count;  // what the check must be told; 0: it must not be asked
+    };
+    const Case cases[] = {
+        {"text at the threshold",
+         [&](RecordTree& t, TreeNode* at, const LargeImportCheck& check) {
+             return ImportDelimitedText(lines, t, at, ",", CodePage::Default(),
+                                        UnmappableLines::Skip, check);
+         },
+         0},
+        {"text over it",
+         [&](RecordTree& t, TreeNode* at, const LargeImportCheck& check) {
+             return ImportDelimitedText(lines + "one more", t, at, ",", CodePage::Default(),
+                                        UnmappableLines::Skip, check);
+         },
+         kLargeImportThreshold + 1},
+        {"password file over it",
+         [&](RecordTree& t, TreeNode* at, const LargeImportCheck& check) {
+             // The check comes before the password is asked for.
+             return ImportPasswordBytes(manyBytes, "many.qlk", t, at, {}, FieldCipher::Default(),
+                                        check);
+         },
+         kLargeImportThreshold + 2},
+    };
+    for (const Case& c : cases) {
+        for (const bool agree : {false, true}) {
+            RecordTree open;
+            TreeNode* root = Add(open, nullptr, "Open", NodeKind::Root);
+            std::size_t told = 0;
+            const ImportReport report = c.import(open, root, [&](std::size_t count) {
+                told = count;
+                return agree;
+            });
+            EXPECT_EQ(told, c.count) << c.name;
+            const bool imported = agree || c.count == 0;
+            EXPECT_EQ(report.largeImportDeclined, !imported) << c.name;
+            EXPECT_EQ(open.Count() > 1, imported) << c.name;
+            EXPECT_EQ(report.itemsAdded, open.Count() - 1) << c.name;
+        }
+    }
+}
+
+TEST(ImportLimits, AnImportNestsNoDeeperThanAReadWould) {
+    // A chain as deep as a read allows, imported three levels down in the open tree.
+    RecordTree chain;
+    TreeNode* link = nullptr;
+    for (std::size_t i = 0; i < kMaxTreeDepth; ++i)
+        link = Add(chain, link, "link", NodeKind::Category);
+    RecordTree open;
+    TreeNode* target =
+        Add(open, Add(open, Add(open, nullptr, "R", NodeKind::Root), "A", NodeKind::Category), "B",
+            NodeKind::Category);
+    const ImportReport report = ImportPasswordBytes(SerializePasswordFile(chain, FileSettings{}),
+                                                    "chain.qlk", open, target, {});
+
+    std::size_t levels = 0;
+    open.ForEachPreOrder(
+        [&](const TreeNode&, std::size_t depth) { levels = std::max(levels, depth + 1); });
+    EXPECT_EQ(levels, kMaxTreeDepth);
+    EXPECT_EQ(report.tooDeepRecords, 1u);
+    EXPECT_EQ(report.itemsAdded, kMaxTreeDepth);
+    // The part that did not fit starts again directly below the target.
+    EXPECT_EQ(target->childCount(), 2u);
 }
 
 }  // namespace

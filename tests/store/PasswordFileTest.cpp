@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,6 +18,7 @@
 #include "store/AtomicFile.h"
 #include "store/Blowfish.h"
 #include "store/PasswordFile.h"
+#include "store/PasswordFileReader.h"
 #include "store/StoreError.h"
 
 namespace quillock {
@@ -317,9 +324,15 @@ TEST(PasswordFile, CancellingThePromptLeavesTheTreeEmptyAndTheHeaderRead) {
     EXPECT_EQ(settings, stored);
 }
 
-TEST(PasswordFile, EveryTruncationIsAnEndOfFileErrorThatLeavesNothingBehind) {
+TEST(PasswordFile, EveryTruncationIsAnErrorThatLeavesNothingBehind) {
     SampleTree s;
-    const std::string bytes = SerializePasswordFile(s.tree, FileSettings::NewFile("pw", "q", "a"));
+    const FileSettings stored = FileSettings::NewFile("pw", "q", "a");
+    const std::string bytes = SerializePasswordFile(s.tree, stored);
+    // Cut within the header, or so short that the header's count of records cannot fit, the
+    // bytes are not recognisably a password file at all; cut later, they are one that ends too
+    // early.
+    const std::size_t headerSize = SerializePasswordFile(RecordTree(), stored).size() +
+                                   s.tree.Count() * PasswordFileReader::kMinRecordSize;
     FileSettings before;
     before.masterPassword = "the open file's";
     for (std::size_t length = 0; length < bytes.size(); ++length) {
@@ -331,7 +344,9 @@ TEST(PasswordFile, EveryTruncationIsAnEndOfFileErrorThatLeavesNothingBehind) {
                               settings, kAccept);
             ADD_FAILURE() << "no error at length " << length;
         } catch (const StoreError& e) {
-            EXPECT_EQ(e.code(), StoreError::Code::EndOfFile);
+            EXPECT_EQ(e.code(), length < headerSize ? StoreError::Code::NotPasswordFile
+                                                    : StoreError::Code::EndOfFile)
+                << length;
             EXPECT_EQ(e.path(), "/x/cut.qlk");
         }
         EXPECT_TRUE(tree.Empty()) << length;
@@ -365,22 +380,81 @@ TEST(PasswordFile, ACountLargerThanTheRecordsIsAnError) {
     EXPECT_TRUE(tree.Empty());
 }
 
-TEST(PasswordFile, FilesThatCannotBeOpenedAreFailedOpens) {
+// A chain of `length` categories, each the only child of the one before.
+std::string ChainFile(std::uint32_t length) {
+    HandWrittenFile file(length);
+    PasswordNode link;
+    link.kind = NodeKind::Category;
+    for (std::uint32_t i = 0; i < length; ++i)
+        file.Record(static_cast<int>(i), static_cast<int>(i) - 1, link);
+    return file.out.bytes();
+}
+
+std::size_t Levels(const RecordTree& tree) {
+    std::size_t levels = 0;
+    tree.ForEachPreOrder(
+        [&](const TreeNode&, std::size_t depth) { levels = std::max(levels, depth + 1); });
+    return levels;
+}
+
+TEST(PasswordFile, HostileFilesAreBoundedBeforeTheyAreTrusted) {
     TempDir dir;
-    for (const std::string& path : {dir / "missing.qlk", dir / ""}) {
-        RecordTree tree;
-        Add(tree, nullptr, "old", NodeKind::Root);
-        FileSettings settings = FileSettings::NewFile("keep", "", "");
-        try {
-            ReadPasswordFile(path, tree, settings, kAccept);
-            ADD_FAILURE() << path;
-        } catch (const StoreError& e) {
-            EXPECT_EQ(e.code(), StoreError::Code::OpenFailed);
-            EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
-        }
-        EXPECT_TRUE(tree.Empty());
-        EXPECT_EQ(settings.masterPassword, "keep");
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir / "huge.qlk";
+    {
+        // Sparse: one byte past the limit, without taking the room on disk.
+        std::FILE* f = std::fopen(huge.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(f), static_cast<off_t>(kMaxInputFileSize + 1)), 0);
+        std::fclose(f);
     }
+    WriteFileAtomically(dir / "deep.qlk", ChainFile(2500));
+    HandWrittenFile countless(0x7FFFFFFF);
+    countless.Record(0, -1, "R", NodeKind::Root);
+    WriteFileAtomically(dir / "count.qlk", countless.out.bytes());
+    WriteFileAtomically(dir / "text.csv", "Title,User,Password\r\nMail,bob,secret\r\n");
+
+    struct Case {
+        std::string path;
+        std::optional<StoreError::Code> error;  // none: the file loads
+        std::string message;                    // a part of the error's text
+    };
+    const Case cases[] = {
+        {dir / "missing.qlk", StoreError::Code::OpenFailed, "No such file"},
+        {dir / "", StoreError::Code::NotAFile, "it is a directory"},
+        {fifo, StoreError::Code::NotAFile, "it is a pipe"},  // would block if it were opened
+        {"/dev/zero", StoreError::Code::NotAFile, "it is a device"},
+        {huge, StoreError::Code::TooLarge, "256.0 MiB; files of up to 256.0 MiB are read"},
+        {dir / "count.qlk", StoreError::Code::NotPasswordFile, "counts 2147483647 records"},
+        {dir / "text.csv", StoreError::Code::NotPasswordFile,
+         "is not a Quillock password file, or it is damaged"},
+        {dir / "deep.qlk", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        RecordTree tree;
+        FileSettings settings;
+        try {
+            ReadPasswordFile(c.path, tree, settings, kAccept);
+            EXPECT_FALSE(c.error) << c.path;
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.code(), c.error) << c.path << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+
+    // Every level past the limit starts again at the top, with the rest of the chain below it;
+    // nothing is lost and nothing lies deeper than the limit.
+    RecordTree tree;
+    FileSettings settings;
+    const ReadResult deep = ReadPasswordFile(dir / "deep.qlk", tree, settings, kAccept);
+    EXPECT_EQ(tree.Count(), 2500u);
+    EXPECT_EQ(Levels(tree), kMaxTreeDepth);
+    EXPECT_EQ(tree.Top()->childCount(), 3u);
+    EXPECT_EQ(deep.tooDeepRecords, 2u);
+    EXPECT_EQ(deep.misplacedRecords, 0u);
+    EXPECT_EQ(deep.identity, ReadFileIdentity(dir / "deep.qlk"));
 }
 
 TEST(PasswordFile, ReadingAndWritingUseTheKeyedCipherWithoutKeyingAgain) {
