@@ -33,6 +33,8 @@ inline constexpr SettingKey kFieldKey{"Store", "FieldKey", ""};
 inline constexpr SettingKey kCodePage{"Store", "CodePage", "1252"};
 // The recent-file list: File1 (most recent) to File10.
 inline constexpr SettingKey kRecentFile{"Recent File List", "File%1", ""};
+// Seconds a copied password stays on the clipboard before it is cleared; 0 keeps it there.
+inline constexpr SettingKey kClipboardClearSeconds{"Clipboard", "ClearSeconds", "10"};
 // The three view fonts, in BVQuillock.ini.
 inline constexpr SettingKey kListViewFont{"Font", "ListViewFont", ""};
 inline constexpr SettingKey kTreeViewFont{"Font", "TreeViewFont", ""};
