@@ -7,9 +7,9 @@
 #include <chrono>
 #include <memory>
 
-namespace quillock {
+#include "widgets/ClipboardTimer.h"
 
-class ClipboardTimer;
+namespace quillock {
 
 // Puts secrets on the clipboard and takes them off again. Copied text is marked for clipboard
 // managers as a password (the "x-kde-passwordManagerHint" format holding "secret"), so those
