@@ -54,6 +54,10 @@ CGuiButton* MakeButton(const QString& caption, const char* name, QWidget* parent
     // Enter belongs to the dialog (see keyPressEvent), not to a default button.
     button->setAutoDefault(false);
     button->ShowText(true);
+    // The drawn style pads its caption more than the plain one measures for.
+    QString shown = caption;
+    shown.remove(QLatin1Char('&'));
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(shown) + 24);
     return button;
 }
 
