@@ -186,6 +186,12 @@ void AppSettings::SaveTimeoutSettings(int enabled, int minutes) {
     m_settings->sync();
 }
 
+int AppSettings::ClipboardClearSeconds() const {
+    const int seconds = ReadInt(*m_settings, setting::kClipboardClearSeconds);
+    return seconds >= 0 ? seconds
+                        : QByteArray(setting::kClipboardClearSeconds.defaultValue).toInt();
+}
+
 QStringList AppSettings::RecentFiles() const {
     QStringList files;
     for (int i = 1; i <= kRecentFileCount; ++i) {

@@ -43,6 +43,11 @@ class AppSettings {
     void LoadTimeoutSettings(int& enabled, int& minutes) const;
     void SaveTimeoutSettings(int enabled, int minutes);
 
+    // "Clipboard"/"ClearSeconds" (default 10): how long a copied password stays on the
+    // clipboard; 0 means until something else is copied. A negative or unreadable value reads as
+    // the default.
+    int ClipboardClearSeconds() const;
+
     // Absolute paths, most recent first.
     QStringList RecentFiles() const;
     // Puts `path` (made absolute) at the front, moving it there when it is already listed, and

@@ -37,6 +37,8 @@ inline constexpr AppSettingKey kFieldKey{"Store", "FieldKey", ""};
 inline constexpr AppSettingKey kCodePage{"Store", "CodePage", "1252"};
 // The recent-file list: File1 (most recent) to File10.
 inline constexpr AppSettingKey kRecentFile{"Recent File List", "File%1", ""};
+// Seconds a copied password stays on the clipboard before it is cleared; 0 keeps it there.
+inline constexpr AppSettingKey kClipboardClearSeconds{"Clipboard", "ClearSeconds", "10"};
 // The three view fonts, in BVQuillock.ini.
 inline constexpr AppSettingKey kListViewFont{"Font", "ListViewFont", ""};
 inline constexpr AppSettingKey kTreeViewFont{"Font", "TreeViewFont", ""};

@@ -22,9 +22,11 @@
 #include "commands/CommandIds.h"
 #include "frame/FileCaption.h"
 #include "frame/FileLifecycle.h"
+#include "frame/GeneratorCommand.h"
 #include "frame/ImportCommands.h"
 #include "commands/MenuBuilder.h"
 #include "frame/TreeCommands.h"
+#include "widgets/ClipboardService.h"
 #include "widgets/GuiDrawLayer.h"
 #include "widgets/GuiStyle.h"
 #include "store/HintQuestions.h"
@@ -46,7 +48,10 @@ constexpr int kListHeight = 400, kListMinimum = 300;
 }  // namespace
 
 CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
-    : QMainWindow(parent), m_doc(document), m_prompts(std::make_unique<QtPrompts>()) {
+    : QMainWindow(parent),
+      m_doc(document),
+      m_prompts(std::make_unique<QtPrompts>()),
+      m_clipboard(std::make_unique<ClipboardService>()) {
     setObjectName("mainFrame");
     setWindowTitle(QStringLiteral("Quillock"));
     setWindowIcon(QIcon(QString::fromLatin1(pictures::kAppIcon48)));
@@ -59,6 +64,8 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     m_wndToolBar->LoadToolBarImages(16, QString::fromLatin1(pictures::kToolbar16));
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     CreateStatusBar();
+    connect(m_clipboard.get(), &ClipboardService::cleared, this,
+            [this] { statusBar()->showMessage(QStringLiteral("Clipboard cleared"), 5000); });
     UpdateFileCaption();
     RegisterFrameCommands();
     ConnectViews();
@@ -272,6 +279,8 @@ void CMainFrame::CreateCommandHandlers() {
     m_files->Register(m_router);
     m_imports = std::make_unique<ImportCommands>(*this, m_doc);
     m_imports->Register(m_router);
+    m_generator = std::make_unique<GeneratorCommand>(*this);
+    m_generator->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {
@@ -284,8 +293,10 @@ void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {
 void CMainFrame::SetAppSettings(AppSettings* settings) {
     m_settings = settings;
     m_listView->SetSettings(settings);
-    if (settings)
+    if (settings) {
         SetRecentFiles(settings->RecentFiles());
+        m_clipboard->SetClearDelay(std::chrono::seconds(settings->ClipboardClearSeconds()));
+    }
 }
 
 void CMainFrame::AddToRecentFileList(const QString& path) {

@@ -20,7 +20,9 @@ namespace quillock {
 
 class AppSettings;
 class CaptionBar;
+class ClipboardService;
 class FileLifecycle;
+class GeneratorCommand;
 class ImportCommands;
 class PasswordDocument;
 class Prompts;
@@ -77,6 +79,9 @@ class CMainFrame : public QMainWindow {
     }
     void SetPrompts(std::unique_ptr<class Prompts> prompts);
     FileLifecycle& Files() { return *m_files; }
+    // The one way secrets reach the clipboard; it clears them again after the delay of the
+    // settings, and the status bar says so.
+    ClipboardService& Clipboard() { return *m_clipboard; }
     // The fonts chosen in the preferences, one per pane; a record without a face name keeps
     // the pane's font.
     void SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes);
@@ -103,6 +108,8 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<FileLifecycle> m_files;
     std::unique_ptr<ImportCommands> m_imports;
+    std::unique_ptr<ClipboardService> m_clipboard;
+    std::unique_ptr<GeneratorCommand> m_generator;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty

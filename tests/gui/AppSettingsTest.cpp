@@ -125,6 +125,22 @@ class AppSettingsTest : public QObject {
         QCOMPARE(settings->GetShowPasswords(), 1);  // the first of two entries counts
     }
 
+    void clipboardClearSeconds_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("missing") << QByteArray() << 10;
+        QTest::newRow("never") << QByteArray("[Clipboard]\nClearSeconds=0\n") << 0;
+        QTest::newRow("chosen") << QByteArray("[Clipboard]\nClearSeconds=45\n") << 45;
+        QTest::newRow("negative") << QByteArray("[Clipboard]\nClearSeconds=-3\n") << 10;
+        QTest::newRow("not a number") << QByteArray("[Clipboard]\nClearSeconds=ten\n") << 10;
+    }
+    void clipboardClearSeconds() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, seconds);
+        WriteFile(SettingsPath(), file);
+        QCOMPARE(AppSettings(SettingsPath(), FontPath()).ClipboardClearSeconds(), seconds);
+    }
+
     void fontRecordsRoundTrip() {
         LOGFONTA chosen = LogFontFromFont(QFont("DejaVu Sans Mono", 11, QFont::Bold, true));
         const QByteArray patterned = PatternedRecord();
