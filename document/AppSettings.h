@@ -42,6 +42,9 @@ class AppSettings {
     // small number of minutes is raised by the idle check, not here.
     void LoadTimeoutSettings(int& enabled, int& minutes) const;
     void SaveTimeoutSettings(int enabled, int minutes);
+    // "TimeExpiry"/"OnLock": the open file is closed when the screen locks (default 1).
+    int GetCloseOnLock() const;
+    void SetCloseOnLock(int close);
 
     // Absolute paths, most recent first.
     QStringList RecentFiles() const;

@@ -21,7 +21,9 @@
 #include "frame/CaptionBar.h"
 #include "commands/CommandIds.h"
 #include "frame/FileCaption.h"
+#include "frame/AppPreferenceCommands.h"
 #include "frame/FileLifecycle.h"
+#include "frame/IdleTimeout.h"
 #include "frame/ImportCommands.h"
 #include "commands/MenuBuilder.h"
 #include "frame/TreeCommands.h"
@@ -59,6 +61,7 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     m_wndToolBar->LoadToolBarImages(16, QString::fromLatin1(pictures::kToolbar16));
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     CreateStatusBar();
+    m_idleTimeout = std::make_unique<IdleTimeout>(*this);
     UpdateFileCaption();
     RegisterFrameCommands();
     ConnectViews();
@@ -73,6 +76,7 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     // The panes mirror the document's tree and let go of it before the window goes.
+    m_idleTimeout.reset();
     m_treeCommands.reset();
     m_files.reset();
     m_imports.reset();
@@ -272,6 +276,8 @@ void CMainFrame::CreateCommandHandlers() {
     m_files->Register(m_router);
     m_imports = std::make_unique<ImportCommands>(*this, m_doc);
     m_imports->Register(m_router);
+    m_preferences = std::make_unique<AppPreferenceCommands>(*this);
+    m_preferences->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

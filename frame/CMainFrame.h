@@ -18,9 +18,11 @@ class QSplitter;
 
 namespace quillock {
 
+class AppPreferenceCommands;
 class AppSettings;
 class CaptionBar;
 class FileLifecycle;
+class IdleTimeout;
 class ImportCommands;
 class PasswordDocument;
 class Prompts;
@@ -68,6 +70,7 @@ class CMainFrame : public QMainWindow {
     QStringList RecentFiles() const { return m_recentFiles; }
     // Where the recent-file list is kept; without settings the list lives in the window only.
     void SetAppSettings(AppSettings* settings);
+    AppSettings* Settings() const { return m_settings; }
     void AddToRecentFileList(const QString& path);
     void RemoveFromRecentFileList(const QString& path);
 
@@ -77,6 +80,8 @@ class CMainFrame : public QMainWindow {
     }
     void SetPrompts(std::unique_ptr<class Prompts> prompts);
     FileLifecycle& Files() { return *m_files; }
+    // Closes the open file after a quiet time or on screen lock; idle until started.
+    IdleTimeout& IdleMonitor() { return *m_idleTimeout; }
     // The fonts chosen in the preferences, one per pane; a record without a face name keeps
     // the pane's font.
     void SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes);
@@ -103,6 +108,8 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<FileLifecycle> m_files;
     std::unique_ptr<ImportCommands> m_imports;
+    std::unique_ptr<AppPreferenceCommands> m_preferences;
+    std::unique_ptr<IdleTimeout> m_idleTimeout;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty
