@@ -11,6 +11,7 @@
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/FileLifecycle.h"
+#include "frame/IdleTimeout.h"
 
 namespace quillock {
 
@@ -39,6 +40,15 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
     m_mainFrame = std::make_unique<CMainFrame>(*m_document);
     m_mainFrame->SetAppSettings(m_settings.get());
     m_mainFrame->SetViewFonts(m_lfTreeView, m_lfListView, m_lfNotesView);
+    IdleTimeout& idle = m_mainFrame->IdleMonitor();
+    idle.SetTimeout(m_bTimeoutEnabled, m_nTimeoutMinutes);
+    idle.SetCloseOnLock(m_settings->GetCloseOnLock() != 0);
+    // The preference dialog hands its choice to the running monitor; ours follows.
+    QObject::connect(&idle, &IdleTimeout::timeoutChanged, m_mainFrame.get(),
+                     [this](int enabled, int minutes) {
+                         m_bTimeoutEnabled = enabled;
+                         m_nTimeoutMinutes = minutes;
+                     });
     if (show) {
         m_mainFrame->showMaximized();
         // Start-up measurements stop the clock at the first shown window and end there.
@@ -49,6 +59,7 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
         // Once the window is up: the file named on the command line behind its password, or
         // else the Open dialog, so a user starts where work starts.
         QTimer::singleShot(0, m_mainFrame.get(), [this] {
+            m_mainFrame->IdleMonitor().Start();
             const QString path = TakeCommandLinePath();
             if (path.isEmpty())
                 m_mainFrame->Files().OnOpen();

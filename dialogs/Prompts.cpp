@@ -35,6 +35,10 @@ void QtPrompts::Stop(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, kTitle, text);
 }
 
+void QtPrompts::Warn(QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, kTitle, text);
+}
+
 QString QtPrompts::OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                                 const QString& defaultSuffix) {
     return RunFileDialog(parent, caption, filter, defaultSuffix, QFileDialog::AcceptOpen);

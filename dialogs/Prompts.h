@@ -18,6 +18,9 @@ public:
     virtual void Inform(QWidget* parent, const QString& text) = 0;
     // A message with the stop (critical) icon: failures and refusals.
     virtual void Stop(QWidget* parent, const QString& text) = 0;
+    // A message with the exclamation (warning) icon; prompts that have none show it as
+    // information.
+    virtual void Warn(QWidget* parent, const QString& text) { Inform(parent, text); }
     // File choices; an empty result means the user cancelled. `filter` is in Qt's form, for
     // example "Password Files (*.qlk)"; `defaultSuffix` is given without its dot.
     virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
@@ -32,6 +35,7 @@ public:
     bool AskYesNo(QWidget* parent, const QString& text) override;
     void Inform(QWidget* parent, const QString& text) override;
     void Stop(QWidget* parent, const QString& text) override;
+    void Warn(QWidget* parent, const QString& text) override;
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                          const QString& defaultSuffix) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,

@@ -192,6 +192,15 @@ int AppSettings::ClipboardClearSeconds() const {
                         : QByteArray(setting::kClipboardClearSeconds.defaultValue).toInt();
 }
 
+int AppSettings::GetCloseOnLock() const {
+    return ReadInt(*m_settings, setting::kTimeoutOnLock);
+}
+
+void AppSettings::SetCloseOnLock(int close) {
+    m_settings->setValue(setting::kTimeoutOnLock.Path(), close);
+    m_settings->sync();
+}
+
 QStringList AppSettings::RecentFiles() const {
     QStringList files;
     for (int i = 1; i <= kRecentFileCount; ++i) {

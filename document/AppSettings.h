@@ -42,6 +42,9 @@ class AppSettings {
     // small number of minutes is raised by the idle check, not here.
     void LoadTimeoutSettings(int& enabled, int& minutes) const;
     void SaveTimeoutSettings(int enabled, int minutes);
+    // "TimeExpiry"/"OnLock": the open file is closed when the screen locks (default 1).
+    int GetCloseOnLock() const;
+    void SetCloseOnLock(int close);
 
     // "Clipboard"/"ClearSeconds" (default 10): how long a copied password stays on the
     // clipboard; 0 means until something else is copied. A negative or unreadable value reads as

@@ -30,6 +30,8 @@ inline constexpr AppSettingKey kShowValues{"Status", "Show", "0"};
 // The idle timeout: on or off, and the minutes of quiet before the open file is closed.
 inline constexpr AppSettingKey kTimeoutNeeded{"TimeExpiry", "Needed", "1"};
 inline constexpr AppSettingKey kTimeoutMinutes{"TimeExpiry", "Minutes", "5"};
+// The open file is also closed when the screen locks or the computer goes to sleep (1) or not.
+inline constexpr AppSettingKey kTimeoutOnLock{"TimeExpiry", "OnLock", "1"};
 // The key the texts of password files are enciphered with; empty stands for the key every
 // file has used so far (kDefaultFieldKey). Shared with quillock-cli.
 inline constexpr AppSettingKey kFieldKey{"Store", "FieldKey", ""};

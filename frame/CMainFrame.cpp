@@ -21,8 +21,10 @@
 #include "frame/CaptionBar.h"
 #include "commands/CommandIds.h"
 #include "frame/FileCaption.h"
+#include "frame/AppPreferenceCommands.h"
 #include "frame/FileLifecycle.h"
 #include "frame/GeneratorCommand.h"
+#include "frame/IdleTimeout.h"
 #include "frame/ImportCommands.h"
 #include "commands/MenuBuilder.h"
 #include "frame/TreeCommands.h"
@@ -66,6 +68,7 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     CreateStatusBar();
     connect(m_clipboard.get(), &ClipboardService::cleared, this,
             [this] { statusBar()->showMessage(QStringLiteral("Clipboard cleared"), 5000); });
+    m_idleTimeout = std::make_unique<IdleTimeout>(*this);
     UpdateFileCaption();
     RegisterFrameCommands();
     ConnectViews();
@@ -80,6 +83,7 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     // The panes mirror the document's tree and let go of it before the window goes.
+    m_idleTimeout.reset();
     m_treeCommands.reset();
     m_files.reset();
     m_imports.reset();
@@ -281,6 +285,8 @@ void CMainFrame::CreateCommandHandlers() {
     m_imports->Register(m_router);
     m_generator = std::make_unique<GeneratorCommand>(*this);
     m_generator->Register(m_router);
+    m_preferences = std::make_unique<AppPreferenceCommands>(*this);
+    m_preferences->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

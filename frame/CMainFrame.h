@@ -18,11 +18,13 @@ class QSplitter;
 
 namespace quillock {
 
+class AppPreferenceCommands;
 class AppSettings;
 class CaptionBar;
 class ClipboardService;
 class FileLifecycle;
 class GeneratorCommand;
+class IdleTimeout;
 class ImportCommands;
 class PasswordDocument;
 class Prompts;
@@ -70,6 +72,7 @@ class CMainFrame : public QMainWindow {
     QStringList RecentFiles() const { return m_recentFiles; }
     // Where the recent-file list is kept; without settings the list lives in the window only.
     void SetAppSettings(AppSettings* settings);
+    AppSettings* Settings() const { return m_settings; }
     void AddToRecentFileList(const QString& path);
     void RemoveFromRecentFileList(const QString& path);
 
@@ -82,6 +85,8 @@ class CMainFrame : public QMainWindow {
     // The one way secrets reach the clipboard; it clears them again after the delay of the
     // settings, and the status bar says so.
     ClipboardService& Clipboard() { return *m_clipboard; }
+    // Closes the open file after a quiet time or on screen lock; idle until started.
+    IdleTimeout& IdleMonitor() { return *m_idleTimeout; }
     // The fonts chosen in the preferences, one per pane; a record without a face name keeps
     // the pane's font.
     void SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes);
@@ -110,6 +115,8 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<ImportCommands> m_imports;
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<GeneratorCommand> m_generator;
+    std::unique_ptr<AppPreferenceCommands> m_preferences;
+    std::unique_ptr<IdleTimeout> m_idleTimeout;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty

@@ -80,9 +80,13 @@ bool FileLifecycle::CloseOpenFile() {
                                                              "Close it anyway and lose the changes "
                                                              "made since it was last saved?")))
         return false;
+    DiscardOpenFile();
+    return true;
+}
+
+void FileLifecycle::DiscardOpenFile() {
     m_frame.GetTreeView()->DeleteAllNodes();
     m_doc.Close();
-    return true;
 }
 
 bool FileLifecycle::LoadFile(const QString& path, bool askPassword) {

@@ -26,6 +26,8 @@ class FileLifecycle {
     // Saves and closes the open file. Returns false when the save failed and the user chose to
     // keep the file open.
     bool CloseOpenFile();
+    // Closes the open file without writing it: what was not saved is gone.
+    void DiscardOpenFile();
     // Reads `path` into the document, behind the master password when `askPassword`. Returns
     // whether a file is open afterwards; a failure is reported and leaves no file open.
     bool LoadFile(const QString& path, bool askPassword);

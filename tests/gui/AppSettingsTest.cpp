@@ -69,6 +69,7 @@ class AppSettingsTest : public QObject {
         settings.LoadTimeoutSettings(enabled, minutes);
         QCOMPARE(enabled, 1);
         QCOMPARE(minutes, 5);
+        QCOMPARE(settings.GetCloseOnLock(), 1);
         QVERIFY(settings.RecentFiles().isEmpty());
 
         const QString defaultKey = QString::fromLatin1(kDefaultFieldKey.data());
@@ -89,6 +90,7 @@ class AppSettingsTest : public QObject {
             AppSettings settings(SettingsPath(), FontPath());
             settings.SetShowPasswords(1);
             settings.SaveTimeoutSettings(0, 3);
+            settings.SetCloseOnLock(0);
             settings.AddToRecentFileList("/home/u/My Safe.qlk");
         }
         const auto settings = Reopen();
@@ -98,11 +100,13 @@ class AppSettingsTest : public QObject {
         settings->LoadTimeoutSettings(enabled, minutes);
         QCOMPARE(enabled, 0);
         QCOMPARE(minutes, 3);  // below the idle check's minimum, kept as stored
+        QCOMPARE(settings->GetCloseOnLock(), 0);
         QCOMPARE(settings->RecentFiles(), QStringList{"/home/u/My Safe.qlk"});
 
         const QString text = FileText(SettingsPath());
-        for (const char* line : {"[Status]\nShow=1\n", "[TimeExpiry]\nMinutes=3\nNeeded=0\n",
-                                 "[Recent File List]\nFile1=/home/u/My Safe.qlk\n"}) {
+        for (const char* line :
+             {"[Status]\nShow=1\n", "[TimeExpiry]\nMinutes=3\nNeeded=0\nOnLock=0\n",
+              "[Recent File List]\nFile1=/home/u/My Safe.qlk\n"}) {
             QVERIFY2(text.contains(line), qPrintable(text));
         }
     }

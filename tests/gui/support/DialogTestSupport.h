@@ -47,6 +47,7 @@ class ScriptedPrompts : public Prompts {
     }
     void Inform(QWidget*, const QString& text) override { log << "info: " + text; }
     void Stop(QWidget*, const QString& text) override { log << "stop: " + text; }
+    void Warn(QWidget*, const QString& text) override { log << "warn: " + text; }
     QString OpenFileName(QWidget*, const QString&, const QString& filter,
                          const QString& suffix) override {
         log << "open: " + filter + " ." + suffix;
