@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "widgets/DialogButtons.h"
-#include "document/FileText.h"
+#include "dialogs/FieldCheck.h"
 #include "dialogs/Prompts.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
 
 namespace quillock {
@@ -52,11 +52,8 @@ void CChangePasswordDlg::SetCurrentPassword(const std::string& password) {
 }
 
 void CChangePasswordDlg::accept() {
-    const auto old = ToFileText(m_pOldEdit->text());
+    const auto old = FieldFileText(m_prompts, this, m_pOldEdit, QStringLiteral("old password"));
     if (!old) {
-        m_prompts.Inform(this, UnstorableTextMessage(QStringLiteral("old password")));
-        m_pOldEdit->setFocus();
-        m_pOldEdit->selectAll();
         return;
     }
     m_strOldPassword = *old;
@@ -67,27 +64,23 @@ void CChangePasswordDlg::accept() {
         return;
     }
 
-    const auto typedNew = ToFileText(m_pNewEdit->text());
+    const auto typedNew =
+        FieldFileText(m_prompts, this, m_pNewEdit, QStringLiteral("new password"));
     if (!typedNew) {
-        m_prompts.Inform(this, UnstorableTextMessage(QStringLiteral("new password")));
-        m_pNewEdit->setFocus();
-        m_pNewEdit->selectAll();
         return;
     }
-    const auto confirm = ToFileText(m_pConfirmEdit->text());
+    const auto confirm =
+        FieldFileText(m_prompts, this, m_pConfirmEdit, QStringLiteral("confirm new password"));
     if (!confirm) {
-        m_prompts.Inform(this, UnstorableTextMessage(QStringLiteral("confirm new password")));
-        m_pConfirmEdit->setFocus();
-        m_pConfirmEdit->selectAll();
         return;
     }
     m_strConfirmPassword = *confirm;
     if (*typedNew != m_strConfirmPassword) {
-        m_prompts.Inform(this,
-                         QStringLiteral("The new password and confirm new password do not match."));
-        m_pNewEdit->clear();
+        // Both are typed again, from the first.
+        RefuseField(m_prompts, this,
+                    QStringLiteral("The new password and confirm new password do not match."),
+                    m_pNewEdit, Refocus::Clear);
         m_pConfirmEdit->clear();
-        m_pNewEdit->setFocus();
         return;
     }
     m_strNewPassword = *typedNew;

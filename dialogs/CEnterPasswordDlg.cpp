@@ -9,9 +9,10 @@
 #include <QVBoxLayout>
 
 #include "dialogs/CHintQuestionDlg.h"
-#include "widgets/DialogButtons.h"
-#include "document/FileText.h"
+#include "dialogs/FieldCheck.h"
 #include "dialogs/Prompts.h"
+#include "document/FileText.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
 
 namespace quillock {
@@ -67,19 +68,16 @@ void CEnterPasswordDlg::SetShowHintButton(bool show) {
 
 void CEnterPasswordDlg::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
-        m_nAttempts = 0;
+        m_attempts.Reset();
         m_pPasswordEdit->setFocus();
     }
     QDialog::showEvent(event);
 }
 
 void CEnterPasswordDlg::accept() {
-    const auto typed = ToFileText(m_pPasswordEdit->text());
+    const auto typed = FieldFileText(m_prompts, this, m_pPasswordEdit, QStringLiteral("password"));
     if (!typed) {
         // No stored password can hold such a character, so this is no guess: it costs no attempt.
-        m_prompts.Inform(this, UnstorableTextMessage(QStringLiteral("password")));
-        m_pPasswordEdit->setFocus();
-        m_pPasswordEdit->selectAll();
         return;
     }
     if (*typed == m_strExpectedPassword) {
@@ -88,15 +86,8 @@ void CEnterPasswordDlg::accept() {
         QDialog::accept();
         return;
     }
-    ++m_nAttempts;
-    if (m_nAttempts < kMaxAttempts) {
-        m_prompts.Inform(this, QStringLiteral("You have entered a Wrong Password."));
-        m_pPasswordEdit->clear();
-        m_pPasswordEdit->setFocus();
-        return;
-    }
-    m_prompts.Stop(this, QStringLiteral("Too many attempts, unauthorized user !"));
-    reject();
+    m_attempts.CountWrong(m_prompts, this, m_pPasswordEdit,
+                          QStringLiteral("You have entered a Wrong Password."));
 }
 
 void CEnterPasswordDlg::OnHint() {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "dialogs/AttemptCounter.h"
+
 class QLineEdit;
 class QPushButton;
 
@@ -18,8 +20,6 @@ class Prompts;
 class CEnterPasswordDlg : public QDialog {
     Q_OBJECT
   public:
-    static constexpr int kMaxAttempts = 3;
-
     explicit CEnterPasswordDlg(Prompts& prompts, QWidget* parent = nullptr);
 
     // The password that lets the user in, compared byte for byte.
@@ -32,7 +32,7 @@ class CEnterPasswordDlg : public QDialog {
     bool isHintButtonShown() const { return m_bShowHint; }
 
     // Wrong passwords given since the dialog opened.
-    int attempts() const { return m_nAttempts; }
+    int attempts() const { return m_attempts.count(); }
     // After OK: the password typed (the expected one when the hint let the user in).
     const std::string& password() const { return m_strPassword; }
     // After OK: true when the hint question, not the password, let the user in.
@@ -51,7 +51,7 @@ class CEnterPasswordDlg : public QDialog {
     std::string m_strHintQuestion;
     std::string m_strHintAnswer;
     bool m_bShowHint = false;
-    int m_nAttempts = 0;
+    AttemptCounter m_attempts;
     std::string m_strPassword;
     bool m_bEnteredByHint = false;
 

@@ -10,12 +10,13 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "document/AppPaths.h"
-#include "widgets/DialogButtons.h"
-#include "document/FileText.h"
+#include "dialogs/FieldCheck.h"
 #include "dialogs/Prompts.h"
-#include "widgets/DialogTheme.h"
+#include "document/AppPaths.h"
+#include "document/FileText.h"
 #include "store/HintQuestions.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/DialogTheme.h"
 
 namespace quillock {
 
@@ -97,7 +98,7 @@ void CHintQuestionDlg::SetExpectedAnswer(const std::string& answer) {
 
 void CHintQuestionDlg::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
-        m_nAttempts = 0;
+        m_attempts.Reset();
         if (m_bSetMode) {
             m_pQuestionBox->setFocus();
         } else {
@@ -109,17 +110,14 @@ void CHintQuestionDlg::showEvent(QShowEvent* event) {
 
 void CHintQuestionDlg::accept() {
     if (m_bSetMode) {
-        const auto question = ToFileText(m_pQuestionBox->currentText());
+        const auto question =
+            FieldFileText(m_prompts, this, m_pQuestionBox, QStringLiteral("hint question"));
         if (!question) {
-            m_prompts.Inform(this, UnstorableTextMessage(QStringLiteral("hint question")));
-            m_pQuestionBox->setFocus();
             return;
         }
-        const auto answer = ToFileText(m_pAnswerEdit->text());
+        const auto answer =
+            FieldFileText(m_prompts, this, m_pAnswerEdit, QStringLiteral("hint answer"));
         if (!answer) {
-            m_prompts.Inform(this, UnstorableTextMessage(QStringLiteral("hint answer")));
-            m_pAnswerEdit->setFocus();
-            m_pAnswerEdit->selectAll();
             return;
         }
         m_strQuestion = *question;
@@ -128,12 +126,10 @@ void CHintQuestionDlg::accept() {
         return;
     }
 
-    const auto answer = ToFileText(m_pAnswerEdit->text());
+    const auto answer =
+        FieldFileText(m_prompts, this, m_pAnswerEdit, QStringLiteral("hint answer"));
     if (!answer) {
         // Not a wrong answer, only one that no file could hold: it costs no attempt.
-        m_prompts.Inform(this, UnstorableTextMessage(QStringLiteral("hint answer")));
-        m_pAnswerEdit->setFocus();
-        m_pAnswerEdit->selectAll();
         return;
     }
     if (*answer == m_strExpectedAnswer) {
@@ -141,15 +137,8 @@ void CHintQuestionDlg::accept() {
         QDialog::accept();
         return;
     }
-    ++m_nAttempts;
-    if (m_nAttempts < kMaxAttempts) {
-        m_prompts.Inform(this, QStringLiteral("Answer to the Hint Question is wrong."));
-        m_pAnswerEdit->clear();
-        m_pAnswerEdit->setFocus();
-        return;
-    }
-    m_prompts.Stop(this, QStringLiteral("Too many attempts, unauthorized user !"));
-    reject();
+    m_attempts.CountWrong(m_prompts, this, m_pAnswerEdit,
+                          QStringLiteral("Answer to the Hint Question is wrong."));
 }
 
 }  // namespace quillock

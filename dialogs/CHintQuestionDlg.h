@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "dialogs/AttemptCounter.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -19,8 +21,6 @@ class Prompts;
 class CHintQuestionDlg : public QDialog {
     Q_OBJECT
   public:
-    static constexpr int kMaxAttempts = 3;
-
     explicit CHintQuestionDlg(Prompts& prompts, QWidget* parent = nullptr);
 
     // The ready-made questions of the hint-question list in use, as the user reads them. The
@@ -38,7 +38,7 @@ class CHintQuestionDlg : public QDialog {
     // The answer that answer mode accepts, compared byte for byte.
     void SetExpectedAnswer(const std::string& answer);
 
-    int attempts() const { return m_nAttempts; }
+    int attempts() const { return m_attempts.count(); }
     // After OK: the question in the box and the typed answer.
     const std::string& question() const { return m_strQuestion; }
     const std::string& answer() const { return m_strAnswer; }
@@ -51,7 +51,7 @@ class CHintQuestionDlg : public QDialog {
   private:
     Prompts& m_prompts;
     bool m_bSetMode = false;
-    int m_nAttempts = 0;
+    AttemptCounter m_attempts;
     std::string m_strExpectedAnswer;
     std::string m_strQuestion;
     std::string m_strAnswer;

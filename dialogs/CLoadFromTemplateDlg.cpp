@@ -8,31 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/DialogButtons.h"
+#include "dialogs/PathRow.h"
 #include "dialogs/Prompts.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
 
 namespace quillock {
-namespace {
-
-// A read-only path field: paths come only from the file dialogs behind the browse buttons.
-QLineEdit* MakePathEdit(QWidget* parent, const char* name, const QString& placeholder) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::ClickFocus);
-    edit->setPlaceholderText(placeholder);
-    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 50);
-    return edit;
-}
-
-void ShowPath(QLineEdit* edit, const QString& path) {
-    edit->setText(path);
-    edit->setToolTip(path);
-    edit->setCursorPosition(0);
-}
-
-}  // namespace
 
 CLoadFromTemplateDlg::CLoadFromTemplateDlg(Prompts& prompts, QWidget* parent)
     : QDialog(parent), m_prompts(prompts) {
@@ -44,31 +25,24 @@ CLoadFromTemplateDlg::CLoadFromTemplateDlg(Prompts& prompts, QWidget* parent)
                              this);
     intro->setWordWrap(true);
 
-    m_pNewFileEdit =
-        MakePathEdit(this, "newFilePath", QStringLiteral("Choose where to save the new file"));
-    auto* browseNewFile = new QPushButton(QStringLiteral("&Browse..."), this);
-    browseNewFile->setObjectName("browseNewFile");
-    browseNewFile->setAutoDefault(false);
-    browseNewFile->setAccessibleName(QStringLiteral("Browse for the new file"));
-    connect(browseNewFile, &QPushButton::clicked, this, &CLoadFromTemplateDlg::OnBrowseNewFile);
-    auto* newFileRow = new QHBoxLayout;
-    newFileRow->addWidget(m_pNewFileEdit, 1);
-    newFileRow->addWidget(browseNewFile);
+    const PathRow newFile =
+        PathRow::Make(this, "newFilePath", QStringLiteral("Choose where to save the new file"),
+                      QStringLiteral("&Browse..."), "browseNewFile");
+    m_pNewFileEdit = newFile.edit;
+    newFile.browse->setAccessibleName(QStringLiteral("Browse for the new file"));
+    connect(newFile.browse, &QPushButton::clicked, this, &CLoadFromTemplateDlg::OnBrowseNewFile);
 
-    m_pTemplateEdit =
-        MakePathEdit(this, "templatePath", QStringLiteral("Choose the template to start from"));
-    auto* browseTemplate = new QPushButton(QStringLiteral("Br&owse..."), this);
-    browseTemplate->setObjectName("browseTemplate");
-    browseTemplate->setAutoDefault(false);
-    browseTemplate->setAccessibleName(QStringLiteral("Browse for the template"));
-    connect(browseTemplate, &QPushButton::clicked, this, &CLoadFromTemplateDlg::OnBrowseTemplate);
-    auto* templateRow = new QHBoxLayout;
-    templateRow->addWidget(m_pTemplateEdit, 1);
-    templateRow->addWidget(browseTemplate);
+    const PathRow templateFile =
+        PathRow::Make(this, "templatePath", QStringLiteral("Choose the template to start from"),
+                      QStringLiteral("Br&owse..."), "browseTemplate");
+    m_pTemplateEdit = templateFile.edit;
+    templateFile.browse->setAccessibleName(QStringLiteral("Browse for the template"));
+    connect(templateFile.browse, &QPushButton::clicked, this,
+            &CLoadFromTemplateDlg::OnBrowseTemplate);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("New file:"), newFileRow);
-    form->addRow(QStringLiteral("Template:"), templateRow);
+    form->addRow(QStringLiteral("New file:"), newFile.layout);
+    form->addRow(QStringLiteral("Template:"), templateFile.layout);
 
     auto* buttons = MakeOkCancelButtons(this);
 
@@ -77,7 +51,7 @@ CLoadFromTemplateDlg::CLoadFromTemplateDlg(Prompts& prompts, QWidget* parent)
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    browseNewFile->setFocus();
+    newFile.browse->setFocus();
     ApplyDialogTheme(this);
 }
 
@@ -89,7 +63,7 @@ void CLoadFromTemplateDlg::OnBrowseNewFile() {
         return;
     }
     m_strNewFilePath = chosen;
-    ShowPath(m_pNewFileEdit, chosen);
+    PathRow::ShowPath(m_pNewFileEdit, chosen);
 }
 
 void CLoadFromTemplateDlg::OnBrowseTemplate() {
@@ -100,7 +74,7 @@ void CLoadFromTemplateDlg::OnBrowseTemplate() {
         return;
     }
     m_strTemplatePath = chosen;
-    ShowPath(m_pTemplateEdit, chosen);
+    PathRow::ShowPath(m_pTemplateEdit, chosen);
 }
 
 void CLoadFromTemplateDlg::accept() {

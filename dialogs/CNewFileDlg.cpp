@@ -9,31 +9,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <optional>
-
 #include "dialogs/CHintQuestionDlg.h"
-#include "widgets/DialogButtons.h"
-#include "document/FileText.h"
+#include "dialogs/FieldCheck.h"
+#include "dialogs/PathRow.h"
 #include "dialogs/Prompts.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
 
 namespace quillock {
 
 CNewFileDlg::CNewFileDlg(Prompts& prompts, QWidget* parent) : QDialog(parent), m_prompts(prompts) {
-    m_pPathEdit = new QLineEdit(this);
-    m_pPathEdit->setObjectName("path");
-    // The path comes only from the browse button, so the file dialog has checked it.
-    m_pPathEdit->setReadOnly(true);
-    m_pPathEdit->setFocusPolicy(Qt::ClickFocus);
-    m_pPathEdit->setPlaceholderText(QStringLiteral("Choose where to save it with Browse"));
-    m_pPathEdit->setMinimumWidth(m_pPathEdit->fontMetrics().averageCharWidth() * 50);
-    auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
-    browse->setObjectName("browse");
-    browse->setAutoDefault(false);
-    connect(browse, &QPushButton::clicked, this, &CNewFileDlg::OnBrowse);
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(m_pPathEdit, 1);
-    pathRow->addWidget(browse);
+    const PathRow pathRow =
+        PathRow::Make(this, "path", QStringLiteral("Choose where to save it with Browse"),
+                      QStringLiteral("&Browse..."), "browse");
+    m_pPathEdit = pathRow.edit;
+    connect(pathRow.browse, &QPushButton::clicked, this, &CNewFileDlg::OnBrowse);
 
     m_pPasswordEdit = new QLineEdit(this);
     m_pPasswordEdit->setObjectName("password");
@@ -54,7 +44,7 @@ CNewFileDlg::CNewFileDlg(Prompts& prompts, QWidget* parent) : QDialog(parent), m
     hintNote->setWordWrap(true);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("File:"), pathRow);
+    form->addRow(QStringLiteral("File:"), pathRow.layout);
     form->addRow(QStringLiteral("&Password:"), m_pPasswordEdit);
     form->addRow(QStringLiteral("&Confirm password:"), m_pConfirmEdit);
     form->addRow(hintNote);
@@ -68,7 +58,7 @@ CNewFileDlg::CNewFileDlg(Prompts& prompts, QWidget* parent) : QDialog(parent), m
     layout->addWidget(buttons);
 
     // Where the file goes is the first thing to settle.
-    browse->setFocus();
+    pathRow.browse->setFocus();
     SetTemplateFlag(false);
     ApplyDialogTheme(this);
 }
@@ -90,9 +80,7 @@ void CNewFileDlg::OnBrowse() {
     if (chosen.isEmpty()) {
         return;
     }
-    m_pPathEdit->setText(chosen);
-    m_pPathEdit->setToolTip(chosen);
-    m_pPathEdit->setCursorPosition(0);
+    PathRow::ShowPath(m_pPathEdit, chosen);
     m_pPasswordEdit->setFocus();
 }
 
@@ -102,34 +90,35 @@ void CNewFileDlg::accept() {
         return;
     }
 
-    struct Field {
-        QWidget* widget;
-        QString text;
-        const char* what;
-        std::string* target;
-    };
-    const Field fields[] = {
-        {m_pPasswordEdit, m_pPasswordEdit->text(), "password", &m_strPassword},
-        {m_pConfirmEdit, m_pConfirmEdit->text(), "confirm password", &m_strConfirmPassword},
-        {m_pQuestionBox, m_pQuestionBox->currentText(), "hint question", &m_strQuestion},
-        {m_pAnswerEdit, m_pAnswerEdit->text(), "hint answer", &m_strAnswer},
-    };
-    for (const Field& field : fields) {
-        const auto bytes = ToFileText(field.text);
-        if (!bytes) {
-            m_prompts.Inform(this, UnstorableTextMessage(QString::fromLatin1(field.what)));
-            field.widget->setFocus();
-            return;
-        }
-        *field.target = *bytes;
-    }
-
-    if (m_strConfirmPassword != m_strPassword) {
-        m_prompts.Inform(this, QStringLiteral("Password and Confirm Password do not match."));
-        m_pConfirmEdit->setFocus();
-        m_pConfirmEdit->selectAll();
+    // A refused text keeps its place in the field, unselected.
+    const auto password =
+        FieldFileText(m_prompts, this, m_pPasswordEdit, QStringLiteral("password"), Refocus::Focus);
+    if (!password) {
         return;
     }
+    const auto confirm = FieldFileText(m_prompts, this, m_pConfirmEdit,
+                                       QStringLiteral("confirm password"), Refocus::Focus);
+    if (!confirm) {
+        return;
+    }
+    const auto question =
+        FieldFileText(m_prompts, this, m_pQuestionBox, QStringLiteral("hint question"));
+    if (!question) {
+        return;
+    }
+    const auto answer = FieldFileText(m_prompts, this, m_pAnswerEdit, QStringLiteral("hint answer"),
+                                      Refocus::Focus);
+    if (!answer) {
+        return;
+    }
+    if (*confirm != *password) {
+        RefuseField(m_prompts, this, QStringLiteral("Password and Confirm Password do not match."),
+                    m_pConfirmEdit, Refocus::SelectAll);
+        return;
+    }
+    m_strPassword = *password;
+    m_strQuestion = *question;
+    m_strAnswer = *answer;
     m_strPath = m_pPathEdit->text();
     QDialog::accept();
 }

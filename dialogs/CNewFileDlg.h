@@ -39,7 +39,6 @@ class CNewFileDlg : public QDialog {
     bool m_bTemplate = false;
     QString m_strPath;
     std::string m_strPassword;
-    std::string m_strConfirmPassword;
     std::string m_strQuestion;
     std::string m_strAnswer;
 

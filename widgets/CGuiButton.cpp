@@ -2,9 +2,8 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
+#include "widgets/FocusFrame.h"
 #include "widgets/GuiDrawLayer.h"
 #include "widgets/GuiStyle.h"
 
@@ -96,12 +95,7 @@ void CGuiButton::paintEvent(QPaintEvent* event) {
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(content, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(3, 3, -3, -3);
-        QWidget::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
+    DrawFocusFrame(painter, this, rect().adjusted(3, 3, -3, -3));
 }
 
 }  // namespace quillock

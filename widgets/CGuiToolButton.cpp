@@ -2,9 +2,8 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
+#include "widgets/FocusFrame.h"
 #include "widgets/GuiDrawLayer.h"
 
 namespace quillock {
@@ -187,12 +186,7 @@ void CGuiToolButton::paintEvent(QPaintEvent* /*event*/) {
         }
     }
 
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = area.adjusted(2, 2, -2, -2);
-        QWidget::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
+    DrawFocusFrame(painter, this, area.adjusted(2, 2, -2, -2));
 }
 
 }  // namespace quillock

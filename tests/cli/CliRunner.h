@@ -4,15 +4,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -25,32 +25,13 @@ struct RunResult {
     std::string err;
 };
 
-// A fresh directory for one test, removed with everything in it afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillock-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-    std::string path() const { return m_path.string(); }
-
-  private:
-    std::filesystem::path m_path;
-};
+using quillock::testing_support::TempDir;
 
 // An empty configuration directory: the program finds no settings file there and takes the
 // defaults, whatever the settings of the user running the tests.
 inline const std::string& EmptyConfigHome() {
-    static const TempDir dir;
-    static const std::string path = dir.path();
+    static const TempDir dir("quillock-cli");
+    static const std::string path = dir.path().string();
     return path;
 }
 

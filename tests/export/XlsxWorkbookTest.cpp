@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include "store/AtomicFile.h"
 #include "store/ExportError.h"
 #include "store/TreeOperations.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -33,17 +33,10 @@ PasswordNode Node(const std::string& title, NodeKind kind, const std::string& no
 
 class XlsxWorkbookTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quillock-xlsx-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Path(const std::string& name) const { return m_dir / name; }
     std::vector<std::string> FilesInDir() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
+        for (const auto& entry : fs::directory_iterator(m_dir.path()))
             names.push_back(entry.path().filename().string());
         return names;
     }
@@ -92,7 +85,7 @@ class XlsxWorkbookTest : public ::testing::Test {
         return lines;
     }
 
-    fs::path m_dir;
+    testing_support::TempDir m_dir{"quillock-xlsx"};
 };
 
 TEST_F(XlsxWorkbookTest, WrittenWorkbookReadsBackAsExported) {

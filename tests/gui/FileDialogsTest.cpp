@@ -10,13 +10,16 @@
 #include <functional>
 #include <string>
 
-#include "document/AppPaths.h"
+#include <memory>
+
+#include "dialogs/CChangePasswordDlg.h"
 #include "dialogs/CEnterPasswordDlg.h"
 #include "dialogs/CHintQuestionDlg.h"
 #include "dialogs/CNewFileDlg.h"
-#include "document/FileText.h"
 #include "dialogs/PasswordPromptDialogs.h"
 #include "dialogs/Prompts.h"
+#include "document/AppPaths.h"
+#include "document/FileText.h"
 #include "store/HintQuestions.h"
 #include "support/DialogTestSupport.h"
 
@@ -54,6 +57,8 @@ class FileDialogsTest : public QObject {
     void hintRecovery_data();
     void hintRecovery();
     void unstorableTextIsRefusedWithoutCostingAnAttempt();
+    void refusedFieldGetsTheFocusBack_data();
+    void refusedFieldGetsTheFocusBack();
 
     void newFileChecksPathThenConfirmation_data();
     void newFileChecksPathThenConfirmation();
@@ -228,6 +233,116 @@ void FileDialogsTest::unstorableTextIsRefusedWithoutCostingAnAttempt() {
     QVERIFY(newFile.isVisible());
     QCOMPARE(prompts.log, (QStringList{"save: Password Files (*.qlk) .qlk",
                                        "info: " + UnstorableTextMessage("hint question")}));
+}
+
+void FileDialogsTest::refusedFieldGetsTheFocusBack_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("typed");  // "field=text", filled in in this order
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");  // the field that has the focus afterwards
+    QTest::addColumn<bool>("selected");  // its text selected, to be typed over
+    QTest::addColumn<QString>("left");   // its text afterwards
+
+    const QString tick = QString::fromUtf8("✓");
+    const auto unstorable = [](const char* what) {
+        return "info: " + UnstorableTextMessage(QString::fromLatin1(what));
+    };
+    QTest::newRow("enter: unstorable password")
+        << "enter" << QStringList{"password=" + tick} << unstorable("password") << "password"
+        << true << tick;
+    QTest::newRow("enter: wrong password") << "enter" << QStringList{"password=x"} << kWrongPassword
+                                           << "password" << false << QString();
+    QTest::newRow("change: unstorable old password")
+        << "change" << QStringList{"oldPassword=" + tick} << unstorable("old password")
+        << "oldPassword" << true << tick;
+    QTest::newRow("change: unstorable new password")
+        << "change" << QStringList{"oldPassword=" + kTypedPassword, "newPassword=" + tick}
+        << unstorable("new password") << "newPassword" << true << tick;
+    QTest::newRow("change: unstorable confirmation")
+        << "change"
+        << QStringList{"oldPassword=" + kTypedPassword, "newPassword=n", "confirmPassword=" + tick}
+        << unstorable("confirm new password") << "confirmPassword" << true << tick;
+    QTest::newRow("hint set: unstorable question")
+        << "hint set" << QStringList{"question=" + tick} << unstorable("hint question")
+        << "question" << false << tick;
+    QTest::newRow("hint set: unstorable answer")
+        << "hint set" << QStringList{"question=q", "answer=" + tick} << unstorable("hint answer")
+        << "answer" << true << tick;
+    QTest::newRow("hint answer: unstorable answer")
+        << "hint answer" << QStringList{"answer=" + tick} << unstorable("hint answer") << "answer"
+        << true << tick;
+    QTest::newRow("hint answer: wrong answer") << "hint answer" << QStringList{"answer=x"}
+                                               << kWrongAnswer << "answer" << false << QString();
+    QTest::newRow("new file: unstorable password")
+        << "new file" << QStringList{"password=" + tick} << unstorable("password") << "password"
+        << false << tick;
+    QTest::newRow("new file: unstorable confirmation")
+        << "new file" << QStringList{"password=p", "confirm=" + tick}
+        << unstorable("confirm password") << "confirm" << false << tick;
+    QTest::newRow("new file: unstorable answer")
+        << "new file" << QStringList{"answer=" + tick} << unstorable("hint answer") << "answer"
+        << false << tick;
+    QTest::newRow("new file: confirmation differs")
+        << "new file" << QStringList{"password=p", "confirm=q"}
+        << "info: Password and Confirm Password do not match."
+        << "confirm" << true << "q";
+}
+
+void FileDialogsTest::refusedFieldGetsTheFocusBack() {
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QFETCH(bool, selected);
+    QFETCH(QString, left);
+
+    ScriptedPrompts prompts;
+    std::unique_ptr<QDialog> shown;
+    if (dialog == "enter") {
+        auto enter = std::make_unique<CEnterPasswordDlg>(prompts);
+        enter->SetExpectedPassword(kPassword);
+        shown = std::move(enter);
+    } else if (dialog == "change") {
+        auto change = std::make_unique<CChangePasswordDlg>(prompts);
+        change->SetCurrentPassword(kPassword);
+        shown = std::move(change);
+    } else if (dialog.startsWith("hint")) {
+        auto hint = std::make_unique<CHintQuestionDlg>(prompts);
+        hint->SetSetMode(dialog == "hint set");
+        hint->SetExpectedAnswer(kAnswer);
+        shown = std::move(hint);
+    } else {
+        shown = std::make_unique<CNewFileDlg>(prompts);
+        prompts.files = QStringList{"/tmp/new.qlk"};
+    }
+    shown->show();
+    if (dialog == "new file") {
+        Click(shown.get(), "browse");
+        prompts.log.clear();
+    }
+    for (const QString& entry : typed) {
+        const QString name = entry.section('=', 0, 0);
+        const QString text = entry.section('=', 1);
+        if (name == "question") {
+            QuestionBox(shown.get())->setEditText(text);
+        } else {
+            Edit(shown.get(), name.toLatin1().constData())->setText(text);
+        }
+    }
+    ClickOk(shown.get());
+
+    QVERIFY(shown->isVisible());
+    QCOMPARE(prompts.log, QStringList{message});
+    QWidget* field = shown->findChild<QWidget*>(focus);
+    QVERIFY(field != nullptr);
+    QWidget* focused = shown->focusWidget();
+    QVERIFY(focused == field || field->isAncestorOf(focused));
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (edit == nullptr) {
+        edit = qobject_cast<QComboBox*>(field)->lineEdit();
+    }
+    QCOMPARE(edit->hasSelectedText(), selected);
+    QCOMPARE(edit->text(), left);
 }
 
 void FileDialogsTest::newFileChecksPathThenConfirmation_data() {

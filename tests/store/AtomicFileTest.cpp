@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -16,6 +15,7 @@
 #include "store/FileLock.h"
 #include "store/PasswordFile.h"
 #include "store/StoreError.h"
+#include "tests/support/TempDir.h"
 
 namespace quillock {
 namespace {
@@ -24,15 +24,9 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("quillock-atomic-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Path(const std::string& name) const { return m_dir / name; }
     std::size_t FilesInDir() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir), {}));
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_dir.path()), {}));
     }
     static mode_t Mode(const std::string& path) {
         struct stat st {};
@@ -60,7 +54,7 @@ class AtomicFileTest : public ::testing::Test {
         return threw;
     }
 
-    fs::path m_dir;
+    testing_support::TempDir m_dir{"quillock-atomic"};
 };
 
 TEST_F(AtomicFileTest, NewFilesAreOwnerOnlyExistingFilesKeepTheirModeAndLinksAreFollowed) {

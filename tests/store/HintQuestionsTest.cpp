@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/HintQuestions.h"
+#include "tests/support/TempDir.h"
 
 namespace quillock {
 namespace {
@@ -14,15 +15,10 @@ namespace fs = std::filesystem;
 
 class HintQuestionsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        m_base = fs::temp_directory_path() / ("quillock-hints-" + std::to_string(::getpid()));
-        fs::remove_all(m_base);
-        fs::create_directories(m_base / "program");
-    }
-    void TearDown() override { fs::remove_all(m_base); }
-    std::string Dir(const char* name) const { return (m_base / name).string(); }
+    void SetUp() override { fs::create_directories(m_base.path() / "program"); }
+    std::string Dir(const char* name) const { return m_base / name; }
 
-    fs::path m_base;
+    testing_support::TempDir m_base{"quillock-hints"};
 };
 
 TEST_F(HintQuestionsTest, FirstStartWritesTheFifteenQuestionsAndAnEditedListIsKept) {

@@ -10,11 +10,11 @@
 #include "store/Import.h"
 #include "store/PasswordFile.h"
 #include "store/StoreError.h"
+#include "tests/support/TempDir.h"
 
 namespace quillock {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace testing_support;
 
 struct Columns {
@@ -120,17 +120,14 @@ TEST(ImportDelimited, TextIsStoredInTheFilesCodePage) {
 class ImportPasswordFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("quillock-import-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
         WritePasswordFile(Source(), m_source.tree,
                           FileSettings::NewFile("source pw", "Pet?", "Rex"));
         m_root = Add(m_open, nullptr, "Open file", NodeKind::Root);
         m_category = Add(m_open, m_root, "Imported here", NodeKind::Category);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-    std::string Source() const { return (m_dir / "source.qlk").string(); }
+    std::string Source() const { return m_dir / "source.qlk"; }
 
-    fs::path m_dir;
+    TempDir m_dir{"quillock-import"};
     SampleTree m_source;
     RecordTree m_open;
     TreeNode* m_root = nullptr;
@@ -168,10 +165,8 @@ TEST_F(ImportPasswordFileTest, CancelOrDamageImportsNothing) {
     EXPECT_THROW(
         ImportPasswordFile(Source(), m_open, m_root, [](const FileSettings&) { return true; }),
         StoreError);
-    EXPECT_THROW(ImportPasswordFile((m_dir / "missing.qlk").string(), m_open, m_root, {}),
-                 StoreError);
-    EXPECT_THROW(ImportDelimitedFile((m_dir / "missing.csv").string(), m_open, m_root, ","),
-                 StoreError);
+    EXPECT_THROW(ImportPasswordFile(m_dir / "missing.qlk", m_open, m_root, {}), StoreError);
+    EXPECT_THROW(ImportDelimitedFile(m_dir / "missing.csv", m_open, m_root, ","), StoreError);
     EXPECT_EQ(Shape(m_open.Top()), before);
     EXPECT_EQ(m_open.Count(), 2u);
 }

@@ -20,29 +20,15 @@
 #include "store/PasswordFile.h"
 #include "store/PasswordFileReader.h"
 #include "store/StoreError.h"
+#include "tests/support/TempDir.h"
 
 namespace quillock {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace testing_support;
 
 const PasswordPrompt kAccept = [](const FileSettings&) { return true; };
-
-class TempDir {
-  public:
-    TempDir()
-        : m_path(fs::temp_directory_path() / ("quillock-test-" + std::to_string(::getpid()))) {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-  private:
-    fs::path m_path;
-};
 
 // The (group, parent group) pair of every record of a file, in file order.
 std::vector<std::pair<int, int>> GroupNumbers(const std::string& bytes) {

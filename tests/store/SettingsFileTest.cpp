@@ -11,11 +11,10 @@
 #include "store/CodePage.h"
 #include "store/SettingsFile.h"
 #include "store/StoreSettings.h"
+#include "tests/support/TempDir.h"
 
 namespace quillock {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Entry {
     std::string section;
@@ -87,19 +86,12 @@ TEST(SettingsFile, SharedSettingsFallBackToTheirDefaults) {
 
 class SettingsFileOnDisk : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quillock-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
+    testing_support::TempDir dir{"quillock-settings"};
 };
 
 TEST_F(SettingsFileOnDisk, WhatCannotBeReadHasNoEntries) {
     EXPECT_EQ(SettingsFile::Load(dir / "missing.conf").Count(), 0u);
-    EXPECT_EQ(SettingsFile::Load(dir).Count(), 0u);  // a directory in its place
+    EXPECT_EQ(SettingsFile::Load(dir.path()).Count(), 0u);  // a directory in its place
 
     // A damaged file: whatever it holds, reading it neither throws nor crashes.
     std::mt19937 rng(7);
@@ -117,7 +109,7 @@ TEST_F(SettingsFileOnDisk, WhatCannotBeReadHasNoEntries) {
     std::ofstream(dir / "good.conf") << "[Store]\nCodePage=1251\n";
     const SettingsFile good = SettingsFile::Load(dir / "good.conf");
     EXPECT_EQ(good.Value(kCodePageSetting), "1251");
-    EXPECT_EQ(good.path(), dir / "good.conf");
+    EXPECT_EQ(good.path(), dir.path() / "good.conf");
 }
 
 TEST(SettingsFile, DefaultPathFollowsXdgConfigHome) {
