@@ -33,6 +33,9 @@ inline constexpr SettingKey kFieldKey{"Store", "FieldKey", ""};
 inline constexpr SettingKey kCodePage{"Store", "CodePage", "1252"};
 // The recent-file list: File1 (most recent) to File10.
 inline constexpr SettingKey kRecentFile{"Recent File List", "File%1", ""};
+// The warning before an export to a workbook, which holds the passwords in clear: shown (0) or
+// not any more (1, "Do not show again").
+inline constexpr SettingKey kHideExportWarning{"Export", "HideWarning", "0"};
 // The three view fonts, in BVQuillock.ini.
 inline constexpr SettingKey kListViewFont{"Font", "ListViewFont", ""};
 inline constexpr SettingKey kTreeViewFont{"Font", "TreeViewFont", ""};

@@ -20,9 +20,11 @@ namespace quillock {
 
 class AppSettings;
 class CaptionBar;
+class ExportCommand;
 class FileLifecycle;
 class ImportCommands;
 class PasswordDocument;
+class PreferenceCommands;
 class Prompts;
 class TreeCommands;
 class CMainToolBar;
@@ -68,6 +70,7 @@ class CMainFrame : public QMainWindow {
     QStringList RecentFiles() const { return m_recentFiles; }
     // Where the recent-file list is kept; without settings the list lives in the window only.
     void SetAppSettings(AppSettings* settings);
+    AppSettings* Settings() const { return m_settings; }
     void AddToRecentFileList(const QString& path);
     void RemoveFromRecentFileList(const QString& path);
 
@@ -77,9 +80,14 @@ class CMainFrame : public QMainWindow {
     }
     void SetPrompts(std::unique_ptr<class Prompts> prompts);
     FileLifecycle& Files() { return *m_files; }
+    ExportCommand& Exports() { return *m_export; }
     // The fonts chosen in the preferences, one per pane; a record without a face name keeps
     // the pane's font.
     void SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes);
+    // The records last handed to SetViewFonts.
+    const LOGFONTA& TreeFont() const { return m_lfTreeView; }
+    const LOGFONTA& ListFont() const { return m_lfListView; }
+    const LOGFONTA& NotesFont() const { return m_lfNotesView; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -103,6 +111,11 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<FileLifecycle> m_files;
     std::unique_ptr<ImportCommands> m_imports;
+    std::unique_ptr<ExportCommand> m_export;
+    std::unique_ptr<PreferenceCommands> m_preferences;
+    LOGFONTA m_lfTreeView{};
+    LOGFONTA m_lfListView{};
+    LOGFONTA m_lfNotesView{};
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty
