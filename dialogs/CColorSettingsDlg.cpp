@@ -1,5 +1,6 @@
 #include "dialogs/CColorSettingsDlg.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>

@@ -90,7 +90,8 @@ class ExportCommandTest : public QObject {
         w.frame.OnCommand(ID_EXPORT_EXCEL);  // Cancel on the warning
         QCOMPARE(w.prompts->log.size(), 1);
         QVERIFY(w.prompts->log[0].startsWith("warn: "));
-        QVERIFY(w.prompts->log[0].contains("passwords"));
+        QVERIFY(w.prompts->log[0].contains("password"));
+        QVERIFY(w.prompts->log[0].contains("clear text"));
 
         w.prompts->log.clear();
         w.prompts->proceed << true;

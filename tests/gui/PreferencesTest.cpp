@@ -205,6 +205,7 @@ class PreferencesTest : public QObject {
     void newColoursShowAtOnceAndComeBackFromTheFile() {
         Window w;
         const QList<ColorRef> start = w.FileColours();
+        QSignalSpy settingsChanged(&w.document, &PasswordDocument::settingsChanged);
         w.prompts->colours << QColor(1, 2, 3);
         ModalDriver cancelling;
         cancelling.WhenOpen<CColorSettingsDlg>([](CColorSettingsDlg* d) {
@@ -213,7 +214,7 @@ class PreferencesTest : public QObject {
         });
         w.frame.OnCommand(ID_COLOR_SETTINGS);
         QCOMPARE(w.FileColours(), start);
-        QVERIFY(!w.document.IsModified());
+        QCOMPARE(settingsChanged.size(), 0);
 
         QSignalSpy repaint(w.frame.GetTreeView()->TreeModel(), &QAbstractItemModel::dataChanged);
         w.prompts->colours << QColor(0x12, 0x34, 0x56) << QColor(0, 128, 0) << QColor(200, 0, 200);
