@@ -172,7 +172,6 @@ class PreferencesTest : public QObject {
     // The profile cannot be written (its folder is a file): the fonts still apply for this run
     // and one message says so.
     void anUnwritableProfileKeepsTheFontsForTheRun() {
-        QTemporaryDir scratch;
         Window w("blocker/BVQuillock.ini");
         QFile blocker(w.dir.filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
