@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
 namespace quillock {
 
-// Every question, message and file choice the program puts to the user goes through here, so
-// tests can script the answers. Messages carry the program's title.
+// Every question, message and file, font or colour choice the program puts to the user goes
+// through here, so tests can script the answers. Messages carry the program's title.
 class Prompts {
-public:
+  public:
     virtual ~Prompts() = default;
 
     // Yes/No with a question icon; true for Yes.
@@ -21,25 +25,39 @@ public:
     // A message with the exclamation (warning) icon; prompts that have none show it as
     // information.
     virtual void Warn(QWidget* parent, const QString& text) { Inform(parent, text); }
+    // A warning with OK and Cancel and a "Do not show again" check box; true for OK.
+    // `doNotShowAgain` comes back with the state the user left the box in.
+    virtual bool Warn(QWidget* parent, const QString& text, bool& doNotShowAgain) = 0;
     // File choices; an empty result means the user cancelled. `filter` is in Qt's form, for
-    // example "Password Files (*.qlk)"; `defaultSuffix` is given without its dot.
+    // example "Password Files (*.qlk)"; `defaultSuffix` is given without its dot. A save
+    // dialog starts in `startPath` when it is a folder, or in its folder with its file name
+    // filled in.
     virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                                  const QString& defaultSuffix) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                                 const QString& defaultSuffix) = 0;
+                                 const QString& defaultSuffix,
+                                 const QString& startPath = QString()) = 0;
+    // The font chooser, opened at `initial`; nothing when the user cancelled.
+    virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) = 0;
+    // The colour chooser, opened at `initial`; nothing when the user cancelled.
+    virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
 };
 
-// The real thing: QMessageBox and QFileDialog, titled "Quillock".
+// The real thing: QMessageBox, QFileDialog, QFontDialog and QColorDialog, titled "Quillock".
 class QtPrompts : public Prompts {
-public:
+  public:
     bool AskYesNo(QWidget* parent, const QString& text) override;
     void Inform(QWidget* parent, const QString& text) override;
     void Stop(QWidget* parent, const QString& text) override;
     void Warn(QWidget* parent, const QString& text) override;
+    bool Warn(QWidget* parent, const QString& text, bool& doNotShowAgain) override;
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                          const QString& defaultSuffix) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,
-                         const QString& defaultSuffix) override;
+                         const QString& defaultSuffix,
+                         const QString& startPath = QString()) override;
+    std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
+    std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
 };
 
 }  // namespace quillock

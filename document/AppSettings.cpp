@@ -12,7 +12,6 @@ namespace quillock {
 
 namespace {
 
-
 // The INI dialect of the settings files. Qt's own INI format percent-escapes blanks in names
 // ("Recent%20File%20List") and gives values with commas back as lists, so the files use this
 // plain one: "[Section]" lines and "Name=value" lines, in UTF-8. In a value a backslash, a line
@@ -155,15 +154,20 @@ QString AppSettings::DefaultFontFilePath() {
     return QFileInfo(DefaultSettingsPath()).absolutePath() + QStringLiteral("/BVQuillock.ini");
 }
 
+QString AppSettings::FontFilePath() const {
+    return m_fontFile->fileName();
+}
+
 LOGFONTA AppSettings::ReadFontSetting(const AppSettingKey& key) const {
     const std::optional<QByteArray> bytes =
         DecodeProfileStruct(m_fontFile->value(key.Path()).toString(), kLogFontSize);
     return bytes ? LogFontFromBytes(*bytes) : LOGFONTA{};
 }
 
-void AppSettings::WriteFontSetting(const AppSettingKey& key, const LOGFONTA& font) {
+bool AppSettings::WriteFontSetting(const AppSettingKey& key, const LOGFONTA& font) {
     m_fontFile->setValue(key.Path(), EncodeProfileStruct(LogFontToBytes(font)));
     m_fontFile->sync();
+    return m_fontFile->status() == QSettings::NoError;
 }
 
 int AppSettings::GetShowPasswords() const {
@@ -198,6 +202,15 @@ int AppSettings::GetCloseOnLock() const {
 
 void AppSettings::SetCloseOnLock(int close) {
     m_settings->setValue(setting::kTimeoutOnLock.Path(), close);
+    m_settings->sync();
+}
+
+bool AppSettings::GetHideExportWarning() const {
+    return ReadInt(*m_settings, setting::kHideExportWarning) != 0;
+}
+
+void AppSettings::SetHideExportWarning(bool hide) {
+    m_settings->setValue(setting::kHideExportWarning.Path(), hide ? 1 : 0);
     m_settings->sync();
 }
 

@@ -19,7 +19,6 @@ namespace quillock {
 // written to disk at once; nothing waits for the program to end.
 class AppSettings {
   public:
-
     // The user's files: ~/.config/Brinvale/Quillock.conf and BVQuillock.ini beside it.
     AppSettings();
     AppSettings(const QString& settingsPath, const QString& fontFilePath);
@@ -29,10 +28,13 @@ class AppSettings {
 
     static QString DefaultSettingsPath();
     static QString DefaultFontFilePath();
+    // The profile file the font records are kept in.
+    QString FontFilePath() const;
 
     // The font record of `key` in section "Font"; all zero when it is missing or damaged.
     LOGFONTA ReadFontSetting(const AppSettingKey& key) const;
-    void WriteFontSetting(const AppSettingKey& key, const LOGFONTA& font);
+    // Writes the record at once; false when the profile file could not be written.
+    bool WriteFontSetting(const AppSettingKey& key, const LOGFONTA& font);
 
     // "Status"/"Show": passwords are shown in clear text in the field list (default 0).
     int GetShowPasswords() const;
@@ -50,6 +52,11 @@ class AppSettings {
     // clipboard; 0 means until something else is copied. A negative or unreadable value reads as
     // the default.
     int ClipboardClearSeconds() const;
+
+    // "Export"/"HideWarning": the user asked not to be warned again before an export to a
+    // workbook (default 0).
+    bool GetHideExportWarning() const;
+    void SetHideExportWarning(bool hide);
 
     // Absolute paths, most recent first.
     QStringList RecentFiles() const;

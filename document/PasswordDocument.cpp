@@ -146,6 +146,7 @@ void PasswordDocument::EditSettings(const std::function<void(FileSettings&)>& ed
         return;
     m_settings = std::move(settings);
     SetModified(true);
+    emit settingsChanged();
 }
 
 void PasswordDocument::SetPath(const QString& path) {

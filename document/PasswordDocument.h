@@ -71,6 +71,8 @@ class PasswordDocument : public QObject, private TreeListener {
     void closed();
     void pathChanged(const QString& path);
     void modifiedChanged(bool modified);
+    // EditSettings changed the header settings (the tree colours, for one).
+    void settingsChanged();
 
   private:
     void SetPath(const QString& path);

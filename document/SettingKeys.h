@@ -41,6 +41,9 @@ inline constexpr AppSettingKey kCodePage{"Store", "CodePage", "1252"};
 inline constexpr AppSettingKey kRecentFile{"Recent File List", "File%1", ""};
 // Seconds a copied password stays on the clipboard before it is cleared; 0 keeps it there.
 inline constexpr AppSettingKey kClipboardClearSeconds{"Clipboard", "ClearSeconds", "10"};
+// The warning before an export to a workbook, which holds the passwords in clear: shown (0) or
+// not any more (1, "Do not show again").
+inline constexpr AppSettingKey kHideExportWarning{"Export", "HideWarning", "0"};
 // The three view fonts, in BVQuillock.ini.
 inline constexpr AppSettingKey kListViewFont{"Font", "ListViewFont", ""};
 inline constexpr AppSettingKey kTreeViewFont{"Font", "TreeViewFont", ""};

@@ -10,31 +10,34 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "commands/CommandIds.h"
+#include "commands/MenuBuilder.h"
+#include "dialogs/Prompts.h"
 #include "document/AppPaths.h"
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "document/RecentFiles.h"
-#include "widgets/ImageStrips.h"
-#include "dialogs/Prompts.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
-#include "commands/CommandIds.h"
+#include "frame/ExportCommand.h"
 #include "frame/FileCaption.h"
 #include "frame/AppPreferenceCommands.h"
 #include "frame/FileLifecycle.h"
 #include "frame/GeneratorCommand.h"
 #include "frame/IdleTimeout.h"
 #include "frame/ImportCommands.h"
-#include "commands/MenuBuilder.h"
+#include "frame/PreferenceCommands.h"
 #include "frame/TreeCommands.h"
-#include "widgets/ClipboardService.h"
-#include "widgets/GuiDrawLayer.h"
-#include "widgets/GuiStyle.h"
 #include "store/HintQuestions.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
+#include "views/PasswordTreeModel.h"
+#include "widgets/ClipboardService.h"
+#include "widgets/GuiDrawLayer.h"
+#include "widgets/GuiStyle.h"
+#include "widgets/ImageStrips.h"
 
 namespace quillock {
 
@@ -76,6 +79,11 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     connect(&m_doc, &PasswordDocument::pathChanged, this, &CMainFrame::UpdateFileCaption);
     connect(&m_doc, &PasswordDocument::opened, this, &CMainFrame::UpdateCommandUI);
     connect(&m_doc, &PasswordDocument::closed, this, &CMainFrame::UpdateCommandUI);
+    // New tree colours show at once.
+    connect(&m_doc, &PasswordDocument::settingsChanged, this, [this] {
+        if (PasswordTreeModel* model = m_treeView->TreeModel())
+            model->ColoursChanged();
+    });
     // Every start begins in the Office 2003 style; the choice is not remembered.
     ApplyTheme(STYLE_OFFICE_2003);
     UpdateCommandUI();
@@ -87,6 +95,8 @@ CMainFrame::~CMainFrame() {
     m_treeCommands.reset();
     m_files.reset();
     m_imports.reset();
+    m_export.reset();
+    m_preferences.reset();
     m_listView->SetTree(nullptr);
     m_notesView->SetTree(nullptr);
     delete takeCentralWidget();
@@ -285,7 +295,11 @@ void CMainFrame::CreateCommandHandlers() {
     m_imports->Register(m_router);
     m_generator = std::make_unique<GeneratorCommand>(*this);
     m_generator->Register(m_router);
-    m_preferences = std::make_unique<AppPreferenceCommands>(*this);
+    m_appPreferences = std::make_unique<AppPreferenceCommands>(*this);
+    m_appPreferences->Register(m_router);
+    m_export = std::make_unique<ExportCommand>(*this, m_doc);
+    m_export->Register(m_router);
+    m_preferences = std::make_unique<PreferenceCommands>(*this, m_doc);
     m_preferences->Register(m_router);
 }
 
@@ -381,6 +395,9 @@ void CMainFrame::UpdateFileCaption() {
 }
 
 void CMainFrame::SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes) {
+    m_lfTreeView = tree;
+    m_lfListView = list;
+    m_lfNotesView = notes;
     m_treeView->SetTreeFont(tree);
     m_listView->SetListFont(list);
     m_notesView->SetNotesFont(notes);

@@ -22,11 +22,13 @@ class AppPreferenceCommands;
 class AppSettings;
 class CaptionBar;
 class ClipboardService;
+class ExportCommand;
 class FileLifecycle;
 class GeneratorCommand;
 class IdleTimeout;
 class ImportCommands;
 class PasswordDocument;
+class PreferenceCommands;
 class Prompts;
 class TreeCommands;
 class CMainToolBar;
@@ -87,9 +89,14 @@ class CMainFrame : public QMainWindow {
     ClipboardService& Clipboard() { return *m_clipboard; }
     // Closes the open file after a quiet time or on screen lock; idle until started.
     IdleTimeout& IdleMonitor() { return *m_idleTimeout; }
+    ExportCommand& Exports() { return *m_export; }
     // The fonts chosen in the preferences, one per pane; a record without a face name keeps
     // the pane's font.
     void SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes);
+    // The records last handed to SetViewFonts.
+    const LOGFONTA& TreeFont() const { return m_lfTreeView; }
+    const LOGFONTA& ListFont() const { return m_lfListView; }
+    const LOGFONTA& NotesFont() const { return m_lfNotesView; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,8 +122,13 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<ImportCommands> m_imports;
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<GeneratorCommand> m_generator;
-    std::unique_ptr<AppPreferenceCommands> m_preferences;
+    std::unique_ptr<AppPreferenceCommands> m_appPreferences;
     std::unique_ptr<IdleTimeout> m_idleTimeout;
+    std::unique_ptr<ExportCommand> m_export;
+    std::unique_ptr<PreferenceCommands> m_preferences;
+    LOGFONTA m_lfTreeView{};
+    LOGFONTA m_lfListView{};
+    LOGFONTA m_lfNotesView{};
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "dialogs/Prompts.h"
 #include "store/TreeListener.h"
@@ -26,20 +27,35 @@ class RecordingPrompts : public Prompts {
     QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
+                         const QString& = QString()) override {
         return {};
     }
+    bool Warn(QWidget*, const QString& text, bool&) override {
+        messages << text;
+        return false;
+    }
+    std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
+    std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return std::nullopt; }
     QStringList messages;
 };
 
-// Answers file choices from a queue (an empty queue cancels) and writes every message and
-// file request down as a line, so a test compares what the user saw with one list.
+// Answers file, font and colour choices from queues (an empty queue cancels) and writes every
+// message and request down as a line, so a test compares what the user saw with one list.
 class ScriptedPrompts : public Prompts {
   public:
     QStringList log;
     QStringList files;
+    QList<QFont> fonts;
+    QList<QColor> colours;
+    // The fonts and colours the choosers were opened at, in order.
+    QList<QFont> fontsOffered;
+    QList<QColor> coloursOffered;
 
     QList<bool> yes;  // answers to the questions, in order; none left means No
+    // Answers to warnings: go on (true) or not, and whether "Do not show again" gets ticked.
+    QList<bool> proceed;
+    QList<bool> tickDoNotShowAgain;
 
     bool AskYesNo(QWidget*, const QString& text) override {
         log << "ask: " + text;
@@ -53,10 +69,28 @@ class ScriptedPrompts : public Prompts {
         log << "open: " + filter + " ." + suffix;
         return files.isEmpty() ? QString() : files.takeFirst();
     }
-    QString SaveFileName(QWidget*, const QString&, const QString& filter,
-                         const QString& suffix) override {
-        log << "save: " + filter + " ." + suffix;
+    QString SaveFileName(QWidget*, const QString&, const QString& filter, const QString& suffix,
+                         const QString& startPath = QString()) override {
+        log << "save: " + filter + " ." + suffix + (startPath.isEmpty() ? "" : " at " + startPath);
         return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    bool Warn(QWidget*, const QString& text, bool& doNotShowAgain) override {
+        log << "warn: " + text;
+        if (!tickDoNotShowAgain.isEmpty())
+            doNotShowAgain = tickDoNotShowAgain.takeFirst();
+        return !proceed.isEmpty() && proceed.takeFirst();
+    }
+    std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override {
+        fontsOffered << initial;
+        if (fonts.isEmpty())
+            return std::nullopt;
+        return fonts.takeFirst();
+    }
+    std::optional<QColor> ChooseColor(QWidget*, const QColor& initial) override {
+        coloursOffered << initial;
+        if (colours.isEmpty())
+            return std::nullopt;
+        return colours.takeFirst();
     }
 };
 

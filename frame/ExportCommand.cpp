@@ -1,0 +1,120 @@
+#include "frame/ExportCommand.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <exception>
+
+#include "commands/CommandIds.h"
+#include "commands/CommandRouter.h"
+#include "dialogs/Prompts.h"
+#include "document/AppSettings.h"
+#include "document/FileText.h"
+#include "document/PasswordDocument.h"
+#include "export/XlsxWorkbook.h"
+#include "frame/CMainFrame.h"
+#include "store/ExcelExporter.h"
+
+namespace quillock {
+
+using namespace cmd;
+
+namespace {
+
+const QString kWarning = QStringLiteral(
+    "The workbook will hold every password of this file in clear text, without any protection: "
+    "anyone who can read the workbook can read them.\n\n"
+    "Keep it in a safe place and delete it when you no longer need it.");
+
+// The wait cursor while the workbook is written, put back on every way out.
+class WaitCursor {
+  public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { Restore(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void Restore() {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+        m_active = false;
+    }
+
+  private:
+    bool m_active = true;
+};
+
+}  // namespace
+
+ExportCommand::ExportCommand(CMainFrame& frame, PasswordDocument& document)
+    : m_frame(frame),
+      m_doc(document),
+      m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
+
+void ExportCommand::Register(CommandRouter& router) {
+    router.SetHandler(ID_EXPORT_EXCEL, [this] { OnExportExcel(); });
+}
+
+QString ExportCommand::StartPath(const QString& sheetName) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    // A sheet name may hold characters a file name cannot; a blank one makes no file name.
+    QString name = sheetName;
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).remove(QChar(u'\0'));
+    if (name.trimmed().isEmpty())
+        return folder;
+    return QDir(folder).filePath(name + QStringLiteral(".xlsx"));
+}
+
+bool ExportCommand::ConfirmWarning() {
+    AppSettings* settings = m_frame.Settings();
+    if (settings != nullptr && settings->GetHideExportWarning())
+        return true;
+    bool doNotShowAgain = false;
+    if (!m_frame.Prompts().Warn(&m_frame, kWarning, doNotShowAgain))
+        return false;
+    // Only a warning the user went past counts as read.
+    if (doNotShowAgain && settings != nullptr)
+        settings->SetHideExportWarning(true);
+    return true;
+}
+
+void ExportCommand::OnExportExcel() {
+    const TreeNode* root = m_doc.Tree().FirstRoot();
+    if (!m_doc.IsOpen() || root == nullptr)
+        return;
+    if (!ConfirmWarning())
+        return;
+
+    const QString sheetName =
+        FromFileText(std::string(ExcelExporter::SheetName(root->record().title)));
+    const QString path = m_frame.Prompts().SaveFileName(
+        &m_frame, QStringLiteral("Export to MS Excel"), QStringLiteral("Excel Workbooks (*.xlsx)"),
+        QStringLiteral("xlsx"), StartPath(sheetName));
+    if (path.isEmpty())
+        return;
+
+    WaitCursor wait;
+    try {
+        if (!XlsxWorkbook::ExportTree(m_doc.Tree(), m_doc.TextCodePage(),
+                                      PasswordDocument::NativePath(path)))
+            return;
+    } catch (const std::exception&) {
+        // ExportError above all (a sheet name the format refuses, a file that cannot be
+        // written); whatever went wrong, nothing half-written is left behind.
+        wait.Restore();
+        m_frame.Prompts().Stop(&m_frame, QString::fromUtf8(ExcelExporter::kFailureMessage));
+        return;
+    }
+    wait.Restore();
+    if (m_opener && !m_opener(QUrl::fromLocalFile(path))) {
+        m_frame.Prompts().Inform(
+            &m_frame, QStringLiteral("The workbook was saved as %1, but no program could be "
+                                     "started to open it.")
+                          .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+}  // namespace quillock

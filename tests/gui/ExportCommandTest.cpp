@@ -1,0 +1,201 @@
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "commands/CommandIds.h"
+#include "document/AppSettings.h"
+#include "document/PasswordDocument.h"
+#include "frame/CMainFrame.h"
+#include "frame/ExportCommand.h"
+#include "store/ExcelExporter.h"
+#include "store/TreeOperations.h"
+#include "support/DialogTestSupport.h"
+#include "support/DocumentTestSupport.h"
+
+using namespace quillock;
+using namespace quillock::cmd;
+using namespace quillock::testing;
+
+namespace {
+
+PasswordNode Node(const char* title, NodeKind kind) {
+    PasswordNode r;
+    r.title = title;
+    r.kind = kind;
+    r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
+    return r;
+}
+
+// An open file Root { Bank { card } } with its settings in a folder of its own; workbooks that
+// get "opened" are only written down.
+struct Window {
+    QTemporaryDir dir;
+    AppSettings settings{dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini")};
+    PasswordDocument document;
+    CMainFrame frame{document};
+    ScriptedPrompts* prompts = nullptr;
+    QList<QUrl> opened;
+    bool openerWorks = true;
+    TreeNode* root = nullptr;
+
+    explicit Window(const char* rootTitle = "Accounts") {
+        auto scripted = std::make_unique<ScriptedPrompts>();
+        prompts = scripted.get();
+        frame.SetPrompts(std::move(scripted));
+        frame.SetAppSettings(&settings);
+        frame.Exports().SetOpener([this](const QUrl& url) {
+            opened << url;
+            return openerWorks;
+        });
+        OpenEmptyFile(document, dir.filePath("open.qlk"));
+        root = InsertNode(document.Tree(), nullptr, Node(rootTitle, NodeKind::Root));
+        PasswordNode card = Node("card", NodeKind::Item);
+        card.password = "1234";
+        InsertNode(document.Tree(),
+                   InsertNode(document.Tree(), root, Node("Bank", NodeKind::Category)), card);
+        frame.UpdateCommandUI();
+    }
+
+    QStringList Workbooks() const {
+        return QDir(dir.path()).entryList({"*.xlsx"}, QDir::Files | QDir::Hidden);
+    }
+};
+
+QString Documents() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+const QString kSaveLine = QStringLiteral("save: Excel Workbooks (*.xlsx) .xlsx at ");
+
+}  // namespace
+
+class ExportCommandTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void enabledOnlyWhileAFileIsOpen() {
+        Window w;
+        QVERIFY(w.frame.CommandAction(ID_EXPORT_EXCEL)->isEnabled());
+        w.document.Close();
+        QVERIFY(!w.frame.CommandAction(ID_EXPORT_EXCEL)->isEnabled());
+    }
+
+    // Cancel on the warning stops everything; OK without the box brings the warning back next
+    // time; the ticked box is kept in the settings and the warning does not come again.
+    void theWarningComesUntilTheBoxIsTicked() {
+        Window w;
+        w.frame.OnCommand(ID_EXPORT_EXCEL);  // Cancel on the warning
+        QCOMPARE(w.prompts->log.size(), 1);
+        QVERIFY(w.prompts->log[0].startsWith("warn: "));
+        QVERIFY(w.prompts->log[0].contains("password"));
+        QVERIFY(w.prompts->log[0].contains("clear text"));
+
+        w.prompts->log.clear();
+        w.prompts->proceed << true;
+        w.frame.OnCommand(ID_EXPORT_EXCEL);  // then Cancel in the save dialog
+        QCOMPARE(w.prompts->log.size(), 2);
+        QVERIFY(w.prompts->log[0].startsWith("warn: "));
+        QCOMPARE(w.prompts->log[1], kSaveLine + QDir(Documents()).filePath("Accounts.xlsx"));
+        QVERIFY(w.Workbooks().isEmpty());
+        QVERIFY(w.opened.isEmpty());
+
+        w.prompts->log.clear();
+        w.prompts->proceed << true;
+        w.prompts->tickDoNotShowAgain << true;
+        w.prompts->files << w.dir.filePath("first.xlsx");
+        w.frame.OnCommand(ID_EXPORT_EXCEL);
+        QCOMPARE(w.prompts->log.size(), 2);
+        QVERIFY(AppSettings(w.dir.filePath("Quillock.conf"), w.dir.filePath("BVQuillock.ini"))
+                    .GetHideExportWarning());
+
+        w.prompts->log.clear();
+        w.prompts->files << w.dir.filePath("second.xlsx");
+        w.frame.OnCommand(ID_EXPORT_EXCEL);
+        QCOMPARE(w.prompts->log.size(), 1);
+        QVERIFY(w.prompts->log[0].startsWith("save: "));
+        QCOMPARE(w.Workbooks(), (QStringList{"first.xlsx", "second.xlsx"}));
+    }
+
+    void aWorkbookIsWrittenForTheOwnerAndOpened() {
+        Window w;
+        w.settings.SetHideExportWarning(true);
+        const QString path = w.dir.filePath("out.xlsx");
+        w.prompts->files << path;
+        w.frame.OnCommand(ID_EXPORT_EXCEL);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(2), QByteArray("PK"));  // a zip container, as .xlsx files are
+        QCOMPARE(file.permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QCOMPARE(w.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(!w.prompts->log.join('\n').contains("stop: "));
+
+        // No program for workbooks: the user learns where the file is.
+        w.openerWorks = false;
+        w.prompts->files << path;
+        w.frame.OnCommand(ID_EXPORT_EXCEL);
+        QVERIFY(w.prompts->log.last().startsWith("info: "));
+        QVERIFY(w.prompts->log.last().contains(path));
+    }
+
+    // The file name offered is the sheet's: the root title from the file's code page, cut as
+    // the sheet name is, and never a path of its own.
+    void theFileNameOfferedIsTheSheetName_data() {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("code page") << QByteArray("Caf\xE9") << QString("Café.xlsx");
+        QTest::newRow("30 characters") << QByteArray(30, 'a') << QString(30, 'a') + ".xlsx";
+        QTest::newRow("31 characters") << QByteArray(31, 'a') << QString(29, 'a') + ".xlsx";
+        QTest::newRow("slash") << QByteArray("a/b") << QString("a_b.xlsx");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void theFileNameOfferedIsTheSheetName() {
+        QFETCH(QByteArray, title);
+        QFETCH(QString, offered);
+        Window w(title.constData());
+        w.settings.SetHideExportWarning(true);
+        w.frame.OnCommand(ID_EXPORT_EXCEL);
+        QCOMPARE(
+            w.prompts->log,
+            QStringList{kSaveLine +
+                        (offered.isEmpty() ? Documents() : QDir(Documents()).filePath(offered))});
+    }
+
+    // A sheet name the workbook format refuses, and a file that cannot be written: the failure
+    // text with the stop icon, nothing on disk, nothing opened.
+    void aFailureIsReportedAndLeavesNoFile_data() {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("sheet name") << QByteArray("Bank [old]") << QString("out.xlsx");
+        QTest::newRow("no such folder") << QByteArray("Accounts") << QString("missing/out.xlsx");
+    }
+    void aFailureIsReportedAndLeavesNoFile() {
+        QFETCH(QByteArray, title);
+        QFETCH(QString, target);
+        Window w(title.constData());
+        w.settings.SetHideExportWarning(true);
+        w.prompts->files << w.dir.filePath(target);
+        w.frame.OnCommand(ID_EXPORT_EXCEL);
+        QCOMPARE(w.prompts->log.last(),
+                 "stop: " + QString::fromUtf8(ExcelExporter::kFailureMessage));
+        QCOMPARE(w.prompts->log.last(),
+                 QString("stop: There was a problem exporting the document to MS Excel\nPlease "
+                         "contact support@quillock.example for further queries."));
+        QVERIFY(!QFile::exists(w.dir.filePath(target)));
+        QStringList left = QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll("Quillock.conf");
+        left.removeAll("open.qlk");
+        QCOMPARE(left, QStringList());
+        QVERIFY(w.opened.isEmpty());
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+};
+
+QTEST_MAIN(ExportCommandTest)
+#include "ExportCommandTest.moc"
