@@ -22,6 +22,7 @@
 #include "commands/CommandIds.h"
 #include "frame/FileCaption.h"
 #include "frame/FileLifecycle.h"
+#include "frame/FindCommands.h"
 #include "frame/ImportCommands.h"
 #include "commands/MenuBuilder.h"
 #include "frame/TreeCommands.h"
@@ -76,6 +77,7 @@ CMainFrame::~CMainFrame() {
     m_treeCommands.reset();
     m_files.reset();
     m_imports.reset();
+    m_finds.reset();
     m_listView->SetTree(nullptr);
     m_notesView->SetTree(nullptr);
     delete takeCentralWidget();
@@ -272,6 +274,9 @@ void CMainFrame::CreateCommandHandlers() {
     m_files->Register(m_router);
     m_imports = std::make_unique<ImportCommands>(*this, m_doc);
     m_imports->Register(m_router);
+    m_finds.reset();  // its Ctrl+F goes before the new one comes
+    m_finds = std::make_unique<FindCommands>(*this, m_doc);
+    m_finds->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

@@ -21,6 +21,7 @@ namespace quillock {
 class AppSettings;
 class CaptionBar;
 class FileLifecycle;
+class FindCommands;
 class ImportCommands;
 class PasswordDocument;
 class Prompts;
@@ -103,6 +104,7 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<FileLifecycle> m_files;
     std::unique_ptr<ImportCommands> m_imports;
+    std::unique_ptr<FindCommands> m_finds;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty
