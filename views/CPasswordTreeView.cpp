@@ -282,16 +282,24 @@ CFindDlg* CPasswordTreeView::FindDialog() {
 }
 
 void CPasswordTreeView::ExpandNodes(const std::vector<TreeNode*>& nodes) {
-    if (m_model == nullptr || nodes.empty())
+    if (m_model == nullptr)
+        return;
+    std::vector<QModelIndex> closed;
+    for (TreeNode* node : nodes) {
+        if (m_tree->Owns(node)) {
+            const QModelIndex index = m_model->IndexFromNode(node);
+            if (!isExpanded(index))
+                closed.push_back(index);
+        }
+    }
+    if (closed.empty())
         return;
     // With a layout pending, each expand only records the node as open; the rows are laid out
     // once at the end instead of once per node.
     setUpdatesEnabled(false);
     scheduleDelayedItemsLayout();
-    for (TreeNode* node : nodes) {
-        if (m_tree->Owns(node))
-            expand(m_model->IndexFromNode(node));
-    }
+    for (const QModelIndex& index : closed)
+        expand(index);
     executeDelayedItemsLayout();
     setUpdatesEnabled(true);
 }

@@ -190,11 +190,12 @@ class FindTest : public QObject {
         Window w;
         CPasswordTreeView* tree = w.frame.GetTreeView();
         tree->CollapseAllNodes();
-        w.EnterInFindBox("shop");
+        w.EnterInFindBox("nowhere");
         w.FindNext();
-        QCOMPARE(w.Seen(), Seen("Shop", FoundIn("Title"), 3));
-        QVERIFY(tree->isExpanded(tree->TreeModel()->IndexFromNode(w.node.at("Home Web"))));
-        QVERIFY(tree->visualRect(tree->currentIndex()).isValid());
+        QCOMPARE(w.Seen(), Seen("Home", kFinished, -1));
+        for (const char* category : {"Home", "Home Web"})
+            QVERIFY(tree->isExpanded(tree->TreeModel()->IndexFromNode(w.node.at(category))));
+        QVERIFY(tree->visualRect(tree->TreeModel()->IndexFromNode(w.node.at("Shop"))).isValid());
     }
 
     void cancelEndsTheMarkingAndTheFindBoxStartsOver() {
@@ -241,23 +242,38 @@ class FindTest : public QObject {
         QCOMPARE(empty.Seen(), Seen("<none>", "No Records found in the Quillock", -1));
     }
 
-    void goStoresTheFieldBeingTypedFirst() {
+    void whatIsBeingTypedIsSearched() {
         Window w;
-        w.frame.GetTreeView()->SelectNode(w.node.at("Bank"));
-        w.frame.GetListView()->BeginEditRow(0);
-        QVERIFY(w.frame.GetListView()->InPlaceEdit() != nullptr);
-        w.frame.GetListView()->InPlaceEdit()->setText("Zeta Bank");
-        w.FindBox()->setText(" zeta");
+        CPasswordListView* list = w.frame.GetListView();
+        const auto typeTitle = [&](const char* record, const char* title) {
+            w.frame.GetTreeView()->SelectNode(w.node.at(record));
+            list->BeginEditRow(0);
+            QVERIFY(list->InPlaceEdit() != nullptr);
+            list->InPlaceEdit()->setText(title);
+        };
+
+        // The Go button ends the list's editing before it opens the dialog.
+        typeTitle("Bank", "Typed Bank");
+        w.FindBox()->setText(" typed");
         CGuiToolButton* go = w.frame.GetCaptionBar()->findTool()->GetButton(cmd::ID_FIND_GO);
         QCOMPARE(go->caption(), QString("Go   "));
         QCOMPARE(go->toolTip(), QString("Click to begin Search   "));
         go->click();
-        QCOMPARE(w.Dialog()->FindText(), QString(" zeta"));
-        w.Dialog()->findChild<QRadioButton*>("startOfDocument")->click();
+        QVERIFY(list->InPlaceEdit() == nullptr);
+        QCOMPARE(Title(w.node.at("Bank")), QString("Typed Bank"));
+        QCOMPARE(w.Dialog()->FindText(), QString(" typed"));
+
+        // Find Next stores the notes and the field being typed before it searches them.
+        w.Dialog()->findChild<QCheckBox*>("searchNotes")->setChecked(true);
+        w.frame.GetTreeView()->SelectNode(w.node.at("Alpha Mail"));
+        QTest::keyClicks(w.frame.GetNotesView(), "typed ");
         w.FindNext();
+        QCOMPARE(w.Seen(), Seen("Alpha Mail", FoundIn("Notes"), -1, "typed"));
+        typeTitle("Shop", "Typed Shop");
         w.FindNext();
+        QCOMPARE(w.Seen(), Seen("Typed Shop", FoundIn("Title"), 3));
         w.FindNext();
-        QCOMPARE(w.Seen(), Seen("Zeta Bank", FoundIn("Title"), 3));
+        QCOMPARE(w.Seen(), Seen("Typed Bank", FoundIn("Title"), 3));
     }
 
     void ctrlFGoesToTheFindBox() {
