@@ -26,6 +26,7 @@
 #include "frame/FileLifecycle.h"
 #include "frame/GeneratorCommand.h"
 #include "frame/IdleTimeout.h"
+#include "frame/FindCommands.h"
 #include "frame/ImportCommands.h"
 #include "frame/PreferenceCommands.h"
 #include "frame/TreeCommands.h"
@@ -97,6 +98,7 @@ CMainFrame::~CMainFrame() {
     m_imports.reset();
     m_export.reset();
     m_preferences.reset();
+    m_finds.reset();
     m_listView->SetTree(nullptr);
     m_notesView->SetTree(nullptr);
     delete takeCentralWidget();
@@ -301,6 +303,9 @@ void CMainFrame::CreateCommandHandlers() {
     m_export->Register(m_router);
     m_preferences = std::make_unique<PreferenceCommands>(*this, m_doc);
     m_preferences->Register(m_router);
+    m_finds.reset();  // its Ctrl+F goes before the new one comes
+    m_finds = std::make_unique<FindCommands>(*this, m_doc);
+    m_finds->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

@@ -26,6 +26,7 @@ class ExportCommand;
 class FileLifecycle;
 class GeneratorCommand;
 class IdleTimeout;
+class FindCommands;
 class ImportCommands;
 class PasswordDocument;
 class PreferenceCommands;
@@ -129,6 +130,7 @@ class CMainFrame : public QMainWindow {
     LOGFONTA m_lfTreeView{};
     LOGFONTA m_lfListView{};
     LOGFONTA m_lfNotesView{};
+    std::unique_ptr<FindCommands> m_finds;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty

@@ -3,9 +3,13 @@
 #include <QFocusEvent>
 #include <QTextDocument>
 
-#include "document/FileText.h"
+#include <algorithm>
+
 #include "dialogs/Prompts.h"
+#include "document/FileText.h"
+#include "store/CodePage.h"
 #include "store/RecordTree.h"
+#include "store/SearchState.h"
 #include "store/TreeNode.h"
 
 namespace quillock {
@@ -35,6 +39,18 @@ void CNotesView::SetPrompts(Prompts* prompts) {
     m_prompts = prompts;
 }
 
+void CNotesView::SetSearchState(const SearchState* search, const CodePage* codePage) {
+    m_search = search;
+    m_codePage = codePage;
+}
+
+void CNotesView::ClearSelection() {
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(cursor.selectionStart());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
 QString CNotesView::PaneText() const {
     // The raw text keeps no-break spaces, which the plain-text form would turn into spaces.
     QString text = document()->toRawText();
@@ -56,8 +72,28 @@ void CNotesView::LoadNotes(TreeNode* node) {
     setPlainText(FromFileText(m_strLoadedBytes));
     m_strLoadedText = PaneText();
     m_strRefusedText.clear();
-    moveCursor(QTextCursor::Start);
+    if (!SelectFoundText())
+        moveCursor(QTextCursor::Start);
     ensureCursorVisible();
+}
+
+bool CNotesView::SelectFoundText() {
+    if (m_search == nullptr || m_pLoadedNode == nullptr)
+        return false;
+    const std::optional<NotesRange> range = m_search->MarkedNotesRange(
+        m_strLoadedBytes, m_codePage != nullptr ? *m_codePage : CodePage::Default());
+    if (!range)
+        return false;
+    // The range counts a line break as one position, as the pane's document does.
+    const int length = document()->characterCount() - 1;
+    const auto clamp = [length](std::size_t position) {
+        return static_cast<int>(std::min<std::size_t>(position, static_cast<std::size_t>(length)));
+    };
+    QTextCursor cursor(document());
+    cursor.setPosition(clamp(range->begin));
+    cursor.setPosition(clamp(range->end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    return true;
 }
 
 void CNotesView::StoreNotes() {

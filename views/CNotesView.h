@@ -10,9 +10,11 @@
 
 namespace quillock {
 
+class CodePage;
 class Prompts;
 class RecordTree;
 class TreeNode;
+struct SearchState;
 
 // The notes pane: the free text of the record selected in the tree. The pane holds a working
 // copy that goes into the record when the pane loses the focus, before the selection moves and
@@ -26,6 +28,11 @@ class CNotesView : public QPlainTextEdit, public TreeListener {
     // The tree that holds the records. Must outlive the pane, or be unset first.
     void SetTree(RecordTree* tree);
     void SetPrompts(Prompts* prompts);
+    // Find's state and the code page the notes are shown from: while Find marks a match in
+    // the notes, every load selects it. Both must outlive the pane, or be unset first.
+    void SetSearchState(const SearchState* search, const CodePage* codePage);
+    // Removes the selection, leaving the caret where the selection began, and shows the caret.
+    void ClearSelection();
 
     // Shows the notes of `node`, storing the text typed for the record loaded so far. With no
     // node the text stays as it is, but belongs to no record any more.
@@ -47,10 +54,14 @@ class CNotesView : public QPlainTextEdit, public TreeListener {
   private:
     // The pane's text with plain line feeds, every character as typed.
     QString PaneText() const;
+    // Selects the text Find stopped at in the loaded notes; false when it marks none.
+    bool SelectFoundText();
     void Forget();
 
     RecordTree* m_tree = nullptr;
     Prompts* m_prompts = nullptr;
+    const SearchState* m_search = nullptr;
+    const CodePage* m_codePage = nullptr;
     TreeNode* m_pLoadedNode = nullptr;
     // The record's notes as loaded (or last stored), and the pane's text for them: an
     // untouched pane is never written back, so bytes the pane cannot show survive.

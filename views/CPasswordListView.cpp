@@ -19,6 +19,7 @@
 #include "commands/CommandTable.h"
 #include "commands/MenuBuilder.h"
 #include "store/RecordTree.h"
+#include "store/SearchState.h"
 #include "store/TreeNode.h"
 #include "views/CInPlaceEdit.h"
 #include "dialogs/CSelectIconDlg.h"
@@ -117,6 +118,11 @@ void CPasswordListView::ShowSelectedNode(TreeNode* node) {
     m_nSelectionMark = -1;
     verticalScrollBar()->setValue(0);
     m_model->Show(node);
+    // The field Find stopped at; an offset that names no row of this record marks nothing.
+    if (m_search != nullptr) {
+        if (const std::optional<int> offset = m_search->MarkedFieldOffset())
+            SetSelectionMark(FieldRows::kTitleRow + *offset);
+    }
 }
 
 void CPasswordListView::OnRowsReset() {

@@ -26,6 +26,7 @@ class CInPlaceEdit;
 class Prompts;
 class RecordTree;
 class TreeNode;
+struct SearchState;
 
 // The field list pane: the fields of the record selected in the tree as rows of names and
 // values. Values are edited in place, secret values are masked until the user reveals them,
@@ -54,6 +55,8 @@ class CPasswordListView : public QAbstractScrollArea {
     void SetCommandActions(std::function<QAction*(int id)> actionFor);
     // The Select Icon dialog by default.
     void SetIconChooser(IconChooser chooser);
+    // Find's state: while it marks a field, every refill selects that field's row.
+    void SetSearchState(const SearchState* search) { m_search = search; }
 
     // Refills the rows from `node` (null: no rows). The rows are a working copy; edits go
     // straight back into the record through the tree.
@@ -146,6 +149,7 @@ class CPasswordListView : public QAbstractScrollArea {
     std::function<bool(const QUrl&)> m_linkOpener;
     std::function<QAction*(int)> m_commandAction;
     IconChooser m_iconChooser;
+    const SearchState* m_search = nullptr;
 
     int m_nSelectionMark = -1;
 

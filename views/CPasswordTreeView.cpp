@@ -14,6 +14,7 @@
 
 #include "commands/CommandTable.h"
 #include "commands/MenuBuilder.h"
+#include "dialogs/CFindDlg.h"
 #include "store/TreeOperations.h"
 #include "views/PasswordTreeModel.h"
 
@@ -272,6 +273,42 @@ QRect CPasswordTreeView::LabelRect(const QModelIndex& index) const {
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int width = option.fontMetrics.horizontalAdvance(option.text) + 2 * margin;
     return QRect(textArea.left(), textArea.top(), qMin(width, textArea.width()), textArea.height());
+}
+
+CFindDlg* CPasswordTreeView::FindDialog() {
+    if (m_findDlg == nullptr)
+        m_findDlg = new CFindDlg(this);
+    return m_findDlg;
+}
+
+void CPasswordTreeView::ExpandNodes(const std::vector<TreeNode*>& nodes) {
+    if (m_model == nullptr)
+        return;
+    std::vector<QModelIndex> closed;
+    for (TreeNode* node : nodes) {
+        if (m_tree->Owns(node)) {
+            const QModelIndex index = m_model->IndexFromNode(node);
+            if (!isExpanded(index))
+                closed.push_back(index);
+        }
+    }
+    if (closed.empty())
+        return;
+    // With a layout pending, each expand only records the node as open; the rows are laid out
+    // once at the end instead of once per node.
+    setUpdatesEnabled(false);
+    scheduleDelayedItemsLayout();
+    for (const QModelIndex& index : closed)
+        expand(index);
+    executeDelayedItemsLayout();
+    setUpdatesEnabled(true);
+}
+
+void CPasswordTreeView::ReselectNode(TreeNode* node) {
+    if (m_model == nullptr || node == nullptr || !m_tree->Owns(node))
+        return;
+    SelectNode(nullptr);
+    SelectNode(node);
 }
 
 TreeNode* CPasswordTreeView::NodeAt(const QPoint& viewportPos) const {

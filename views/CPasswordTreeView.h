@@ -1,20 +1,24 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QTreeView>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "document/LogFont.h"
 #include "store/FileSettings.h"
 #include "store/RecordTree.h"
+#include "store/SearchState.h"
 
 class QAction;
 class QMenu;
 
 namespace quillock {
 
+class CFindDlg;
 class PasswordTreeModel;
 
 // The category tree pane: the open file's records as a tree. Labels are painted in the file's
@@ -83,6 +87,18 @@ class CPasswordTreeView : public QTreeView {
     // empty for an invalid index.
     QRect LabelRect(const QModelIndex& index) const;
 
+    // Where Find stands; the field list and the notes read it to mark the match.
+    SearchState& Search() { return m_search; }
+    const SearchState& Search() const { return m_search; }
+    // The Find dialog, made on first use and kept (hidden between searches) while the view
+    // lives.
+    CFindDlg* FindDialog();
+    // Opens `nodes` (a search's walk order, parents before children) in one layout pass.
+    void ExpandNodes(const std::vector<TreeNode*>& nodes);
+    // Selects `node` anew even when it is the caret already, so that the panes store their
+    // edits and refill from it; then scrolls it into view.
+    void ReselectNode(TreeNode* node);
+
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
@@ -122,6 +138,9 @@ class CPasswordTreeView : public QTreeView {
     std::function<void(TreeNode*)> m_selectionChanged;
     std::function<void()> m_endEditing;
     std::function<QAction*(int)> m_commandActions;
+
+    SearchState m_search;
+    QPointer<CFindDlg> m_findDlg;
 
     // Dragging: the branch pressed on (set from the press on its label), whether the pointer
     // has moved far enough to make it a drag, and the drop-highlighted record.
