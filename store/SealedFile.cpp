@@ -2,8 +2,13 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace quillock {
 namespace {
@@ -82,8 +87,52 @@ struct Layout {
     SealedFile::Header header;
     std::array<Slot, 2> slots{};
     std::size_t slotCount = 0;
-    std::size_t streamAt = 0;  // offset of the stream header; the bytes before it are the AD
+    std::uint64_t plainSize = 0;
+    std::size_t streamAt = 0;  // where the first segment starts; the bytes before it are the AD
 };
+
+std::size_t SegmentCount(std::uint64_t plainSize) {
+    return plainSize == 0 ? 1
+                          : (plainSize + SealedFile::kSegmentSize - 1) / SealedFile::kSegmentSize;
+}
+
+std::size_t ChunkCount(std::size_t plainSize) {
+    return plainSize == 0 ? 1 : (plainSize + SealedFile::kChunkSize - 1) / SealedFile::kChunkSize;
+}
+
+// The plain bytes of segment `i` of a file of `plainSize` bytes.
+std::size_t SegmentPlainSize(std::uint64_t plainSize, std::size_t i) {
+    const std::uint64_t start = std::uint64_t{i} * SealedFile::kSegmentSize;
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(plainSize - start, SealedFile::kSegmentSize));
+}
+
+std::size_t SegmentSealedSize(std::size_t plain) {
+    return kStreamHeaderSize + plain + ChunkCount(plain) * kChunkOverhead;
+}
+
+// Each segment has its own key, derived from the file key and the segment's number, so the
+// segments are independent streams that can be enciphered and deciphered side by side.
+void SegmentKey(Key& key, const Key& fileKey, std::size_t i) {
+    crypto_kdf_derive_from_key(key.data(), kKeySize, i, "QLKSEAL1", fileKey.bytes.data());
+}
+
+// Runs work(0) .. work(count - 1) on up to as many threads as the machine has cores.
+void ForEachParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+    const std::size_t threads =
+        std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(run);
+    run();
+    for (auto& helper : helpers)
+        helper.join();
+}
 
 SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
     using Status = SealedFile::Status;
@@ -108,6 +157,8 @@ SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
         return Status::Damaged;
     layout.header.params = {ops, mem};
     layout.header.hintQuestion = std::string(question);
+    if (!in.Word(8, layout.plainSize) || layout.plainSize > SealedFile::kMaxPlainSize)
+        return Status::Damaged;
     std::uint64_t count = 0;
     if (!in.Word(1, count) || count < 1 || count > 2)
         return Status::Damaged;
@@ -126,7 +177,11 @@ SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
         return Status::Damaged;
     layout.header.hasHintAnswer = count == 2;
     layout.streamAt = SealedFile::kMagic.size() + in.at();
-    if (bytes.size() - layout.streamAt < kStreamHeaderSize + kChunkOverhead)
+    // The segments' sizes follow from the plain size: a file longer or shorter was cut or added to.
+    std::uint64_t sealedSize = 0;
+    for (std::size_t i = 0; i < SegmentCount(layout.plainSize); ++i)
+        sealedSize += SegmentSealedSize(SegmentPlainSize(layout.plainSize, i));
+    if (bytes.size() - layout.streamAt != sealedSize)
         return Status::Damaged;
     return Status::Opened;
 }
@@ -187,6 +242,7 @@ std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
     PutWord(out, params.memLimit, 8);
     PutWord(out, question.size(), 4);
     out += question;
+    PutWord(out, legacy.size(), 8);
     const bool withAnswer = !answer.empty();
     out.push_back(static_cast<char>(withAnswer ? 2 : 1));
 
@@ -196,32 +252,43 @@ std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
     if (withAnswer)
         AppendSlot(out, Secret::HintAnswer, answer, fileKey, params, fill);
 
-    // The stream header holds the stream's random nonce: drawn from `fill` too, so a
-    // known-answer test can fix it.
-    // (init_push draws the header itself; the state both ends derive from a header is the same,
-    // so starting the stream from a drawn header with init_pull gives the same stream.)
-    crypto_secretstream_xchacha20poly1305_state state;
-    std::array<unsigned char, kStreamHeaderSize> streamHeader{};
-    fill(streamHeader.data(), streamHeader.size());
-    crypto_secretstream_xchacha20poly1305_init_pull(&state, streamHeader.data(), fileKey.data());
+    // Each segment's stream header holds the stream's random nonce: drawn from `fill` too, so a
+    // known-answer test can fix it. (init_push draws it itself; the state both ends derive from
+    // a header is the same, so starting from a drawn header with init_pull gives the same
+    // stream.)
     const std::string additional = out;
-    out.append(reinterpret_cast<const char*>(streamHeader.data()), streamHeader.size());
-
-    const std::size_t chunks = legacy.empty() ? 1 : (legacy.size() + kChunkSize - 1) / kChunkSize;
-    out.reserve(out.size() + legacy.size() + chunks * kChunkOverhead);
-    for (std::size_t i = 0; i < chunks; ++i) {
-        const std::string_view piece =
-            legacy.substr(std::min(i * kChunkSize, legacy.size()), kChunkSize);
-        const bool last = i + 1 == chunks;
-        const std::size_t at = out.size();
-        out.resize(at + piece.size() + kChunkOverhead);
-        crypto_secretstream_xchacha20poly1305_push(
-            &state, reinterpret_cast<unsigned char*>(out.data() + at), nullptr, Bytes(piece),
-            piece.size(), i == 0 ? Bytes(additional) : nullptr, i == 0 ? additional.size() : 0,
-            last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
-                 : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+    const std::size_t segments = SegmentCount(legacy.size());
+    std::vector<std::size_t> offsets;
+    std::size_t total = out.size();
+    for (std::size_t i = 0; i < segments; ++i) {
+        offsets.push_back(total);
+        total += SegmentSealedSize(SegmentPlainSize(legacy.size(), i));
     }
-    sodium_memzero(&state, sizeof state);
+    out.resize(total);
+    for (std::size_t i = 0; i < segments; ++i)
+        fill(reinterpret_cast<unsigned char*>(out.data() + offsets[i]), kStreamHeaderSize);
+    ForEachParallel(segments, [&](std::size_t segment) {
+        Key key;
+        SegmentKey(key, fileKey, segment);
+        const std::string_view plain =
+            legacy.substr(segment * kSegmentSize, SegmentPlainSize(legacy.size(), segment));
+        unsigned char* at = reinterpret_cast<unsigned char*>(out.data() + offsets[segment]);
+        crypto_secretstream_xchacha20poly1305_state state;
+        crypto_secretstream_xchacha20poly1305_init_pull(&state, at, key.data());
+        at += kStreamHeaderSize;
+        const std::size_t chunks = ChunkCount(plain.size());
+        for (std::size_t i = 0; i < chunks; ++i) {
+            const std::string_view piece =
+                plain.substr(std::min(i * kChunkSize, plain.size()), kChunkSize);
+            crypto_secretstream_xchacha20poly1305_push(
+                &state, at, nullptr, Bytes(piece), piece.size(),
+                i == 0 ? Bytes(additional) : nullptr, i == 0 ? additional.size() : 0,
+                i + 1 == chunks ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+            at += piece.size() + kChunkOverhead;
+        }
+        sodium_memzero(&state, sizeof state);
+    });
     return out;
 }
 
@@ -255,42 +322,51 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
         }
     }
 
-    crypto_secretstream_xchacha20poly1305_state state;
-    if (crypto_secretstream_xchacha20poly1305_init_pull(
-            &state, Bytes(bytes.substr(layout.streamAt, kStreamHeaderSize)), fileKey.data()) != 0) {
-        result.status = Status::Damaged;
-        return result;
-    }
     const std::string_view additional = bytes.substr(0, layout.streamAt);
-    std::string_view rest = bytes.substr(layout.streamAt + kStreamHeaderSize);
-    std::string& plain = result.legacy.mutableStr();
-    plain.reserve(rest.size());
-    bool first = true;
-    bool final = false;
-    while (!final) {
-        if (rest.size() < kChunkOverhead)
-            break;
-        const std::string_view chunk = rest.substr(0, kChunkSize + kChunkOverhead);
-        rest.remove_prefix(chunk.size());
-        const std::size_t at = plain.size();
-        plain.resize(at + chunk.size() - kChunkOverhead);
-        unsigned char tag = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(
-                &state, reinterpret_cast<unsigned char*>(plain.data() + at), nullptr, &tag,
-                Bytes(chunk), chunk.size(), first ? Bytes(additional) : nullptr,
-                first ? additional.size() : 0) != 0)
-            break;
-        first = false;
-        final = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
-        if (!final && tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)
-            break;
+    const std::size_t segments = SegmentCount(layout.plainSize);
+    std::vector<std::size_t> offsets;
+    std::size_t at = layout.streamAt;
+    for (std::size_t i = 0; i < segments; ++i) {
+        offsets.push_back(at);
+        at += SegmentSealedSize(SegmentPlainSize(layout.plainSize, i));
     }
-    sodium_memzero(&state, sizeof state);
-    // A stream that breaks off before its final chunk was cut short; bytes after it were added.
-    if (!final || !rest.empty()) {
+    std::string& plain = result.legacy.mutableStr();
+    plain.resize(static_cast<std::size_t>(layout.plainSize));
+    std::atomic<bool> damaged{false};
+    ForEachParallel(segments, [&](std::size_t segment) {
+        Key key;
+        SegmentKey(key, fileKey, segment);
+        const std::size_t size = SegmentPlainSize(layout.plainSize, segment);
+        const unsigned char* in = Bytes(bytes.substr(offsets[segment]));
+        unsigned char* out =
+            reinterpret_cast<unsigned char*>(plain.data()) + segment * kSegmentSize;
+        crypto_secretstream_xchacha20poly1305_state state;
+        if (crypto_secretstream_xchacha20poly1305_init_pull(&state, in, key.data()) != 0) {
+            damaged = true;
+            return;
+        }
+        in += kStreamHeaderSize;
+        const std::size_t chunks = ChunkCount(size);
+        for (std::size_t i = 0; i < chunks && !damaged; ++i) {
+            const std::size_t piece = std::min(kChunkSize, size - std::min(size, i * kChunkSize));
+            unsigned char tag = 0;
+            const unsigned char expected = i + 1 == chunks
+                                               ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                               : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE;
+            if (crypto_secretstream_xchacha20poly1305_pull(
+                    &state, out, nullptr, &tag, in, piece + kChunkOverhead,
+                    i == 0 ? Bytes(additional) : nullptr, i == 0 ? additional.size() : 0) != 0 ||
+                tag != expected)
+                damaged = true;
+            in += piece + kChunkOverhead;
+            out += piece;
+        }
+        sodium_memzero(&state, sizeof state);
+    });
+    // A segment that breaks off before its final chunk was cut short or reordered.
+    if (damaged) {
         result.legacy = SecretString();
         result.status = Status::Damaged;
-        return result;
     }
     return result;
 }

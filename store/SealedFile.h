@@ -35,18 +35,25 @@ struct SealParams {
 //
 // Layout (numbers little-endian):
 //   "QLKSEAL\0", version (4 bytes), opsLimit (8), memLimit (8),
-//   hint question length (4) and bytes (the file's code page),
+//   hint question length (4) and bytes (the file's code page), legacy byte count (8),
 //   slot count (1), per slot: which secret (1: 0 password, 1 hint answer), salt (16),
 //     nonce (24), the wrapped file key (32 + 16),
-//   the secret stream's header (24), then the legacy bytes in chunks of kChunkSize (each
-//   enciphered chunk kChunkSize + 17 bytes), the last one, possibly shorter or empty, tagged
-//   final. The first chunk carries everything before the stream header as additional data, so
-//   a change anywhere in the file is detected.
+//   then the legacy bytes in segments of kSegmentSize (the last one shorter; one empty segment
+//   for no bytes), each a secret stream of its own under a key derived from the file key and
+//   the segment's number: the stream's header (24), then its bytes in chunks of kChunkSize
+//   (each enciphered chunk kChunkSize + 17 bytes), the last one, possibly shorter or empty,
+//   tagged final. Each segment's first chunk carries everything before the first segment as
+//   additional data, so a change anywhere in the file is detected; the file's size follows from
+//   the byte count, so a cut or an addition is too. Independent segments let a large file be
+//   enciphered and deciphered on all cores at once.
 class SealedFile {
   public:
     static constexpr std::string_view kMagic{"QLKSEAL\0", 8};
     static constexpr std::uint32_t kVersion = 1;
     static constexpr std::size_t kChunkSize = std::size_t{64} << 10;
+    static constexpr std::size_t kSegmentSize = std::size_t{4} << 20;
+    // The most legacy bytes a file may claim to hold: more than any input the store reads.
+    static constexpr std::uint64_t kMaxPlainSize = std::uint64_t{1} << 32;
 
     enum class Secret { Password, HintAnswer };
 

@@ -130,7 +130,8 @@ TEST(SealedFileTest, WithoutAHintAnswerOnlyThePasswordOpens) {
 // Every single changed byte, and every shorter or longer file, is refused: never opened, never
 // opened to other bytes.
 TEST(SealedFileTest, AnyFlippedByteOrCutIsRefused) {
-    const std::string legacy(SealedFile::kChunkSize + 10, 'L');  // two chunks
+    // Two segments, the second of two chunks.
+    const std::string legacy(SealedFile::kSegmentSize + SealedFile::kChunkSize + 10, 'L');
     const std::string small =
         SealedFile::Seal("legacy bytes", "pw", "Q?", "ans", SealParams::Cheapest());
     for (std::size_t i = 0; i < small.size(); ++i) {
@@ -149,13 +150,19 @@ TEST(SealedFileTest, AnyFlippedByteOrCutIsRefused) {
             << "length " << length;
     EXPECT_EQ(SealedFile::Open(small + "x", "pw", Secret::Password).status, Status::Damaged);
 
-    // A stream cut at a chunk boundary, or with its last chunk gone, is damage too.
+    // A stream cut at a chunk boundary, or with its last chunk gone, is damage too, and so is a
+    // change in either segment.
     const std::string big = SealedFile::Seal(legacy, "pw", "", "", SealParams::Cheapest());
     ASSERT_EQ(SealedFile::Open(big, "pw", Secret::Password).legacy.str(), legacy);
     const std::size_t lastChunk = 10 + crypto_secretstream_xchacha20poly1305_ABYTES;
     EXPECT_EQ(
         SealedFile::Open(big.substr(0, big.size() - lastChunk), "pw", Secret::Password).status,
         Status::Damaged);
+    for (const std::size_t fromEnd : {std::size_t{20}, std::size_t{SealedFile::kSegmentSize}}) {
+        std::string changed = big;
+        changed[big.size() - fromEnd] ^= 1;
+        EXPECT_EQ(SealedFile::Open(changed, "pw", Secret::Password).status, Status::Damaged);
+    }
 
     // Through the store: a damaged file throws, and what was open stays as it was.
     std::string changed = SealedFile::Seal(SerializePasswordFile(RecordTree{}, Settings()),
@@ -251,7 +258,10 @@ TEST(SealedFileTest, KnownAnswer) {
     for (std::uint64_t v : {params.opsLimit, params.memLimit})
         for (int i = 0; i < 8; ++i)
             expected.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    expected += std::string("\x02\0\0\0Q?\x02", 7);
+    expected += std::string("\x02\0\0\0Q?", 6);
+    for (int i = 0; i < 8; ++i)
+        expected.push_back(static_cast<char>(i == 0 ? legacy.size() : 0));
+    expected.push_back('\x02');
     const char* secrets[] = {"pw", "ans"};
     for (unsigned char kind = 0; kind < 2; ++kind) {
         const auto& salt = draws[1 + 2 * kind];
@@ -273,9 +283,12 @@ TEST(SealedFileTest, KnownAnswer) {
     const std::string additional = expected;
     const auto& streamHeader = draws[5];
     expected.append(streamHeader.begin(), streamHeader.end());
+    // The only segment's key: derived from the file key for segment 0.
+    std::array<unsigned char, 32> segmentKey{};
+    crypto_kdf_derive_from_key(segmentKey.data(), 32, 0, "QLKSEAL1", fileKey.data());
     crypto_secretstream_xchacha20poly1305_state state;
     ASSERT_EQ(crypto_secretstream_xchacha20poly1305_init_pull(&state, streamHeader.data(),
-                                                              fileKey.data()),
+                                                              segmentKey.data()),
               0);
     std::vector<unsigned char> chunk(legacy.size() + crypto_secretstream_xchacha20poly1305_ABYTES);
     crypto_secretstream_xchacha20poly1305_push(
@@ -287,9 +300,9 @@ TEST(SealedFileTest, KnownAnswer) {
 
     // And the stream opens with the ordinary receiving end, as any reader would do it.
     crypto_secretstream_xchacha20poly1305_state pull;
-    ASSERT_EQ(
-        crypto_secretstream_xchacha20poly1305_init_pull(&pull, streamHeader.data(), fileKey.data()),
-        0);
+    ASSERT_EQ(crypto_secretstream_xchacha20poly1305_init_pull(&pull, streamHeader.data(),
+                                                              segmentKey.data()),
+              0);
     std::vector<unsigned char> plain(legacy.size());
     unsigned char tag = 0;
     ASSERT_EQ(crypto_secretstream_xchacha20poly1305_pull(
