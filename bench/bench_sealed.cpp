@@ -2,10 +2,13 @@
 // of 100,000 records, both measured in the same run.
 //
 // A sealed open is the key derivation (fixed by its parameters, meant to take about half a
-// second) plus unsealing and reading the legacy bytes. Each iteration times the derivation alone
-// (an attempt with a wrong password, which costs the derivation and fails at the wrapped key),
-// the legacy open and the sealed open; the counter x_legacy is
-// (fastest sealed open - fastest derivation) / fastest legacy open. The aim is at most 1.2.
+// second, whatever the file's size) plus unsealing and reading the legacy bytes. The two are
+// measured apart, so the noise of a memory-hard derivation on a busy machine does not swamp the
+// rest: each iteration times the derivation alone (an attempt with a wrong password, which costs
+// the derivation and fails at the wrapped key), the legacy open, the open of the same records
+// sealed with the cheapest derivation (the unsealing and reading alone) and the whole open of
+// the file sealed as the program seals. The counter x_legacy is fastest cheap-sealed open /
+// fastest legacy open; the aim is at most 1.2.
 // Saving sealed is reported too (two derivations: the password's and the hint answer's copy).
 
 #include <benchmark/benchmark.h>
@@ -66,6 +69,7 @@ struct Corpus {
         FileSettings::NewFile("correct horse battery", "Which horse?", "the correct one");
     std::string legacyPath;
     std::string sealedPath;
+    std::string cheapPath;
 };
 
 // A root, 1% categories below it, the rest items spread over them; the same every run.
@@ -81,6 +85,9 @@ std::unique_ptr<Corpus> BuildCorpus() {
         InsertNode(tree, categories[rng() % categories.size()], MakeRecord(rng, NodeKind::Item));
     corpus->legacyPath = Scratch().File("legacy.qlk");
     corpus->sealedPath = Scratch().File("sealed.qlk");
+    corpus->cheapPath = Scratch().File("cheap.qlk");
+    WritePasswordFile(corpus->cheapPath, tree, corpus->settings,
+                      WriteOptions{true, SealParams::Cheapest()});
     WritePasswordFile(corpus->legacyPath, tree, corpus->settings);
     WritePasswordFile(corpus->sealedPath, tree, corpus->settings, WriteOptions{true, {}});
     return corpus;
@@ -110,6 +117,7 @@ void BM_OpenSealedAgainstLegacy(benchmark::State& state) {
     double bestDerive = std::numeric_limits<double>::infinity();
     double bestLegacy = bestDerive;
     double bestSealed = bestDerive;
+    double bestCheap = bestDerive;
     for (auto _ : state) {
         auto start = Clock::now();
         const SealedFile::Opened wrong =
@@ -126,6 +134,13 @@ void BM_OpenSealedAgainstLegacy(benchmark::State& state) {
         ReadPasswordFile(corpus.legacyPath, legacyTree, legacySettings, {});
         const double legacy = Seconds(Clock::now() - start);
 
+        RecordTree cheapTree;
+        FileSettings cheapSettings;
+        start = Clock::now();
+        ReadPasswordFile(corpus.cheapPath, cheapTree, cheapSettings, {},
+                         Typing(corpus.settings.masterPassword));
+        const double cheap = Seconds(Clock::now() - start);
+
         RecordTree sealedTree;
         FileSettings sealedSettings;
         start = Clock::now();
@@ -133,25 +148,27 @@ void BM_OpenSealedAgainstLegacy(benchmark::State& state) {
                                                    {}, Typing(corpus.settings.masterPassword));
         const double sealed = Seconds(Clock::now() - start);
         if (result.status != ReadStatus::Loaded || sealedTree.Count() != kRecords ||
-            legacyTree.Count() != kRecords) {
+            legacyTree.Count() != kRecords || cheapTree.Count() != kRecords) {
             state.SkipWithError("a file did not open whole");
             break;
         }
         bestDerive = std::min(bestDerive, derive);
         bestLegacy = std::min(bestLegacy, legacy);
         bestSealed = std::min(bestSealed, sealed);
+        bestCheap = std::min(bestCheap, cheap);
         state.SetIterationTime(sealed);
     }
     if (state.iterations() == 0 || bestLegacy <= 0)
         return;
     state.counters["derive_ms_min"] = bestDerive * 1e3;
+    state.counters["unseal_read_ms_min"] = bestCheap * 1e3;
     state.counters["legacy_ms_min"] = bestLegacy * 1e3;
     state.counters["sealed_ms_min"] = bestSealed * 1e3;
-    state.counters["x_legacy"] = (bestSealed - bestDerive) / bestLegacy;
+    state.counters["x_legacy"] = bestCheap / bestLegacy;
 }
 BENCHMARK(BM_OpenSealedAgainstLegacy)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
 // Saving: sealed (two derivations and the stream) against legacy, the same tree.
