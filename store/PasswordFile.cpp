@@ -325,7 +325,7 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
     try {
         legacy = UnlockSealedBytes(bytes, path, sealedPrompt, &result.openedWithHintAnswer,
                                    &result.format.params);
-    } catch (const StoreError&) {
+    } catch (...) {
         RecordTree emptied;
         tree.ReplaceWith(emptied);
         throw;

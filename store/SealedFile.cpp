@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -127,8 +128,14 @@ void ForEachParallel(std::size_t count, const std::function<void(std::size_t)>& 
             work(i);
     };
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(run);
+    helpers.reserve(threads);
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones started, and this one, do the rest
+        }
+    }
     run();
     for (auto& helper : helpers)
         helper.join();
@@ -233,6 +240,12 @@ std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
                              std::string_view question, std::string_view answer,
                              const SealParams& params, const RandomFill& random) {
     EnsureSodium();
+    // What the reader would refuse is not written: a file that cannot be opened again.
+    if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.opsLimit > kMaxOpsLimit ||
+        params.memLimit < crypto_pwhash_MEMLIMIT_MIN || params.memLimit > kMaxMemLimit)
+        throw std::invalid_argument("key derivation parameters out of range");
+    if (question.size() > kMaxQuestionSize || legacy.size() > kMaxPlainSize)
+        throw std::length_error("too long to seal");
     const RandomFill fill = random ? random : [](unsigned char* buffer, std::size_t size) {
         randombytes_buf(buffer, size);
     };

@@ -92,13 +92,16 @@ class SealedFile {
     static Status ReadHeader(std::string_view bytes, Header& header);
 
     // Seals `legacy`. An empty `answer` stores no second copy of the file key. Throws
-    // std::runtime_error when the key derivation cannot get its memory.
+    // std::runtime_error when the key derivation cannot get its memory, std::invalid_argument
+    // for parameters outside what a reader takes, std::length_error for a question or legacy
+    // bytes longer than a reader takes.
     static std::string Seal(std::string_view legacy, std::string_view password,
                             std::string_view question, std::string_view answer,
                             const SealParams& params = SealParams::Standard(),
                             const RandomFill& random = {});
 
-    // Opens a sealed file with the master password or the hint answer.
+    // Opens a sealed file with the master password or the hint answer. Throws
+    // std::runtime_error when the key derivation cannot get its memory.
     static Opened Open(std::string_view bytes, std::string_view secret, Secret which);
 
     // The most memory a file may ask the derivation for; a larger value is taken for damage (or
