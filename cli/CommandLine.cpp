@@ -44,19 +44,39 @@ constexpr const char* kPathHelp =
 const std::vector<Command>& CommandTable() {
     static const std::vector<Command> commands{
         {{"create",
-          {{"hint-question", 0, true}, {"hint-answer", 0, true}, {"hint-answer-prompt", 0, false}},
+          {{"hint-question", 0, true},
+           {"hint-answer", 0, true},
+           {"hint-answer-prompt", 0, false},
+           {"sealed", 0, false}},
           1,
           1,
           "FILE"},
          &Commands::Create,
          "make a new password file",
          "usage: quillock-cli create FILE [--hint-question Q]\n"
-         "                           [--hint-answer-prompt | --hint-answer A]\n"
+         "                           [--hint-answer-prompt | --hint-answer A] [--sealed]\n"
          "Makes a new password file holding only its root record. The new password is asked\n"
          "for twice (the first two lines of standard input when it is not a terminal).\n"
          "--hint-answer-prompt asks for the hint answer after it (twice on a terminal); prefer\n"
          "it to --hint-answer, whose value other users can see in the process list.\n"
-         "An existing file is never overwritten.\n"},
+         "An existing file is never overwritten. --sealed makes it sealed (see 'seal').\n"},
+        {{"seal", {}, 1, 1, "FILE"},
+         &Commands::Seal,
+         "protect a file with strong encryption",
+         "usage: quillock-cli seal FILE\n"
+         "Rewrites FILE sealed: its records are enciphered with a key that only its master\n"
+         "password (or its hint answer) unlocks. Without sealing, anyone who has a copy of\n"
+         "the file can read every password in it. A sealed file is read only by this\n"
+         "program and its companion; 'unseal' makes a copy for the Windows program. Every\n"
+         "command reads and saves both kinds alike. Unlocking takes about half a second.\n"},
+        {{"unseal", {}, 2, 2, "FILE OUTPUT"},
+         &Commands::Unseal,
+         "write an unsealed copy of a sealed file",
+         "usage: quillock-cli unseal FILE OUTPUT\n"
+         "Writes the records of FILE to the new file OUTPUT in the format without strong\n"
+         "encryption, which the Windows program reads. Anyone who has OUTPUT can read every\n"
+         "password in it without the master password; delete it when it is no longer needed.\n"
+         "An existing OUTPUT is never overwritten.\n"},
         {{"ls", {{"recursive", 'R', false}}, 1, 2, "FILE [PATH]"},
          &Commands::List,
          "list the records below a record",

@@ -225,7 +225,9 @@ void Commands::Create(const ParsedArguments& args) {
     FileSettings settings = FileSettings::NewFile(password.str(), question, answer.str());
     try {
         const FileLock lock(path);
-        WriteNewPasswordFile(path, tree, settings, m_cipher);
+        WriteOptions format;
+        format.sealed = args.Has("sealed");
+        WriteNewPasswordFile(path, tree, settings, format, m_cipher);
     } catch (const StoreError& e) {
         WipeSecrets(settings);
         // Another program made the file since the check above.
@@ -234,6 +236,34 @@ void Commands::Create(const ParsedArguments& args) {
         throw;
     }
     WipeSecrets(settings);
+}
+
+void Commands::Seal(const ParsedArguments& args) {
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    file.SetSealed(true);
+    file.Save();
+}
+
+void Commands::Unseal(const ParsedArguments& args) {
+    const std::string& output = args.Positional(1);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(output, error)))
+        throw CliError::Failure("'" + output + "' " + kExistsAlready);
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
+    try {
+        const FileLock lock(output);
+        WriteNewPasswordFile(output, file.tree(), file.settings(), WriteOptions{}, m_cipher);
+    } catch (const StoreError& e) {
+        if (e.code() == StoreError::Code::AlreadyExists)
+            throw CliError::Failure("'" + output + "' " + kExistsAlready);
+        throw;
+    }
+    const std::string shown = TerminalText::Escaped(output);
+    std::fprintf(m_err,
+                 "quillock-cli: warning: '%s' is not sealed: anyone who has it can read every "
+                 "password in it, without the master password; delete it once the other program "
+                 "is done with it\n",
+                 shown.c_str());
 }
 
 void Commands::List(const ParsedArguments& args) {
@@ -480,13 +510,21 @@ void Commands::Import(const ParsedArguments& args) {
     std::string source;
     if (qlk != nullptr) {
         source = *qlk;
+        const std::string what = "Master password of " + TerminalText::Escaped(source);
         const PasswordPrompt prompt = [&](const FileSettings& other) {
-            const SecretString typed =
-                m_passwords.Read("Master password of " + TerminalText::Escaped(source));
+            const SecretString typed = m_passwords.Read(what);
             const SecretString bytes(m_codec.PasswordToFile(typed.view()));
             return bytes.str() == other.masterPassword;
         };
-        report = ImportPasswordFile(source, tree, target, prompt, m_cipher, confirmLarge);
+        const SealedPasswordPrompt sealedPrompt =
+            [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
+            if (state.failedAttempts > 0)
+                return std::nullopt;
+            const SecretString typed = m_passwords.Read(what);
+            return SealedEntry{SecretString(m_codec.PasswordToFile(typed.view())), false};
+        };
+        report =
+            ImportPasswordFile(source, tree, target, prompt, sealedPrompt, m_cipher, confirmLarge);
         if (report.cancelled)
             throw CliError(kExitWrongPassword, source + ": Wrong password.");
     } else {

@@ -45,6 +45,8 @@ class Commands {
     void Import(const ParsedArguments& args);
     void Export(const ParsedArguments& args);
     void Find(const ParsedArguments& args);
+    void Seal(const ParsedArguments& args);
+    void Unseal(const ParsedArguments& args);
 
     // The exit status of a command that ran to its end: kExitOk, or kExitFailure for a search
     // that found nothing.

@@ -1,5 +1,7 @@
 #include "cli/LoadedFile.h"
 
+#include <algorithm>
+
 #include "cli/CliError.h"
 #include "cli/TerminalText.h"
 #include "store/AtomicFile.h"
@@ -18,7 +20,17 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
         const SecretString bytes(codec.PasswordToFile(typed.view()));
         return bytes.str() == file.masterPassword;
     };
-    const ReadResult result = ReadPasswordFile(m_path, m_tree, m_settings, prompt, m_cipher);
+    // One attempt, as for a legacy file: a wrong password ends the command.
+    const SealedPasswordPrompt sealedPrompt =
+        [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
+        if (state.failedAttempts > 0)
+            return std::nullopt;
+        const SecretString typed = passwords.Read("Master password");
+        return SealedEntry{SecretString(codec.PasswordToFile(typed.view())), false};
+    };
+    const ReadResult result =
+        ReadPasswordFile(m_path, m_tree, m_settings, prompt, sealedPrompt, m_cipher);
+    m_format = result.format;
     if (result.status == ReadStatus::Cancelled)
         throw CliError(kExitWrongPassword, m_path + ": Wrong password.");
     const std::string shown = TerminalText::Escaped(m_path);
@@ -41,8 +53,19 @@ LoadedFile::~LoadedFile() {
     WipeSecrets(m_settings);
 }
 
+void LoadedFile::SetSealed(bool sealed) {
+    // Sealing again keeps parameters stronger than the standard ones, and raises weaker ones.
+    if (sealed) {
+        const SealParams standard = SealParams::Standard();
+        const SealParams old = m_format.sealed ? m_format.params : standard;
+        m_format.params = {std::max(old.opsLimit, standard.opsLimit),
+                           std::max(old.memLimit, standard.memLimit)};
+    }
+    m_format.sealed = sealed;
+}
+
 void LoadedFile::Save() const {
-    WritePasswordFile(m_path, m_tree, m_settings, m_cipher);
+    WritePasswordFile(m_path, m_tree, m_settings, m_format, m_cipher);
     if (IsReadableByOthers(m_path)) {
         const std::string shown = TerminalText::Escaped(m_path);
         std::fprintf(m_warnings,

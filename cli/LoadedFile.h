@@ -9,6 +9,7 @@
 #include "store/FieldCipher.h"
 #include "store/FileLock.h"
 #include "store/FileSettings.h"
+#include "store/PasswordFile.h"
 #include "store/RecordTree.h"
 
 namespace quillock::cli {
@@ -22,12 +23,12 @@ class LoadedFile {
         Write,  // the command may save: the file's lock is held from before the read on
     };
 
-    // Reads the file at `path` with `cipher`, asking `passwords` for its master password once
-    // the header is read. For Write, takes the file's lock first, waiting a little for another
-    // writer to finish. Throws CliError (wrong password) when the password does not match, and
-    // StoreError when the file cannot be locked or read. Records that the file places under no
-    // parent, or too deep, are reported on `warnings`. `cipher` must outlive the object; saving
-    // uses it too.
+    // Reads the file at `path` with `cipher`, legacy or sealed, asking `passwords` for its master
+    // password once the header is read (or, for a sealed file, to unlock it). For Write, takes the
+    // file's lock first, waiting a little for another writer to finish. Throws CliError (wrong
+    // password) when the password does not match, and StoreError when the file cannot be locked or
+    // read. Records that the file places under no parent, or too deep, are reported on `warnings`.
+    // `cipher` must outlive the object; saving uses it too.
     LoadedFile(std::string path, Access access, PasswordInput& passwords, const TextCodec& codec,
                const FieldCipher& cipher, std::FILE* warnings);
     LoadedFile(const LoadedFile&) = delete;
@@ -38,6 +39,10 @@ class LoadedFile {
     RecordTree& tree() noexcept { return m_tree; }
     const FileSettings& settings() const noexcept { return m_settings; }
     const std::string& path() const noexcept { return m_path; }
+    // Whether the file was read sealed, and so is saved sealed; `seal` changes that.
+    bool sealed() const noexcept { return m_format.sealed; }
+    // Makes the next Save write the file sealed (with the standard parameters) or legacy.
+    void SetSealed(bool sealed);
 
     // Writes the tree back in place, atomically: the file holds either its old or its new
     // content, whatever happens meanwhile. Only for Write access. Warns when the file can be
@@ -51,6 +56,7 @@ class LoadedFile {
     std::optional<FileLock> m_lock;
     RecordTree m_tree;
     FileSettings m_settings;
+    WriteOptions m_format;
 };
 
 }  // namespace quillock::cli

@@ -1,7 +1,7 @@
 // Writes the seed inputs of the fuzzers: a freshly created password file, a small nested tree
 // that touches every field and both short and long string lengths, a chain one level deeper than
-// a read allows, a few enciphered fields, separated text, a hint-question list and command lines.
-// Usage: make_seeds <seeds directory>; it fills one directory per fuzzer there.
+// a read allows, sealed files, a few enciphered fields, separated text, a hint-question list and
+// command lines. Usage: make_seeds <seeds directory>; it fills one directory per fuzzer there.
 
 #include <cstdio>
 #include <exception>
@@ -16,6 +16,7 @@
 #include "store/FieldCipher.h"
 #include "store/HintQuestions.h"
 #include "store/PasswordFile.h"
+#include "store/SealedFile.h"
 
 namespace {
 
@@ -112,12 +113,21 @@ int main(int argc, char** argv) {
     }
     try {
         const std::filesystem::path seeds = argv[1];
-        for (const char* name :
-             {"fuzz_password_file", "fuzz_import_password_file", "fuzz_decrypt_field",
-              "fuzz_hex_decode", "fuzz_import_text", "fuzz_hint_questions", "fuzz_cli_arguments"})
+        for (const char* name : {"fuzz_password_file", "fuzz_import_password_file",
+                                 "fuzz_decrypt_field", "fuzz_hex_decode", "fuzz_import_text",
+                                 "fuzz_hint_questions", "fuzz_cli_arguments", "fuzz_sealed_file"})
             std::filesystem::create_directories(seeds / name);
         WritePasswordFileSeeds(seeds / "fuzz_password_file");
         WriteBytes(seeds / "fuzz_password_file" / "deep.qlk", DeepChain());
+        // Sealed files with the secrets and the cheap derivation the sealed-file fuzzer opens.
+        {
+            std::ifstream in(seeds / "fuzz_password_file" / "nested.qlk", std::ios::binary);
+            const std::string nested((std::istreambuf_iterator<char>(in)), {});
+            WriteBytes(seeds / "fuzz_sealed_file" / "nested.qlk",
+                       SealedFile::Seal(nested, "pw", "Q?", "ans", SealParams::Cheapest()));
+            WriteBytes(seeds / "fuzz_sealed_file" / "no-hint.qlk",
+                       SealedFile::Seal("short", "pw", "", "", SealParams::Cheapest()));
+        }
         // The importer's first byte places the target; the rest is the file.
         for (const char* file : {"new.qlk", "nested.qlk", "deep.qlk"}) {
             std::ifstream in(seeds / "fuzz_password_file" / file, std::ios::binary);

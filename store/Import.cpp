@@ -6,6 +6,7 @@
 #include "store/AtomicFile.h"
 #include "store/PasswordFileReader.h"
 #include "store/Secrets.h"
+#include "store/StoreError.h"
 
 namespace quillock {
 namespace {
@@ -59,9 +60,11 @@ void ForEachLine(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
-ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
-                                 TreeNode* target, const PasswordPrompt& prompt,
-                                 const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
+namespace {
+
+ImportReport ImportLegacyBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+                               TreeNode* target, const PasswordPrompt& prompt,
+                               const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
     PasswordFileReader reader(bytes, path, cipher);
     // The imported file's settings serve the password prompt only; the open file keeps its own.
     FileSettings imported = reader.ReadHeader();
@@ -97,11 +100,46 @@ ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path
     return report;
 }
 
+}  // namespace
+
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+                                 TreeNode* target, const PasswordPrompt& prompt,
+                                 const SealedPasswordPrompt& sealedPrompt,
+                                 const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
+    if (!SealedFile::IsSealed(bytes))
+        return ImportLegacyBytes(bytes, path, tree, target, prompt, cipher, confirmLarge);
+    const std::optional<SecretString> legacy = UnlockSealedBytes(bytes, path, sealedPrompt);
+    if (!legacy) {
+        ImportReport report;
+        report.cancelled = true;
+        return report;
+    }
+    if (SealedFile::IsSealed(legacy->view()))
+        throw StoreError(StoreError::Code::Damaged, path, "");
+    return ImportLegacyBytes(legacy->view(), path, tree, target, {}, cipher, confirmLarge);
+}
+
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+                                 TreeNode* target, const PasswordPrompt& prompt,
+                                 const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
+    return ImportPasswordBytes(bytes, path, tree, target, prompt, SealedPasswordPrompt{}, cipher,
+                               confirmLarge);
+}
+
+ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
+                                const PasswordPrompt& prompt,
+                                const SealedPasswordPrompt& sealedPrompt, const FieldCipher& cipher,
+                                const LargeImportCheck& confirmLarge) {
+    const FileContents bytes = ReadFileContents(path);
+    return ImportPasswordBytes(bytes.view(), path, tree, target, prompt, sealedPrompt, cipher,
+                               confirmLarge);
+}
+
 ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
                                 const PasswordPrompt& prompt, const FieldCipher& cipher,
                                 const LargeImportCheck& confirmLarge) {
-    const FileContents bytes = ReadFileContents(path);
-    return ImportPasswordBytes(bytes.view(), path, tree, target, prompt, cipher, confirmLarge);
+    return ImportPasswordFile(path, tree, target, prompt, SealedPasswordPrompt{}, cipher,
+                              confirmLarge);
 }
 
 ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNode* target,

@@ -57,6 +57,19 @@ ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path
                                  TreeNode* target, const PasswordPrompt& prompt,
                                  const FieldCipher& cipher = FieldCipher::Default(),
                                  const LargeImportCheck& confirmLarge = {});
+// The same for either kind of file: a sealed one is unlocked through `sealedPrompt` as
+// ReadPasswordFile does (a prompt that gives up cancels the import), and `prompt` is not asked
+// for it.
+ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
+                                const PasswordPrompt& prompt,
+                                const SealedPasswordPrompt& sealedPrompt,
+                                const FieldCipher& cipher = FieldCipher::Default(),
+                                const LargeImportCheck& confirmLarge = {});
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+                                 TreeNode* target, const PasswordPrompt& prompt,
+                                 const SealedPasswordPrompt& sealedPrompt,
+                                 const FieldCipher& cipher = FieldCipher::Default(),
+                                 const LargeImportCheck& confirmLarge = {});
 
 // Reads comma- or tab-separated text (columns: title, user name, password, hint question, hint
 // answer, notes; the notes take the rest of the line) and adds one item per non-blank line below

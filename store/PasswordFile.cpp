@@ -157,8 +157,16 @@ namespace {
 
 FileIdentity WriteTree(const std::string& path, const RecordTree& tree,
                        const FileSettings& settings, const FieldCipher& cipher,
-                       AtomicFileWriter::Mode mode) {
+                       AtomicFileWriter::Mode mode, const WriteOptions& options = {}) {
     AtomicFileWriter file(path, mode);
+    if (options.sealed) {
+        // The legacy bytes are sealed whole: the file key is new at each save, and so are the
+        // salts, so a changed password or hint wraps it afresh.
+        SecretString legacy(SerializePasswordFile(tree, settings, cipher));
+        file.Write(SealedFile::Seal(legacy.view(), settings.masterPassword, settings.hintQuestion,
+                                    settings.hintAnswer, options.params));
+        return file.Commit();
+    }
     PasswordFileWriter writer(cipher, [&file](std::string_view piece) { file.Write(piece); });
     writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
     writer.WriteTree(tree);
@@ -178,6 +186,33 @@ FileIdentity WriteNewPasswordFile(const std::string& path, const RecordTree& tre
     return WriteTree(path, tree, settings, cipher, AtomicFileWriter::Mode::CreateNew);
 }
 
+FileIdentity WritePasswordFile(const std::string& path, const RecordTree& tree,
+                               const FileSettings& settings, const WriteOptions& options,
+                               const FieldCipher& cipher) {
+    return WriteTree(path, tree, settings, cipher, AtomicFileWriter::Mode::Replace, options);
+}
+
+FileIdentity WriteNewPasswordFile(const std::string& path, const RecordTree& tree,
+                                  const FileSettings& settings, const WriteOptions& options,
+                                  const FieldCipher& cipher) {
+    return WriteTree(path, tree, settings, cipher, AtomicFileWriter::Mode::CreateNew, options);
+}
+
+void CreatePasswordFile(const std::string& path, FileSettings& settings,
+                        const std::string& password, const std::string& question,
+                        const std::string& answer, const WriteOptions& options,
+                        const FieldCipher& cipher) {
+    if (!options.sealed) {
+        CreatePasswordFile(path, settings, password, question, answer, cipher);
+        return;
+    }
+    FileSettings fresh = FileSettings::NewFile(password, question, answer);
+    SecretString legacy(SerializePasswordFile(RecordTree{}, fresh, cipher));
+    WriteFileAtomically(
+        path, SealedFile::Seal(legacy.view(), password, question, answer, options.params));
+    settings = std::move(fresh);
+}
+
 void CreatePasswordFile(const std::string& path, FileSettings& settings,
                         const std::string& password, const std::string& question,
                         const std::string& answer, const FieldCipher& cipher) {
@@ -189,9 +224,12 @@ void CreatePasswordFile(const std::string& path, FileSettings& settings,
     settings = std::move(fresh);
 }
 
-ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, RecordTree& tree,
-                             FileSettings& settings, const PasswordPrompt& prompt,
-                             const FieldCipher& cipher) {
+namespace {
+
+// The one reader of the legacy bytes, for both kinds of file.
+ReadResult ParseLegacy(std::string_view bytes, const std::string& path, RecordTree& tree,
+                       FileSettings& settings, const PasswordPrompt& prompt,
+                       const FieldCipher& cipher) {
     RecordTree emptied;
     FileSettings before = settings;
     // The copy kept for a failed read holds a master password too.
@@ -204,7 +242,9 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
         settings = reader.ReadHeader();
         if (prompt && !prompt(settings)) {
             tree.ReplaceWith(emptied);
-            return {ReadStatus::Cancelled, 0, 0, {}};
+            ReadResult cancelled;
+            cancelled.status = ReadStatus::Cancelled;
+            return cancelled;
         }
         RecordTree loaded;
         const PasswordFileReader::Placement placement = reader.ReadRecords(loaded);
@@ -220,8 +260,103 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
     }
 }
 
+}  // namespace
+
+ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, RecordTree& tree,
+                             FileSettings& settings, const PasswordPrompt& prompt,
+                             const FieldCipher& cipher) {
+    return ParsePasswordFile(bytes, path, tree, settings, prompt, SealedPasswordPrompt{}, cipher);
+}
+
+std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std::string& path,
+                                              const SealedPasswordPrompt& sealedPrompt,
+                                              bool* byHintAnswer, SealParams* params) {
+    SealedFile::Header header;
+    switch (SealedFile::ReadHeader(bytes, header)) {
+        case SealedFile::Status::Opened:
+            break;
+        case SealedFile::Status::NewerVersion:
+            throw StoreError(StoreError::Code::NewerVersion, path,
+                             "version " + std::to_string(header.version));
+        default:
+            throw StoreError(StoreError::Code::Damaged, path, "");
+    }
+    if (!sealedPrompt)
+        throw StoreError(StoreError::Code::Sealed, path, "");
+    SealedPromptState state;
+    state.file.hintQuestion = header.hintQuestion;
+    state.hintRecoveryOffered = header.hasHintAnswer;
+    for (;;) {
+        std::optional<SealedEntry> entry = sealedPrompt(state);
+        if (!entry)
+            return std::nullopt;
+        SealedFile::Opened opened = SealedFile::Open(
+            bytes, entry->secret.view(),
+            entry->hintAnswer ? SealedFile::Secret::HintAnswer : SealedFile::Secret::Password);
+        switch (opened.status) {
+            case SealedFile::Status::Opened:
+                if (byHintAnswer != nullptr)
+                    *byHintAnswer = entry->hintAnswer;
+                if (params != nullptr)
+                    *params = header.params;
+                return std::move(opened.legacy);
+            case SealedFile::Status::WrongSecret:
+            case SealedFile::Status::NoHintAnswer:
+                ++state.failedAttempts;
+                state.lastWasHintAnswer = entry->hintAnswer;
+                break;
+            case SealedFile::Status::NewerVersion:
+                throw StoreError(StoreError::Code::NewerVersion, path,
+                                 "version " + std::to_string(opened.version));
+            case SealedFile::Status::Damaged:
+                throw StoreError(StoreError::Code::Damaged, path, "");
+        }
+    }
+}
+
+ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, RecordTree& tree,
+                             FileSettings& settings, const PasswordPrompt& prompt,
+                             const SealedPasswordPrompt& sealedPrompt, const FieldCipher& cipher) {
+    if (!SealedFile::IsSealed(bytes))
+        return ParseLegacy(bytes, path, tree, settings, prompt, cipher);
+    ReadResult result;
+    result.format.sealed = true;
+    std::optional<SecretString> legacy;
+    try {
+        legacy = UnlockSealedBytes(bytes, path, sealedPrompt, &result.openedWithHintAnswer,
+                                   &result.format.params);
+    } catch (...) {
+        RecordTree emptied;
+        tree.ReplaceWith(emptied);
+        throw;
+    }
+    if (!legacy) {
+        RecordTree emptied;
+        tree.ReplaceWith(emptied);
+        result.status = ReadStatus::Cancelled;
+        return result;
+    }
+    // The secret was checked by the unlocking; the legacy reader need not ask again. Sealed
+    // bytes inside a sealed file are not a password file.
+    if (SealedFile::IsSealed(legacy->view())) {
+        RecordTree emptied;
+        tree.ReplaceWith(emptied);
+        throw StoreError(StoreError::Code::Damaged, path, "");
+    }
+    const ReadResult inner = ParseLegacy(legacy->view(), path, tree, settings, {}, cipher);
+    result.misplacedRecords = inner.misplacedRecords;
+    result.tooDeepRecords = inner.tooDeepRecords;
+    return result;
+}
+
 ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSettings& settings,
                             const PasswordPrompt& prompt, const FieldCipher& cipher) {
+    return ReadPasswordFile(path, tree, settings, prompt, SealedPasswordPrompt{}, cipher);
+}
+
+ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSettings& settings,
+                            const PasswordPrompt& prompt, const SealedPasswordPrompt& sealedPrompt,
+                            const FieldCipher& cipher) {
     const FileContents bytes = [&] {
         try {
             return ReadFileContents(path);
@@ -231,7 +366,8 @@ ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSetti
             throw;
         }
     }();
-    ReadResult result = ParsePasswordFile(bytes.view(), path, tree, settings, prompt, cipher);
+    ReadResult result =
+        ParsePasswordFile(bytes.view(), path, tree, settings, prompt, sealedPrompt, cipher);
     result.identity = bytes.identity();
     return result;
 }

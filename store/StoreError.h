@@ -17,6 +17,9 @@ class StoreError : public std::runtime_error {
         NotPasswordFile,  // the bytes end before a password file's header is complete
         AlreadyExists,    // a new file was to be made where a file exists already
         Locked,           // another program holds the file's lock and kept it too long
+        Damaged,          // a sealed file whose bytes were cut short or changed
+        NewerVersion,     // a sealed file of a newer version; the detail names the version
+        Sealed,           // a sealed file read without a way to ask for its password
     };
 
     StoreError(Code code, std::string path, const std::string& detail)
@@ -57,6 +60,14 @@ class StoreError : public std::runtime_error {
                 break;
             case Code::Locked:
                 what = "the file is in use: \"";
+                break;
+            case Code::Damaged:
+                return "\"" + path + "\" was damaged or changed by someone else" +
+                       (detail.empty() ? std::string() : " (" + detail + ")");
+            case Code::NewerVersion:
+                return "\"" + path + "\" needs a newer Quillock (" + detail + ")";
+            case Code::Sealed:
+                what = "the file is sealed and opens only with its master password: \"";
                 break;
         }
         what += path + "\"";

@@ -1,0 +1,386 @@
+#include "store/SealedFile.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace quillock {
+namespace {
+
+constexpr std::size_t kSaltSize = crypto_pwhash_SALTBYTES;
+constexpr std::size_t kKeySize = crypto_secretstream_xchacha20poly1305_KEYBYTES;
+constexpr std::size_t kNonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr std::size_t kWrappedSize = kKeySize + crypto_aead_xchacha20poly1305_ietf_ABYTES;
+constexpr std::size_t kStreamHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
+constexpr std::size_t kChunkOverhead = crypto_secretstream_xchacha20poly1305_ABYTES;
+// Longest hint question taken from a file; the program's own are far shorter.
+constexpr std::uint32_t kMaxQuestionSize = 1u << 20;
+
+static_assert(crypto_aead_xchacha20poly1305_ietf_KEYBYTES == kKeySize);
+
+void EnsureSodium() {
+    if (sodium_init() < 0)
+        throw std::runtime_error("the cryptography library cannot start");
+}
+
+// A key wiped when it goes out of scope.
+struct Key {
+    std::array<unsigned char, kKeySize> bytes{};
+    Key() = default;
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
+    unsigned char* data() { return bytes.data(); }
+};
+
+const unsigned char* Bytes(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+void PutWord(std::string& out, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+class Cursor {
+  public:
+    explicit Cursor(std::string_view bytes) : m_bytes(bytes) {}
+    bool Take(std::size_t n, std::string_view& out) {
+        if (m_bytes.size() - m_at < n)
+            return false;
+        out = m_bytes.substr(m_at, n);
+        m_at += n;
+        return true;
+    }
+    bool Word(int size, std::uint64_t& value) {
+        std::string_view raw;
+        if (!Take(static_cast<std::size_t>(size), raw))
+            return false;
+        value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(raw[static_cast<std::size_t>(i)]);
+        return true;
+    }
+    std::size_t at() const { return m_at; }
+
+  private:
+    std::string_view m_bytes;
+    std::size_t m_at = 0;
+};
+
+struct Slot {
+    SealedFile::Secret which;
+    std::string_view salt;
+    std::string_view nonce;
+    std::string_view wrapped;
+};
+
+// The parsed container: header, slots, and where the stream begins.
+struct Layout {
+    SealedFile::Header header;
+    std::array<Slot, 2> slots{};
+    std::size_t slotCount = 0;
+    std::uint64_t plainSize = 0;
+    std::size_t streamAt = 0;  // where the first segment starts; the bytes before it are the AD
+};
+
+std::size_t SegmentCount(std::uint64_t plainSize) {
+    return plainSize == 0 ? 1
+                          : (plainSize + SealedFile::kSegmentSize - 1) / SealedFile::kSegmentSize;
+}
+
+std::size_t ChunkCount(std::size_t plainSize) {
+    return plainSize == 0 ? 1 : (plainSize + SealedFile::kChunkSize - 1) / SealedFile::kChunkSize;
+}
+
+// The plain bytes of segment `i` of a file of `plainSize` bytes.
+std::size_t SegmentPlainSize(std::uint64_t plainSize, std::size_t i) {
+    const std::uint64_t start = std::uint64_t{i} * SealedFile::kSegmentSize;
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(plainSize - start, SealedFile::kSegmentSize));
+}
+
+std::size_t SegmentSealedSize(std::size_t plain) {
+    return kStreamHeaderSize + plain + ChunkCount(plain) * kChunkOverhead;
+}
+
+// Each segment has its own key, derived from the file key and the segment's number, so the
+// segments are independent streams that can be enciphered and deciphered side by side.
+void SegmentKey(Key& key, const Key& fileKey, std::size_t i) {
+    crypto_kdf_derive_from_key(key.data(), kKeySize, i, "QLKSEAL1", fileKey.bytes.data());
+}
+
+// Runs work(0) .. work(count - 1) on up to as many threads as the machine has cores.
+void ForEachParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+    const std::size_t threads =
+        std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads);
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones started, and this one, do the rest
+        }
+    }
+    run();
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
+    using Status = SealedFile::Status;
+    if (!SealedFile::IsSealed(bytes))
+        return Status::Damaged;
+    Cursor in(bytes.substr(SealedFile::kMagic.size()));
+    std::uint64_t version = 0;
+    if (!in.Word(4, version))
+        return Status::Damaged;
+    layout.header.version = static_cast<std::uint32_t>(version);
+    if (version != SealedFile::kVersion)
+        return version > SealedFile::kVersion ? Status::NewerVersion : Status::Damaged;
+    std::uint64_t ops = 0;
+    std::uint64_t mem = 0;
+    std::uint64_t questionSize = 0;
+    std::string_view question;
+    if (!in.Word(8, ops) || !in.Word(8, mem) || !in.Word(4, questionSize) ||
+        questionSize > kMaxQuestionSize || !in.Take(questionSize, question))
+        return Status::Damaged;
+    if (ops < crypto_pwhash_OPSLIMIT_MIN || ops > SealedFile::kMaxOpsLimit ||
+        mem < crypto_pwhash_MEMLIMIT_MIN || mem > SealedFile::kMaxMemLimit)
+        return Status::Damaged;
+    layout.header.params = {ops, mem};
+    layout.header.hintQuestion = std::string(question);
+    if (!in.Word(8, layout.plainSize) || layout.plainSize > SealedFile::kMaxPlainSize)
+        return Status::Damaged;
+    std::uint64_t count = 0;
+    if (!in.Word(1, count) || count < 1 || count > 2)
+        return Status::Damaged;
+    layout.slotCount = count;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t which = 0;
+        Slot& slot = layout.slots[i];
+        if (!in.Word(1, which) || which > 1 || !in.Take(kSaltSize, slot.salt) ||
+            !in.Take(kNonceSize, slot.nonce) || !in.Take(kWrappedSize, slot.wrapped))
+            return Status::Damaged;
+        slot.which = which == 0 ? SealedFile::Secret::Password : SealedFile::Secret::HintAnswer;
+    }
+    // One copy for the password, first; at most one for the answer.
+    if (layout.slots[0].which != SealedFile::Secret::Password ||
+        (count == 2 && layout.slots[1].which != SealedFile::Secret::HintAnswer))
+        return Status::Damaged;
+    layout.header.hasHintAnswer = count == 2;
+    layout.streamAt = SealedFile::kMagic.size() + in.at();
+    // The segments' sizes follow from the plain size: a file longer or shorter was cut or added to.
+    std::uint64_t sealedSize = 0;
+    for (std::size_t i = 0; i < SegmentCount(layout.plainSize); ++i)
+        sealedSize += SegmentSealedSize(SegmentPlainSize(layout.plainSize, i));
+    if (bytes.size() - layout.streamAt != sealedSize)
+        return Status::Damaged;
+    return Status::Opened;
+}
+
+void DeriveKey(Key& key, std::string_view secret, std::string_view salt, const SealParams& p) {
+    if (crypto_pwhash(key.data(), kKeySize, secret.data(), secret.size(), Bytes(salt), p.opsLimit,
+                      static_cast<std::size_t>(p.memLimit), crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw std::runtime_error("not enough memory to derive the key of a sealed file");
+}
+
+void AppendSlot(std::string& out, SealedFile::Secret which, std::string_view secret,
+                const Key& fileKey, const SealParams& params, const SealedFile::RandomFill& fill) {
+    std::array<unsigned char, kSaltSize> salt{};
+    std::array<unsigned char, kNonceSize> nonce{};
+    fill(salt.data(), salt.size());
+    fill(nonce.data(), nonce.size());
+    Key wrapping;
+    DeriveKey(wrapping, secret,
+              std::string_view(reinterpret_cast<const char*>(salt.data()), salt.size()), params);
+    std::array<unsigned char, kWrappedSize> wrapped{};
+    const unsigned char kind = which == SealedFile::Secret::Password ? 0 : 1;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(wrapped.data(), nullptr, fileKey.bytes.data(),
+                                               kKeySize, &kind, 1, nullptr, nonce.data(),
+                                               wrapping.data());
+    out.push_back(static_cast<char>(kind));
+    out.append(reinterpret_cast<const char*>(salt.data()), salt.size());
+    out.append(reinterpret_cast<const char*>(nonce.data()), nonce.size());
+    out.append(reinterpret_cast<const char*>(wrapped.data()), wrapped.size());
+}
+
+}  // namespace
+
+SealParams SealParams::Cheapest() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+bool SealedFile::IsSealed(std::string_view bytes) noexcept {
+    return bytes.starts_with(kMagic);
+}
+
+SealedFile::Status SealedFile::ReadHeader(std::string_view bytes, Header& header) {
+    Layout layout;
+    const Status status = Parse(bytes, layout);
+    header = std::move(layout.header);
+    return status;
+}
+
+std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
+                             std::string_view question, std::string_view answer,
+                             const SealParams& params, const RandomFill& random) {
+    EnsureSodium();
+    // What the reader would refuse is not written: a file that cannot be opened again.
+    if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.opsLimit > kMaxOpsLimit ||
+        params.memLimit < crypto_pwhash_MEMLIMIT_MIN || params.memLimit > kMaxMemLimit)
+        throw std::invalid_argument("key derivation parameters out of range");
+    if (question.size() > kMaxQuestionSize || legacy.size() > kMaxPlainSize)
+        throw std::length_error("too long to seal");
+    const RandomFill fill = random ? random : [](unsigned char* buffer, std::size_t size) {
+        randombytes_buf(buffer, size);
+    };
+    std::string out(kMagic);
+    PutWord(out, kVersion, 4);
+    PutWord(out, params.opsLimit, 8);
+    PutWord(out, params.memLimit, 8);
+    PutWord(out, question.size(), 4);
+    out += question;
+    PutWord(out, legacy.size(), 8);
+    const bool withAnswer = !answer.empty();
+    out.push_back(static_cast<char>(withAnswer ? 2 : 1));
+
+    Key fileKey;
+    fill(fileKey.data(), kKeySize);
+    AppendSlot(out, Secret::Password, password, fileKey, params, fill);
+    if (withAnswer)
+        AppendSlot(out, Secret::HintAnswer, answer, fileKey, params, fill);
+
+    // Each segment's stream header holds the stream's random nonce: drawn from `fill` too, so a
+    // known-answer test can fix it. (init_push draws it itself; the state both ends derive from
+    // a header is the same, so starting from a drawn header with init_pull gives the same
+    // stream.)
+    const std::string additional = out;
+    const std::size_t segments = SegmentCount(legacy.size());
+    std::vector<std::size_t> offsets;
+    std::size_t total = out.size();
+    for (std::size_t i = 0; i < segments; ++i) {
+        offsets.push_back(total);
+        total += SegmentSealedSize(SegmentPlainSize(legacy.size(), i));
+    }
+    out.resize(total);
+    for (std::size_t i = 0; i < segments; ++i)
+        fill(reinterpret_cast<unsigned char*>(out.data() + offsets[i]), kStreamHeaderSize);
+    ForEachParallel(segments, [&](std::size_t segment) {
+        Key key;
+        SegmentKey(key, fileKey, segment);
+        const std::string_view plain =
+            legacy.substr(segment * kSegmentSize, SegmentPlainSize(legacy.size(), segment));
+        unsigned char* at = reinterpret_cast<unsigned char*>(out.data() + offsets[segment]);
+        crypto_secretstream_xchacha20poly1305_state state;
+        crypto_secretstream_xchacha20poly1305_init_pull(&state, at, key.data());
+        at += kStreamHeaderSize;
+        const std::size_t chunks = ChunkCount(plain.size());
+        for (std::size_t i = 0; i < chunks; ++i) {
+            const std::string_view piece =
+                plain.substr(std::min(i * kChunkSize, plain.size()), kChunkSize);
+            crypto_secretstream_xchacha20poly1305_push(
+                &state, at, nullptr, Bytes(piece), piece.size(),
+                i == 0 ? Bytes(additional) : nullptr, i == 0 ? additional.size() : 0,
+                i + 1 == chunks ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+            at += piece.size() + kChunkOverhead;
+        }
+        sodium_memzero(&state, sizeof state);
+    });
+    return out;
+}
+
+SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view secret, Secret which) {
+    EnsureSodium();
+    Opened result;
+    Layout layout;
+    result.status = Parse(bytes, layout);
+    result.version = layout.header.version;
+    if (result.status != Status::Opened)
+        return result;
+    const Slot* slot = nullptr;
+    for (std::size_t i = 0; i < layout.slotCount; ++i)
+        if (layout.slots[i].which == which)
+            slot = &layout.slots[i];
+    if (slot == nullptr) {
+        result.status = Status::NoHintAnswer;
+        return result;
+    }
+
+    Key fileKey;
+    {
+        Key wrapping;
+        DeriveKey(wrapping, secret, slot->salt, layout.header.params);
+        const unsigned char kind = which == Secret::Password ? 0 : 1;
+        if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+                fileKey.data(), nullptr, nullptr, Bytes(slot->wrapped), slot->wrapped.size(), &kind,
+                1, Bytes(slot->nonce), wrapping.data()) != 0) {
+            result.status = Status::WrongSecret;
+            return result;
+        }
+    }
+
+    const std::string_view additional = bytes.substr(0, layout.streamAt);
+    const std::size_t segments = SegmentCount(layout.plainSize);
+    std::vector<std::size_t> offsets;
+    std::size_t at = layout.streamAt;
+    for (std::size_t i = 0; i < segments; ++i) {
+        offsets.push_back(at);
+        at += SegmentSealedSize(SegmentPlainSize(layout.plainSize, i));
+    }
+    std::string& plain = result.legacy.mutableStr();
+    plain.resize(static_cast<std::size_t>(layout.plainSize));
+    std::atomic<bool> damaged{false};
+    ForEachParallel(segments, [&](std::size_t segment) {
+        Key key;
+        SegmentKey(key, fileKey, segment);
+        const std::size_t size = SegmentPlainSize(layout.plainSize, segment);
+        const unsigned char* in = Bytes(bytes.substr(offsets[segment]));
+        unsigned char* out =
+            reinterpret_cast<unsigned char*>(plain.data()) + segment * kSegmentSize;
+        crypto_secretstream_xchacha20poly1305_state state;
+        if (crypto_secretstream_xchacha20poly1305_init_pull(&state, in, key.data()) != 0) {
+            damaged = true;
+            return;
+        }
+        in += kStreamHeaderSize;
+        const std::size_t chunks = ChunkCount(size);
+        for (std::size_t i = 0; i < chunks && !damaged; ++i) {
+            const std::size_t piece = std::min(kChunkSize, size - std::min(size, i * kChunkSize));
+            unsigned char tag = 0;
+            const unsigned char expected = i + 1 == chunks
+                                               ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                               : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE;
+            if (crypto_secretstream_xchacha20poly1305_pull(
+                    &state, out, nullptr, &tag, in, piece + kChunkOverhead,
+                    i == 0 ? Bytes(additional) : nullptr, i == 0 ? additional.size() : 0) != 0 ||
+                tag != expected)
+                damaged = true;
+            in += piece + kChunkOverhead;
+            out += piece;
+        }
+        sodium_memzero(&state, sizeof state);
+    });
+    // A segment that breaks off before its final chunk was cut short or reordered.
+    if (damaged) {
+        result.legacy = SecretString();
+        result.status = Status::Damaged;
+    }
+    return result;
+}
+
+}  // namespace quillock

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "store/SecretString.h"
+
+namespace quillock {
+
+// How hard a key is to derive from a password (Argon2id): passes over the memory, and the memory
+// in bytes. A sealed file stores the values it was sealed with, so they can be raised later
+// without making older files unreadable.
+struct SealParams {
+    std::uint64_t opsLimit = 3;
+    std::uint64_t memLimit = std::uint64_t{128} << 20;
+
+    // The values new files get: about half a second per derivation on a small desktop machine.
+    static SealParams Standard() { return {}; }
+    // The cheapest values the derivation accepts. For tests only: a file sealed with them falls
+    // to a guessing attack in no time.
+    static SealParams Cheapest();
+
+    bool operator==(const SealParams&) const = default;
+};
+
+// A password file wrapped in an authenticated container. The legacy format enciphers its texts
+// with a key every copy of the program holds, so it hides nothing from someone who has the file;
+// a sealed file holds those same bytes enciphered with a random file key. The file key is stored
+// wrapped under a key derived from the master password and, when the file has a hint answer,
+// once more under a key derived from the answer, so hint recovery keeps working. The hint
+// question stays readable: it is shown before any secret is typed.
+//
+// Layout (numbers little-endian):
+//   "QLKSEAL\0", version (4 bytes), opsLimit (8), memLimit (8),
+//   hint question length (4) and bytes (the file's code page), legacy byte count (8),
+//   slot count (1), per slot: which secret (1: 0 password, 1 hint answer), salt (16),
+//     nonce (24), the wrapped file key (32 + 16),
+//   then the legacy bytes in segments of kSegmentSize (the last one shorter; one empty segment
+//   for no bytes), each a secret stream of its own under a key derived from the file key and
+//   the segment's number: the stream's header (24), then its bytes in chunks of kChunkSize
+//   (each enciphered chunk kChunkSize + 17 bytes), the last one, possibly shorter or empty,
+//   tagged final. Each segment's first chunk carries everything before the first segment as
+//   additional data, so a change anywhere in the file is detected; the file's size follows from
+//   the byte count, so a cut or an addition is too. Independent segments let a large file be
+//   enciphered and deciphered on all cores at once.
+class SealedFile {
+  public:
+    static constexpr std::string_view kMagic{"QLKSEAL\0", 8};
+    static constexpr std::uint32_t kVersion = 1;
+    static constexpr std::size_t kChunkSize = std::size_t{64} << 10;
+    static constexpr std::size_t kSegmentSize = std::size_t{4} << 20;
+    // The most legacy bytes a file may claim to hold: more than any input the store reads.
+    static constexpr std::uint64_t kMaxPlainSize = std::uint64_t{1} << 32;
+
+    enum class Secret { Password, HintAnswer };
+
+    enum class Status {
+        Opened,        // the secret unwrapped the file key and every chunk checked out
+        WrongSecret,   // the secret did not unwrap the file key (or that copy is damaged)
+        NoHintAnswer,  // asked to open with a hint answer, but the file stores no copy for one
+        Damaged,       // the bytes are not a whole, unchanged sealed file
+        NewerVersion,  // the file was sealed by a newer program; `version` says which
+    };
+
+    // What can be read without a secret.
+    struct Header {
+        std::uint32_t version = 0;
+        SealParams params;
+        std::string hintQuestion;
+        bool hasHintAnswer = false;
+    };
+
+    struct Opened {
+        Status status = Status::Damaged;
+        std::uint32_t version = 0;
+        // The legacy bytes, when Opened.
+        SecretString legacy;
+    };
+
+    // Fills a buffer with random bytes: the system's generator, or a fixed one for a
+    // known-answer test.
+    using RandomFill = std::function<void(unsigned char* buffer, std::size_t size)>;
+
+    // Whether the bytes start with the sealed file's magic.
+    static bool IsSealed(std::string_view bytes) noexcept;
+
+    // Reads what precedes the secrets. Returns Opened when the header is whole, else Damaged or
+    // NewerVersion (with `header.version` set).
+    static Status ReadHeader(std::string_view bytes, Header& header);
+
+    // Seals `legacy`. An empty `answer` stores no second copy of the file key. Throws
+    // std::runtime_error when the key derivation cannot get its memory, std::invalid_argument
+    // for parameters outside what a reader takes, std::length_error for a question or legacy
+    // bytes longer than a reader takes.
+    static std::string Seal(std::string_view legacy, std::string_view password,
+                            std::string_view question, std::string_view answer,
+                            const SealParams& params = SealParams::Standard(),
+                            const RandomFill& random = {});
+
+    // Opens a sealed file with the master password or the hint answer. Throws
+    // std::runtime_error when the key derivation cannot get its memory.
+    static Opened Open(std::string_view bytes, std::string_view secret, Secret which);
+
+    // The most memory a file may ask the derivation for; a larger value is taken for damage (or
+    // an attempt to exhaust the machine's memory) rather than obeyed.
+    static constexpr std::uint64_t kMaxMemLimit = std::uint64_t{4} << 30;
+    static constexpr std::uint64_t kMaxOpsLimit = 1000;
+};
+
+}  // namespace quillock

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "CliFixture.h"
+#include "store/SealedFile.h"
+
+namespace quillock::cli::testing_support {
+namespace {
+
+// The file's legacy bytes, unlocked with `password`; nothing when the file is not sealed or the
+// password does not open it.
+std::optional<std::string> Unlocked(const std::string& bytes, const std::string& password) {
+    if (!SealedFile::IsSealed(bytes))
+        return std::nullopt;
+    SealedFile::Opened opened = SealedFile::Open(bytes, password, SealedFile::Secret::Password);
+    if (opened.status != SealedFile::Status::Opened)
+        return std::nullopt;
+    return opened.legacy.str();
+}
+
+// seal, work on the sealed file, unseal: the legacy bytes come back unchanged all the way.
+TEST_F(CliTest, SealAndUnsealRoundTrip) {
+    const std::string legacy = Bytes();
+    const std::string listed = Run({"ls", file, "-R"}).out;
+    const RunResult sealed = Run({"seal", file});
+    ASSERT_EQ(sealed.status, 0) << sealed.err;
+    const std::optional<std::string> inside = Unlocked(Bytes(), "pw");
+    ASSERT_TRUE(inside.has_value());
+    EXPECT_EQ(*inside, legacy);
+
+    // Other commands read it, and a change saves it sealed again.
+    EXPECT_EQ(Run({"ls", file, "-R"}).out, listed);
+    EXPECT_EQ(Run({"ls", file}, "wrong\n").status, 2);
+    ASSERT_EQ(Run({"add", file, "/New", "--item"}).status, 0);
+    ASSERT_TRUE(Unlocked(Bytes(), "pw").has_value());
+    ASSERT_EQ(Run({"rm", file, "/New"}).status, 0);
+
+    const std::string copy = dir / "copy.qlk";
+    const RunResult unsealed = Run({"unseal", file, copy});
+    ASSERT_EQ(unsealed.status, 0) << unsealed.err;
+    EXPECT_NE(unsealed.err.find("warning: '" + copy + "' is not sealed"), std::string::npos)
+        << unsealed.err;
+    EXPECT_EQ(ReadWholeFile(copy), legacy);
+    EXPECT_TRUE(SealedFile::IsSealed(Bytes()));
+    // An existing output is left alone, and the wrong password writes nothing.
+    EXPECT_EQ(Run({"unseal", file, copy}).status, 1);
+    EXPECT_EQ(Run({"unseal", file, dir / "other.qlk"}, "wrong\n").status, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "other.qlk"));
+}
+
+TEST_F(CliTest, CreateSealedAndImportFromASealedFile) {
+    const std::string made = dir / "made.qlk";
+    const RunResult created =
+        Run({"create", made, "--sealed", "--hint-question", "Q?", "--hint-answer", "A"},
+            "new pw\nnew pw\n");
+    ASSERT_EQ(created.status, 0) << created.err;
+    const std::string bytes = ReadWholeFile(made);
+    ASSERT_TRUE(Unlocked(bytes, "new pw").has_value());
+    SealedFile::Header header;
+    ASSERT_EQ(SealedFile::ReadHeader(bytes, header), SealedFile::Status::Opened);
+    EXPECT_EQ(header.hintQuestion, "Q?");
+    EXPECT_TRUE(header.hasHintAnswer);
+    EXPECT_EQ(SealedFile::Open(bytes, "A", SealedFile::Secret::HintAnswer).status,
+              SealedFile::Status::Opened);
+    EXPECT_GE(header.params.memLimit, std::uint64_t{64} << 20);
+
+    // The sample file imports the new sealed one's records, asking for its password.
+    const RunResult imported = Run({"import", file, "--qlk", made}, "pw\nnew pw\n");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(Run({"import", file, "--qlk", made}, "pw\nwrong\n").status, 2);
+}
+
+}  // namespace
+}  // namespace quillock::cli::testing_support
