@@ -62,7 +62,9 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
             m_open = false;
             result = ReadPasswordFile(NativePath(path), m_tree, m_settings, prompt, m_cipher);
         });
-    } catch (const StoreError&) {
+    } catch (...) {
+        // Whatever stopped the read (a damaged file, memory running out), the old path must not
+        // stay behind an empty tree that a later save would write over the file.
         SetPath(QString());
         SetModified(false);
         if (wasOpen)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 #include <cstring>
 #include <memory>
 
@@ -59,8 +61,8 @@ class AppSettingsTest : public QObject {
     void cleanStartGivesDefaults() {
         AppSettings settings(SettingsPath(), FontPath());
         const QByteArray zero(kLogFontSize, '\0');
-        for (const AppSettingKey& key : {setting::kListViewFont, setting::kTreeViewFont,
-                                setting::kNotesViewFont}) {
+        for (const AppSettingKey& key :
+             {setting::kListViewFont, setting::kTreeViewFont, setting::kNotesViewFont}) {
             QCOMPARE(LogFontToBytes(settings.ReadFontSetting(key)), zero);
         }
         QCOMPARE(settings.GetShowPasswords(), 0);
@@ -309,6 +311,34 @@ class AppSettingsTest : public QObject {
         LOGFONTA unterminated{};
         std::memset(unterminated.lfFaceName, 'c', sizeof unterminated.lfFaceName);
         QCOMPARE(FontFromLogFont(unterminated, fallback).family(), QString(32, u'c'));
+    }
+
+    // Hostile heights from a hand-edited profile: the lowest int (whose negation overflows), the
+    // highest (a font of a billion points) and both just inside the range, stored and read back.
+    void fontHeightIsClampedOnReading_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("points");
+        QTest::newRow("lowest int") << std::numeric_limits<int32_t>::min() << 750;
+        QTest::newRow("highest int") << std::numeric_limits<int32_t>::max() << 750;
+        QTest::newRow("1000 px") << -1000 << 750;
+        QTest::newRow("1 px") << 1 << 1;
+        QTest::newRow("16 px") << -16 << 12;
+    }
+    void fontHeightIsClampedOnReading() {
+        QFETCH(int, height);
+        QFETCH(int, points);
+        LOGFONTA record{};
+        std::strcpy(record.lfFaceName, "Tahoma");
+        record.lfHeight = height;
+        record.lfWeight = std::numeric_limits<int32_t>::min();
+        {
+            AppSettings settings(SettingsPath(), FontPath());
+            settings.WriteFontSetting(setting::kListViewFont, record);
+        }
+        const QFont font = FontFromLogFont(Reopen()->ReadFontSetting(setting::kListViewFont),
+                                           QFont("Fallback", 9));
+        QCOMPARE(font.pointSize(), points);
+        QCOMPARE(font.weight(), QFont::Weight(1));
     }
 
     void trimCommandLinePath_data() {
