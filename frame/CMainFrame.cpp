@@ -436,6 +436,13 @@ void CMainFrame::ApplyTheme(int style) {
     update();
 }
 
+bool CMainFrame::event(QEvent* event) {
+    // Coming back to the window is when a change another program made to the file shows.
+    if (event->type() == QEvent::WindowActivate && m_files)
+        m_files->OfferReloadIfChanged();
+    return QMainWindow::event(event);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     m_listView->EndInPlaceEdit();
     // The open file is saved on the way out; a save that fails keeps the window open.
