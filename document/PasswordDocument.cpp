@@ -145,7 +145,7 @@ bool PasswordDocument::ChangedOnDisk() const {
     if (m_path.isEmpty())
         return false;
     const std::optional<FileIdentity> now = ReadFileIdentity(NativePath(m_path));
-    return now != m_identity;
+    return now && now != m_identity;
 }
 
 std::optional<FileLock> PasswordDocument::NewLockFor(const QString& path) const {

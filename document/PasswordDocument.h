@@ -52,8 +52,9 @@ class PasswordDocument : public QObject, private TreeListener {
     const CodePage& TextCodePage() const { return m_codePage; }
     // Opened without the lock: Save refuses to write (the records may go elsewhere by SaveAs).
     bool IsReadOnly() const { return m_readOnly; }
-    // True when the file on disk is no longer the one the document last read or wrote: replaced,
-    // rewritten, removed, or (for a path nothing was written to yet) created by someone else.
+    // True when a file exists at the path and is not the one the document last read or wrote:
+    // replaced or rewritten, or (for a path nothing was written to yet) created by someone else.
+    // A removed file is no change a save could drop.
     bool ChangedOnDisk() const;
     // How long Open, Create and SaveAs wait for a lock that another program holds.
     void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }

@@ -166,13 +166,22 @@ bool FileLifecycle::LoadFile(const QString& path, bool askPassword) {
     try {
         result = m_doc.Open(path, prompt);
     } catch (const StoreError& error) {
-        if (error.code() == StoreError::Code::Locked) {
+        // Held by another writer, or in a folder where no lock can be made: the records can
+        // still be looked at, without the lock and never written back under this name.
+        const bool locked = error.code() == StoreError::Code::Locked;
+        if (locked || error.code() == StoreError::Code::WriteFailed) {
+            const QString why = locked
+                                    ? QStringLiteral(
+                                          "The file \"%1\" is in use by another Quillock window or "
+                                          "by quillock-cli, which may change it.")
+                                          .arg(path)
+                                    : QStringLiteral(
+                                          "The file \"%1\" cannot be protected against other "
+                                          "writers: %2.")
+                                          .arg(path, QString::fromLocal8Bit(error.what()));
             if (!m_frame.Prompts().AskYesNo(
-                    &m_frame,
-                    QStringLiteral("The file \"%1\" is in use by another Quillock window or by "
-                                   "quillock-cli, which may change it.\n\nOpen it read-only? "
-                                   "Changes can then only be saved under another name.")
-                        .arg(path)))
+                    &m_frame, why + QStringLiteral("\n\nOpen it read-only? Changes can then "
+                                                   "only be saved under another name.")))
                 return false;
             return LoadReadOnly(path, prompt);
         }
