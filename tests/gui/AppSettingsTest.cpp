@@ -204,6 +204,24 @@ class AppSettingsTest : public QObject {
         QVERIFY(!DecodeProfileStruct(text, bytes.size() + 1));
     }
 
+    // Both files hold what others should not read (the field key, the paths of the password
+    // files): they are left readable by their owner only, also when they were readable before.
+    void settingsFilesAreOwnerOnly() {
+        WriteFile(SettingsPath(), "[Store]\n");
+        QVERIFY(QFile::setPermissions(SettingsPath(), QFileDevice::ReadOwner |
+                                                          QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadOther));
+        AppSettings settings(SettingsPath(), FontPath());
+        settings.AddToRecentFileList("/safes/private.qlk");
+        settings.WriteFontSetting(setting::kListViewFont, LogFontFromFont(QFont("Tahoma", 9)));
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        for (const QString& path : {SettingsPath(), FontPath()}) {
+            const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+            QCOMPARE(QFile::permissions(path) & (ownerOnly | others), ownerOnly);
+        }
+    }
+
     void recentFilesKeepTenMostRecentFirst() {
         AppSettings settings(SettingsPath(), FontPath());
         for (int i = 1; i <= 12; ++i) {

@@ -103,6 +103,16 @@ class SharedSettingsTest : public QObject {
         const TreeNode* root = document.Tree().FirstRoot();
         QVERIFY(root != nullptr && root->childCount() == 1);
         QCOMPARE(FromFileText(root->child(0)->record().title), kCyrillicTitle);
+
+        // While the window has it open, the companion's change waits, then fails naming it.
+        std::unique_ptr<QProcess> blocked(
+            RunCli(ConfigHome(), {"add", path, "/Later", "--category"}, "secret\n"));
+        QVERIFY(blocked->exitCode() != 0);
+        QVERIFY(QString::fromUtf8(blocked->readAllStandardError()).contains(path));
+        document.Close();
+        std::unique_ptr<QProcess> after(
+            RunCli(ConfigHome(), {"add", path, "/Later", "--category"}, "secret\n"));
+        QCOMPARE(after->exitCode(), 0);
     }
 };
 
