@@ -396,7 +396,7 @@ class FileLifecycleTest : public QObject {
         QCOMPARE(m_prompts->log.filter("can be read by other users").size(), 1);
         QVERIFY(m_prompts->log.filter("can be read by other users")[0].startsWith(
             "warn: The file \"" + path + "\""));
-        QCOMPARE(QFile::permissions(path) & 0x7777, readable);
+        QCOMPARE(QFile::permissions(path) & 0x7077, readable);  // owner, group, others
     }
 
     // A file whose records nest 50,000 levels deep opens without a crash, flattened below the
