@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "commands/CommandIds.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
+#include "commands/CommandIds.h"
 #include "widgets/CGuiButton.h"
 #include "widgets/CGuiFolder.h"
 #include "widgets/CGuiFolderHeader.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "commands/CommandIds.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "commands/CommandIds.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"

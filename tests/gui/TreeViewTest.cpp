@@ -21,9 +21,9 @@
 
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
-#include "dialogs/CSelectIconDlg.h"
 #include "store/TreeOperations.h"
 #include "views/CPasswordTreeView.h"
+#include "dialogs/CSelectIconDlg.h"
 #include "views/PasswordTreeModel.h"
 
 using namespace quillock;
