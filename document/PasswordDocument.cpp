@@ -1,6 +1,7 @@
 #include "document/PasswordDocument.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 #include <cerrno>
@@ -142,7 +143,8 @@ void PasswordDocument::SaveAs(const QString& path) {
 }
 
 bool PasswordDocument::ChangedOnDisk() const {
-    if (m_path.isEmpty())
+    // Only a file can hold someone else's records; anything else there makes the save fail.
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
         return false;
     const std::optional<FileIdentity> now = ReadFileIdentity(NativePath(m_path));
     return now && now != m_identity;

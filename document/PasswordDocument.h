@@ -54,7 +54,7 @@ class PasswordDocument : public QObject, private TreeListener {
     bool IsReadOnly() const { return m_readOnly; }
     // True when a file exists at the path and is not the one the document last read or wrote:
     // replaced or rewritten, or (for a path nothing was written to yet) created by someone else.
-    // A removed file is no change a save could drop.
+    // A removed file, or a folder or the like in its place, is no change a save could drop.
     bool ChangedOnDisk() const;
     // How long Open, Create and SaveAs wait for a lock that another program holds.
     void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
