@@ -1,5 +1,7 @@
 #include "frame/FileLifecycle.h"
 
+#include <QFileInfo>
+
 #include <system_error>
 
 #include "commands/CommandIds.h"
@@ -98,7 +100,7 @@ bool FileLifecycle::SaveOpenFile() {
 }
 
 void FileLifecycle::WarnIfReadableByOthers(const QString& path) {
-    if (path.isEmpty() || m_warnedReadable.contains(path) ||
+    if (path.isEmpty() || m_warnedReadable.contains(path) || !QFileInfo(path).isFile() ||
         !IsReadableByOthers(PasswordDocument::NativePath(path)))
         return;
     m_warnedReadable.insert(path);
