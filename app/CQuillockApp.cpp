@@ -5,17 +5,21 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "document/AppPaths.h"
 #include "app/FileAssociation.h"
+#include "document/AppPaths.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/FileLifecycle.h"
 #include "frame/IdleTimeout.h"
+#include "store/Secrets.h"
 
 namespace quillock {
 
-CQuillockApp::CQuillockApp() : m_settings(std::make_unique<AppSettings>()) {}
+CQuillockApp::CQuillockApp() : m_settings(std::make_unique<AppSettings>()) {
+    // Deciphered files live in this process's memory: a crash must not write them to disk.
+    DisableCoreDumps();
+}
 
 // The window goes first (it is the last member), then the document it shows.
 CQuillockApp::~CQuillockApp() {

@@ -2,6 +2,10 @@
 
 #include "commands/CommandTable.h"
 
+#include <exception>
+#include <new>
+#include <stdexcept>
+
 namespace quillock {
 
 void CommandRouter::SetHandler(int id, Handler handler) {
@@ -24,7 +28,26 @@ bool CommandRouter::Execute(int id) {
         return false;
     // Copy: a handler may replace itself (or others) while it runs.
     const Handler handler = m_handlers.at(id);
-    handler();
+    QString failure;
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        failure = QStringLiteral(
+            "There was not enough memory to finish the command. The open "
+            "file is still open; save it, close other programs and try "
+            "again.");
+    } catch (const std::length_error&) {
+        failure = QStringLiteral(
+            "The command needed more memory than a program can have and was "
+            "stopped. The open file is still open.");
+    } catch (const std::exception& error) {
+        failure = QStringLiteral(
+                      "The command could not be finished: %1.\n\nThe open file is "
+                      "still open.")
+                      .arg(QString::fromLocal8Bit(error.what()));
+    }
+    if (!failure.isEmpty() && m_report)
+        m_report(failure);
     return true;
 }
 

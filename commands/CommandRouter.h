@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <unordered_map>
@@ -17,6 +18,8 @@ class CommandRouter : public QObject {
   public:
     using Handler = std::function<void()>;
     using StateProvider = std::function<CommandState()>;
+    // Shows the user why a command stopped halfway.
+    using FailureReporter = std::function<void(const QString& message)>;
 
     explicit CommandRouter(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -25,10 +28,14 @@ class CommandRouter : public QObject {
     // Where enabling reads the current state from.
     void SetStateProvider(StateProvider provider) { m_state = std::move(provider); }
     CommandState State() const { return m_state ? m_state() : CommandState{}; }
+    void SetFailureReporter(FailureReporter reporter) { m_report = std::move(reporter); }
 
     // True when a handler exists and the command's enabling rule allows it in the current state.
     bool IsEnabled(int id) const;
-    // Runs the command's handler when it is enabled; returns whether it ran.
+    // Runs the command's handler when it is enabled; returns whether it ran. This is the one
+    // place every command passes through, so an exception that escapes a handler (memory
+    // running out, a length beyond a container's limit, any other failure) ends here as a
+    // message to the user, never as a terminated program; the open file stays open.
     bool Execute(int id);
 
   signals:
@@ -38,6 +45,7 @@ class CommandRouter : public QObject {
   private:
     std::unordered_map<int, Handler> m_handlers;
     StateProvider m_state;
+    FailureReporter m_report;
 };
 
 }  // namespace quillock

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,6 +26,14 @@ class Prompts {
     // A message with the exclamation (warning) icon; prompts that have none show it as
     // information.
     virtual void Warn(QWidget* parent, const QString& text) { Inform(parent, text); }
+    // A question with one button per entry of `choices`, in order, the last one taking Esc and
+    // the close button (it should be the choice that changes nothing). Returns the index of the
+    // button pressed. Prompts that cannot ask take the last choice.
+    virtual int AskChoice(QWidget* parent, const QString& text, const QStringList& choices) {
+        (void)parent;
+        (void)text;
+        return static_cast<int>(choices.size()) - 1;
+    }
     // A warning with OK and Cancel and a "Do not show again" check box; true for OK.
     // `doNotShowAgain` comes back with the state the user left the box in.
     virtual bool Warn(QWidget* parent, const QString& text, bool& doNotShowAgain) = 0;
@@ -51,6 +60,7 @@ class QtPrompts : public Prompts {
     void Stop(QWidget* parent, const QString& text) override;
     void Warn(QWidget* parent, const QString& text) override;
     bool Warn(QWidget* parent, const QString& text, bool& doNotShowAgain) override;
+    int AskChoice(QWidget* parent, const QString& text, const QStringList& choices) override;
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                          const QString& defaultSuffix) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& filter,

@@ -1,6 +1,7 @@
 #include "document/AppSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMap>
@@ -119,6 +120,13 @@ QSettings::Format ProfileFormat() {
     return format;
 }
 
+// Writes the pending values out and leaves the file readable by its owner only: it holds the
+// field key and the paths of the password files.
+void SyncPrivately(QSettings& settings) {
+    settings.sync();
+    QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 QString RecentFileKey(int number) {
     return setting::kRecentFile.Path().arg(number);
 }
@@ -166,7 +174,7 @@ LOGFONTA AppSettings::ReadFontSetting(const AppSettingKey& key) const {
 
 bool AppSettings::WriteFontSetting(const AppSettingKey& key, const LOGFONTA& font) {
     m_fontFile->setValue(key.Path(), EncodeProfileStruct(LogFontToBytes(font)));
-    m_fontFile->sync();
+    SyncPrivately(*m_fontFile);
     return m_fontFile->status() == QSettings::NoError;
 }
 
@@ -176,7 +184,7 @@ int AppSettings::GetShowPasswords() const {
 
 void AppSettings::SetShowPasswords(int show) {
     m_settings->setValue(setting::kShowValues.Path(), show);
-    m_settings->sync();
+    SyncPrivately(*m_settings);
 }
 
 void AppSettings::LoadTimeoutSettings(int& enabled, int& minutes) const {
@@ -187,7 +195,7 @@ void AppSettings::LoadTimeoutSettings(int& enabled, int& minutes) const {
 void AppSettings::SaveTimeoutSettings(int enabled, int minutes) {
     m_settings->setValue(setting::kTimeoutNeeded.Path(), enabled);
     m_settings->setValue(setting::kTimeoutMinutes.Path(), minutes);
-    m_settings->sync();
+    SyncPrivately(*m_settings);
 }
 
 int AppSettings::ClipboardClearSeconds() const {
@@ -202,7 +210,7 @@ int AppSettings::GetCloseOnLock() const {
 
 void AppSettings::SetCloseOnLock(int close) {
     m_settings->setValue(setting::kTimeoutOnLock.Path(), close);
-    m_settings->sync();
+    SyncPrivately(*m_settings);
 }
 
 bool AppSettings::GetHideExportWarning() const {
@@ -211,7 +219,7 @@ bool AppSettings::GetHideExportWarning() const {
 
 void AppSettings::SetHideExportWarning(bool hide) {
     m_settings->setValue(setting::kHideExportWarning.Path(), hide ? 1 : 0);
-    m_settings->sync();
+    SyncPrivately(*m_settings);
 }
 
 QStringList AppSettings::RecentFiles() const {
@@ -251,7 +259,7 @@ void AppSettings::WriteRecentFiles(const QStringList& files) {
             m_settings->remove(RecentFileKey(i));
         }
     }
-    m_settings->sync();
+    SyncPrivately(*m_settings);
 }
 
 QString AppSettings::FieldKey() const {
@@ -262,7 +270,7 @@ QString AppSettings::FieldKey() const {
     const QString defaultKey = QString::fromLatin1(kDefaultFieldKey.data(),
                                                    static_cast<qsizetype>(kDefaultFieldKey.size()));
     m_settings->setValue(setting::kFieldKey.Path(), defaultKey);
-    m_settings->sync();
+    SyncPrivately(*m_settings);
     return defaultKey;
 }
 

@@ -12,6 +12,8 @@ namespace {
 
 // Values of the Windows font fields that the conversion reads and writes.
 constexpr int kWeightNormal = 400;
+// The largest character height, in pixels, a stored record may ask for.
+constexpr int64_t kMaxPixels = 1000;
 constexpr uint8_t kDefaultCharSet = 1;
 constexpr uint8_t kNonAntialiasedQuality = 3;
 constexpr uint8_t kAntialiasedQuality = 4;
@@ -128,7 +130,11 @@ QFont FontFromLogFont(const LOGFONTA& record, const QFont& fallback) {
     const char* face = record.lfFaceName;
     font.setFamily(QString::fromUtf8(face, qstrnlen(face, sizeof record.lfFaceName)));
     if (record.lfHeight != 0) {
-        const int pixels = std::abs(record.lfHeight);
+        // Any 32-bit value may come from a hand-edited or hostile profile: the magnitude is taken
+        // in 64 bits (the lowest int has no positive counterpart) and kept to a size a screen
+        // can show.
+        const int pixels = static_cast<int>(
+            std::clamp<int64_t>(std::abs(static_cast<int64_t>(record.lfHeight)), 1, kMaxPixels));
         font.setPointSize(std::max(1, MulDiv(pixels, 72, 96)));
     }
     const int weight = record.lfWeight == 0 ? kWeightNormal : std::clamp(record.lfWeight, 1, 1000);

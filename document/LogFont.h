@@ -43,7 +43,8 @@ LOGFONTA LogFontFromBytes(const QByteArray& bytes);
 // The font a record describes, built on `fallback` for what the record leaves open. An empty
 // record gives `fallback` itself; a zero height keeps the fallback's size. A negative height is
 // the character height in pixels at 96 dpi, as Windows stores it, and is turned back into whole
-// points; a positive one (a cell height) is taken as the same pixel count.
+// points; a positive one (a cell height) is taken as the same pixel count. Heights are kept
+// to 1..1000 pixels and weights to 1..1000, whatever the record holds.
 QFont FontFromLogFont(const LOGFONTA& record, const QFont& fallback);
 // The record of a font: the height as -MulDiv(points, 96, 72), the weight on the common
 // 100-900 scale, the style flags, and the family as UTF-8 cut to 31 bytes on a character

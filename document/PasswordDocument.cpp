@@ -1,6 +1,7 @@
 #include "document/PasswordDocument.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 #include <cerrno>
@@ -53,16 +54,28 @@ std::string PasswordDocument::NativePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& prompt) {
+ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& prompt,
+                                  Access access) {
     const bool wasOpen = m_open;
     ReadResult result;
     try {
         Replacing(m_replacing, [&] {
             m_tree.Clear();
             m_open = false;
+            m_identity.reset();
+            // The lock of the file that was open goes first: opening it again must not wait on
+            // this document's own lock.
+            m_lock.reset();
+            m_readOnly = access == Access::ReadOnly;
+            if (access == Access::Write)
+                m_lock.emplace(NativePath(path), m_lockWait);
             result = ReadPasswordFile(NativePath(path), m_tree, m_settings, prompt, m_cipher);
         });
-    } catch (const StoreError&) {
+    } catch (...) {
+        // Whatever stopped the read (a damaged file, memory running out), the old path must not
+        // stay behind an empty tree that a later save would write over the file.
+        m_lock.reset();
+        m_readOnly = false;
         SetPath(QString());
         SetModified(false);
         if (wasOpen)
@@ -71,11 +84,14 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
     }
     SetModified(false);
     if (result.status == ReadStatus::Cancelled) {
+        m_lock.reset();
+        m_readOnly = false;
         SetPath(QString());
         if (wasOpen)
             emit closed();
         return result;
     }
+    m_identity = result.identity;
     m_open = true;
     SetPath(path);
     emit opened();
@@ -86,7 +102,12 @@ void PasswordDocument::Create(const QString& path, const std::string& password,
                               const std::string& question, const std::string& answer,
                               const std::string& rootTitle) {
     FileSettings settings = m_settings;
+    std::optional<FileLock> lock = NewLockFor(path);
     CreatePasswordFile(NativePath(path), settings, password, question, answer, m_cipher);
+    if (lock)
+        m_lock = std::move(lock);
+    m_readOnly = false;
+    m_identity = ReadFileIdentity(NativePath(path));
     Replacing(m_replacing, [&] {
         m_tree.Clear();
         PasswordNode root;
@@ -105,14 +126,34 @@ void PasswordDocument::Create(const QString& path, const std::string& password,
 void PasswordDocument::Save() {
     if (m_path.isEmpty())
         return;
-    WritePasswordFile(NativePath(m_path), m_tree, m_settings, m_cipher);
+    if (m_readOnly || !m_lock)
+        throw StoreError(StoreError::Code::Locked, NativePath(m_path), "it was opened read-only");
+    m_identity = WritePasswordFile(NativePath(m_path), m_tree, m_settings, m_cipher);
     SetModified(false);
 }
 
 void PasswordDocument::SaveAs(const QString& path) {
-    WritePasswordFile(NativePath(path), m_tree, m_settings, m_cipher);
+    std::optional<FileLock> lock = NewLockFor(path);
+    m_identity = WritePasswordFile(NativePath(path), m_tree, m_settings, m_cipher);
+    if (lock)
+        m_lock = std::move(lock);
+    m_readOnly = false;
     SetPath(path);
     SetModified(false);
+}
+
+bool PasswordDocument::ChangedOnDisk() const {
+    // Only a file can hold someone else's records; anything else there makes the save fail.
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
+        return false;
+    const std::optional<FileIdentity> now = ReadFileIdentity(NativePath(m_path));
+    return now && now != m_identity;
+}
+
+std::optional<FileLock> PasswordDocument::NewLockFor(const QString& path) const {
+    if (m_lock && FileLock::LockPathOf(NativePath(path)) == FileLock::LockPathOf(m_lock->path()))
+        return std::nullopt;
+    return std::optional<FileLock>(std::in_place, NativePath(path), m_lockWait);
 }
 
 void PasswordDocument::WriteCopy(const QString& path) const {
@@ -134,6 +175,16 @@ void PasswordDocument::DeleteFile() {
 }
 
 void PasswordDocument::Rename(const QString& path) {
+    // The lock goes with the name; nothing was read from or written to the new one yet.
+    m_lock.reset();
+    m_identity.reset();
+    try {
+        m_lock.emplace(NativePath(path), m_lockWait);
+    } catch (const StoreError&) {
+        // Another program holds the new name: the next save is refused rather than writing
+        // over its work, and Save As remains.
+        m_readOnly = true;
+    }
     SetPath(path);
     // Nothing of the records is on disk under the new name yet.
     SetModified(true);
@@ -165,6 +216,9 @@ void PasswordDocument::SetModified(bool modified) {
 
 void PasswordDocument::SetClosed() {
     m_open = false;
+    m_readOnly = false;
+    m_lock.reset();
+    m_identity.reset();
     SetPath(QString());
     SetModified(false);
 }

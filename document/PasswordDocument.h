@@ -3,11 +3,15 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "store/CodePage.h"
 #include "store/FieldCipher.h"
+#include "store/FileIdentity.h"
+#include "store/FileLock.h"
 #include "store/FileSettings.h"
 #include "store/PasswordFile.h"
 #include "store/RecordTree.h"
@@ -22,6 +26,12 @@ namespace quillock {
 //
 // Reads and writes throw StoreError; a failed read leaves nothing open, a failed write leaves
 // the document (and the file on disk) as they were.
+//
+// While a file is open the document holds its lock (see FileLock), so a second window or the
+// companion cannot write it meanwhile; a file another program holds can be opened read-only,
+// without the lock, and is then never written under its own name. The document also keeps the
+// identity of the file as it last read or wrote it, so a change someone made on disk meanwhile
+// is noticed before a save would drop it.
 class PasswordDocument : public QObject, private TreeListener {
     Q_OBJECT
   public:
@@ -40,15 +50,28 @@ class PasswordDocument : public QObject, private TreeListener {
     bool IsModified() const { return m_modified; }
     const FieldCipher& Cipher() const { return m_cipher; }
     const CodePage& TextCodePage() const { return m_codePage; }
+    // Opened without the lock: Save refuses to write (the records may go elsewhere by SaveAs).
+    bool IsReadOnly() const { return m_readOnly; }
+    // True when a file exists at the path and is not the one the document last read or wrote:
+    // replaced or rewritten, or (for a path nothing was written to yet) created by someone else.
+    // A removed file, or a folder or the like in its place, is no change a save could drop.
+    bool ChangedOnDisk() const;
+    // How long Open, Create and SaveAs wait for a lock that another program holds.
+    void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
+    enum class Access { Write, ReadOnly };
     // Reads `path`, replacing whatever was open, behind `prompt` (empty: no password asked).
-    // Cancelled or failed (StoreError), nothing is open afterwards and the path is empty.
-    ReadResult Open(const QString& path, const PasswordPrompt& prompt);
+    // For Access::Write the file's lock is taken first (StoreError Locked when another program
+    // keeps it) and held until the file is closed. Cancelled or failed (StoreError), nothing is
+    // open afterwards, the path is empty and no lock is held.
+    ReadResult Open(const QString& path, const PasswordPrompt& prompt,
+                    Access access = Access::Write);
     // Writes a new file holding only the header, then opens it with a root titled `rootTitle`.
     // A failure leaves the document as it was.
     void Create(const QString& path, const std::string& password, const std::string& question,
                 const std::string& answer, const std::string& rootTitle);
-    // Writes the records to the path (nothing happens without one).
+    // Writes the records to the path (nothing happens without one). A read-only document
+    // throws StoreError(Locked) and writes nothing.
     void Save();
     // Writes the records to `path`, which becomes the document's path once written.
     void SaveAs(const QString& path);
@@ -78,6 +101,8 @@ class PasswordDocument : public QObject, private TreeListener {
     void SetPath(const QString& path);
     void SetModified(bool modified);
     void SetClosed();
+    // The lock of `path`; nothing when the lock already held covers it.
+    std::optional<FileLock> NewLockFor(const QString& path) const;
 
     void AfterInsert(const TreeNode*, std::size_t, std::size_t) override { SetModified(true); }
     void AfterRemove(const TreeNode*, std::size_t, std::size_t) override { SetModified(true); }
@@ -92,6 +117,11 @@ class PasswordDocument : public QObject, private TreeListener {
     QString m_path;
     bool m_open = false;
     bool m_modified = false;
+    bool m_readOnly = false;
+    std::optional<FileLock> m_lock;
+    // The file as last read or written; nothing while no file of the path was read or written.
+    std::optional<FileIdentity> m_identity;
+    std::chrono::milliseconds m_lockWait = FileLock::kDefaultWait;
     // Set while the document itself refills or empties the tree, which is no user change.
     bool m_replacing = false;
 };

@@ -17,16 +17,16 @@
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "document/RecentFiles.h"
+#include "frame/AppPreferenceCommands.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
 #include "frame/ExportCommand.h"
 #include "frame/FileCaption.h"
-#include "frame/AppPreferenceCommands.h"
 #include "frame/FileLifecycle.h"
+#include "frame/FindCommands.h"
 #include "frame/GeneratorCommand.h"
 #include "frame/IdleTimeout.h"
-#include "frame/FindCommands.h"
 #include "frame/ImportCommands.h"
 #include "frame/PreferenceCommands.h"
 #include "frame/TreeCommands.h"
@@ -62,6 +62,7 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     setWindowTitle(QStringLiteral("Quillock"));
     setWindowIcon(QIcon(QString::fromLatin1(pictures::kAppIcon48)));
     m_router.SetStateProvider([this] { return CurrentState(); });
+    m_router.SetFailureReporter([this](const QString& message) { Prompts().Stop(this, message); });
     CreateClient();
     CreateActions();
     CreateMenus();
@@ -433,6 +434,13 @@ void CMainFrame::ApplyTheme(int style) {
         }
     }
     update();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    // Coming back to the window is when a change another program made to the file shows.
+    if (event->type() == QEvent::WindowActivate && m_files)
+        m_files->OfferReloadIfChanged();
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 #include "frame/FileLifecycle.h"
 
+#include <QFileInfo>
+
 #include <system_error>
 
 #include "commands/CommandIds.h"
@@ -9,6 +11,8 @@
 #include "document/AppPaths.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "store/AtomicFile.h"
+#include "store/PasswordFileReader.h"
 #include "store/StoreError.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
@@ -53,6 +57,37 @@ void FileLifecycle::ReportFailure(const QString& what, const std::exception& err
 
 bool FileLifecycle::SaveOpenFile() {
     CommitViews();
+    if (m_doc.IsReadOnly()) {
+        if (!m_doc.IsModified())
+            return true;
+        m_frame.Prompts().Stop(
+            &m_frame, QStringLiteral("The file \"%1\" was opened read-only and cannot be saved "
+                                     "under its own name.\n\nYour changes are still open. Use "
+                                     "Save As to save them elsewhere.")
+                          .arg(m_doc.Path()));
+        return false;
+    }
+    if (m_doc.HasPath() && m_doc.ChangedOnDisk()) {
+        // Nothing of this window's is unsaved: writing would only undo the other change.
+        if (!m_doc.IsModified())
+            return true;
+        switch (m_frame.Prompts().AskChoice(
+            &m_frame,
+            QStringLiteral("The file \"%1\" was changed by another program since it was opened "
+                           "here. Overwrite those changes with yours, save yours under another "
+                           "name, or cancel?")
+                .arg(m_doc.Path()),
+            {QStringLiteral("Overwrite"), QStringLiteral("Save As..."),
+             QStringLiteral("Cancel")})) {
+            case 0:
+                break;
+            case 1:
+                return OnSaveAs();
+            default:
+                return false;
+        }
+    }
+    WarnIfReadableByOthers(m_doc.Path());
     try {
         m_doc.Save();
         return true;
@@ -62,6 +97,42 @@ bool FileLifecycle::SaveOpenFile() {
                       error);
         return false;
     }
+}
+
+void FileLifecycle::WarnIfReadableByOthers(const QString& path) {
+    if (path.isEmpty() || m_warnedReadable.contains(path) || !QFileInfo(path).isFile() ||
+        !IsReadableByOthers(PasswordDocument::NativePath(path)))
+        return;
+    m_warnedReadable.insert(path);
+    m_frame.Prompts().Warn(
+        &m_frame, QStringLiteral("The file \"%1\" can be read by other users of this computer. "
+                                 "It is saved with the permissions it has; to keep it to "
+                                 "yourself, make it readable by its owner only.")
+                      .arg(path));
+}
+
+void FileLifecycle::OfferReloadIfChanged() {
+    if (m_checkingDisk || !m_doc.IsOpen() || !m_doc.HasPath() || m_doc.IsModified() ||
+        !m_doc.ChangedOnDisk())
+        return;
+    const QString path = m_doc.Path();
+    const std::optional<FileIdentity> now = ReadFileIdentity(PasswordDocument::NativePath(path));
+    // A file that is gone is left to the next save; a change the user declined is not asked
+    // about again.
+    if (!now || now == m_reloadDeclined)
+        return;
+    m_checkingDisk = true;
+    const bool reload = m_frame.Prompts().AskYesNo(
+        &m_frame, QStringLiteral("The file \"%1\" was changed by another program. Nothing is "
+                                 "unsaved here. Reload it?")
+                      .arg(path));
+    if (reload) {
+        m_reloadDeclined.reset();
+        LoadFile(path, true);
+    } else {
+        m_reloadDeclined = now;
+    }
+    m_checkingDisk = false;
 }
 
 bool FileLifecycle::SaveBeforeReplacing() {
@@ -97,11 +168,45 @@ bool FileLifecycle::LoadFile(const QString& path, bool askPassword) {
     try {
         result = m_doc.Open(path, prompt);
     } catch (const StoreError& error) {
+        // Held by another writer, or in a folder where no lock can be made: the records can
+        // still be looked at, without the lock and never written back under this name.
+        const bool locked = error.code() == StoreError::Code::Locked;
+        if (locked || error.code() == StoreError::Code::WriteFailed) {
+            const QString why = locked
+                                    ? QStringLiteral(
+                                          "The file \"%1\" is in use by another Quillock window or "
+                                          "by quillock-cli, which may change it.")
+                                          .arg(path)
+                                    : QStringLiteral(
+                                          "The file \"%1\" cannot be protected against other "
+                                          "writers: %2.")
+                                          .arg(path, QString::fromLocal8Bit(error.what()));
+            if (!m_frame.Prompts().AskYesNo(
+                    &m_frame, why + QStringLiteral("\n\nOpen it read-only? Changes can then "
+                                                   "only be saved under another name.")))
+                return false;
+            return LoadReadOnly(path, prompt);
+        }
         // A file that cannot be read is never taken for an empty one: nothing is open afterwards,
         // so no later save can write over it.
         ReportFailure(QStringLiteral("The file could not be opened: %1."), error);
         return false;
     }
+    return ShowLoaded(result);
+}
+
+bool FileLifecycle::LoadReadOnly(const QString& path, const PasswordPrompt& prompt) {
+    ReadResult result;
+    try {
+        result = m_doc.Open(path, prompt, PasswordDocument::Access::ReadOnly);
+    } catch (const StoreError& error) {
+        ReportFailure(QStringLiteral("The file could not be opened: %1."), error);
+        return false;
+    }
+    return ShowLoaded(result);
+}
+
+bool FileLifecycle::ShowLoaded(const ReadResult& result) {
     if (result.status == ReadStatus::Cancelled)
         return false;
     CPasswordTreeView* treeView = m_frame.GetTreeView();
@@ -115,6 +220,14 @@ bool FileLifecycle::LoadFile(const QString& path, bool askPassword) {
                                      "have been placed at the top of the tree. Check them and "
                                      "move them where they belong.")
                           .arg(result.misplacedRecords));
+    }
+    if (result.tooDeepRecords > 0) {
+        m_frame.Prompts().Inform(
+            &m_frame, QStringLiteral("This file is damaged: %1 record(s) were nested more than %2 "
+                                     "levels deep and have been placed at the top of the tree. "
+                                     "Check them and move them where they belong.")
+                          .arg(result.tooDeepRecords)
+                          .arg(kMaxTreeDepth));
     }
     return true;
 }
@@ -167,12 +280,13 @@ void FileLifecycle::OnOpen() {
         ReopenFile(path);
 }
 
-void FileLifecycle::OnSaveAs() {
+bool FileLifecycle::OnSaveAs() {
     const QString path = m_frame.Prompts().SaveFileName(&m_frame, QStringLiteral("Save As"),
                                                         kPasswordFilter, QStringLiteral("qlk"));
     if (path.isEmpty())
-        return;
+        return false;
     CommitViews();
+    WarnIfReadableByOthers(path);
     try {
         m_doc.SaveAs(path);
     } catch (const StoreError& error) {
@@ -180,9 +294,10 @@ void FileLifecycle::OnSaveAs() {
         ReportFailure(QStringLiteral("The file could not be saved: %1.\n\nYour changes are still "
                                      "open. Use Save As to save them elsewhere."),
                       error);
-        return;
+        return false;
     }
     m_frame.AddToRecentFileList(path);
+    return true;
 }
 
 void FileLifecycle::OnDeleteFile() {

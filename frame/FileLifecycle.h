@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <exception>
+#include <optional>
+
+#include "store/FileIdentity.h"
+#include "store/PasswordFile.h"
 
 namespace quillock {
 
@@ -37,10 +42,14 @@ class FileLifecycle {
     void OpenFromCommandLine(const QString& path);
     // The save before the window goes away; false when the user chose to keep it open.
     bool SaveBeforeExit();
+    // When the window comes to the front: offers to reload the open file if another program
+    // changed it on disk and nothing here is unsaved.
+    void OfferReloadIfChanged();
 
     void OnNew(bool asTemplate);
     void OnOpen();
-    void OnSaveAs();
+    // Returns whether the records were written under the name chosen.
+    bool OnSaveAs();
     void OnDeleteFile();
     void OnClose();
     void OnRecentFile(int index);
@@ -58,11 +67,21 @@ class FileLifecycle {
     // Moves the field list's and the notes' pending edits into their records.
     void CommitViews();
 
+    bool LoadReadOnly(const QString& path, const PasswordPrompt& prompt);
+    // Shows a freshly read file and what the reader had to mend in it.
+    bool ShowLoaded(const ReadResult& result);
+    // Tells once per file and run that a file others can read is about to be saved.
+    void WarnIfReadableByOthers(const QString& path);
+
     // Shows a failed read or write to the user: `what` and the store's reason.
     void ReportFailure(const QString& what, const std::exception& error);
 
     CMainFrame& m_frame;
     PasswordDocument& m_doc;
+    QSet<QString> m_warnedReadable;
+    // The state on disk the user chose not to reload; not asked about again.
+    std::optional<FileIdentity> m_reloadDeclined;
+    bool m_checkingDisk = false;
 };
 
 }  // namespace quillock

@@ -2,14 +2,15 @@
 
 #include <QStringList>
 
+#include "commands/CommandIds.h"
+#include "commands/CommandRouter.h"
 #include "dialogs/PasswordPromptDialogs.h"
 #include "dialogs/Prompts.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
-#include "commands/CommandIds.h"
-#include "commands/CommandRouter.h"
 #include "store/AtomicFile.h"
 #include "store/Import.h"
+#include "store/PasswordFileReader.h"
 #include "store/StoreError.h"
 #include "views/CPasswordTreeView.h"
 #include "views/PasswordTreeModel.h"
@@ -27,6 +28,15 @@ TreeNode* ImportTarget(CMainFrame& frame, const PasswordDocument& document) {
         return nullptr;
     return target->kind() == NodeKind::Root || target->kind() == NodeKind::Category ? target
                                                                                     : nullptr;
+}
+
+// Asks before an import of many records; the store calls it only over the threshold.
+LargeImportCheck AskBeforeLargeImport(CMainFrame& frame) {
+    return [&frame](std::size_t count) {
+        return frame.Prompts().AskYesNo(
+            &frame, QStringLiteral("This import would add %1 records. Import them all?")
+                        .arg(static_cast<qulonglong>(count)));
+    };
 }
 
 QString LineList(const ImportReport& report) {
@@ -62,15 +72,27 @@ void ImportCommands::ImportQuillockFile() {
     if (path.isEmpty())
         return;
     try {
-        const ImportReport report = ImportPasswordFile(
-            PasswordDocument::NativePath(path), m_doc.Tree(), target,
-            MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()), m_doc.Cipher());
+        const ImportReport report =
+            ImportPasswordFile(PasswordDocument::NativePath(path), m_doc.Tree(), target,
+                               MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()), m_doc.Cipher(),
+                               AskBeforeLargeImport(m_frame));
+        if (report.cancelled || report.largeImportDeclined)
+            return;
         if (report.misplacedRecords > 0) {
             m_frame.Prompts().Inform(&m_frame,
                                      QStringLiteral("The imported file is damaged: %1 record(s) "
                                                     "had no parent and were placed directly "
                                                     "below the imported root.")
                                          .arg(report.misplacedRecords));
+        }
+        if (report.tooDeepRecords > 0) {
+            m_frame.Prompts().Inform(&m_frame,
+                                     QStringLiteral("The imported file is damaged: %1 record(s) "
+                                                    "were nested more than %2 levels deep and "
+                                                    "were placed directly below the imported "
+                                                    "root.")
+                                         .arg(report.tooDeepRecords)
+                                         .arg(kMaxTreeDepth));
         }
     } catch (const StoreError& error) {
         m_frame.Prompts().Stop(
@@ -99,12 +121,16 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
         return;
     const std::string_view separator = tabs ? "\t" : ",";
     try {
-        const std::string text = ReadWholeFile(PasswordDocument::NativePath(path));
+        // Only a regular file within the size limit is read; its bytes are wiped afterwards.
+        const FileContents contents = ReadFileContents(PasswordDocument::NativePath(path));
+        const std::string_view text = contents.view();
         // Lines that the file cannot store are never changed silently: the user decides
         // whether the other lines come in without them.
         ImportReport report =
             ImportDelimitedText(text, m_doc.Tree(), target, separator, m_doc.TextCodePage(),
-                                UnmappableLines::ImportNothing);
+                                UnmappableLines::ImportNothing, AskBeforeLargeImport(m_frame));
+        if (report.largeImportDeclined)
+            return;
         if (!report.skippedLines.empty()) {
             const bool rest = m_frame.Prompts().AskYesNo(
                 &m_frame, QStringLiteral("%1 line(s) of this file hold characters that cannot be "

@@ -16,6 +16,8 @@ namespace quillock {
 
 CNotesView::CNotesView(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("notesView"));
+    // Text typed while no record is shown would belong to none and be lost at the next load.
+    setReadOnly(true);
 }
 
 CNotesView::~CNotesView() {
@@ -65,9 +67,11 @@ void CNotesView::LoadNotes(TreeNode* node) {
         StoreNotes();
     if (node == nullptr || node->isTop()) {
         m_pLoadedNode = nullptr;
+        setReadOnly(true);
         return;
     }
     m_pLoadedNode = node;
+    setReadOnly(false);
     m_strLoadedBytes = node->record().notes;
     setPlainText(FromFileText(m_strLoadedBytes));
     m_strLoadedText = PaneText();
@@ -134,6 +138,7 @@ void CNotesView::focusOutEvent(QFocusEvent* event) {
 
 void CNotesView::Forget() {
     m_pLoadedNode = nullptr;
+    setReadOnly(true);
     m_strLoadedBytes.clear();
     m_strLoadedText.clear();
     m_strRefusedText.clear();

@@ -139,12 +139,9 @@ QString FieldRows::MaskText(const QString& text) {
 
 std::string FieldRows::EditorText(const PasswordNode& record, int row) {
     const std::string* bytes = FieldText(record, FieldAt(record.kind, row));
-    if (bytes == nullptr)
-        return {};
-    if (IsSecret(record.kind, row))
-        return *bytes;
-    // The file's code page has one byte per character, so bytes count characters.
-    return bytes->substr(0, kEditLimit);
+    // Every value opens whole: an editor that opened on a cut value would store the cut when
+    // it is left, and the rest of the value would be lost.
+    return bytes == nullptr ? std::string() : *bytes;
 }
 
 bool FieldRows::IsLinkText(const QString& text) {

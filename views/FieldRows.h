@@ -47,7 +47,8 @@ class FieldRows {
     static constexpr int kCategoryRowCount = 9;
     // Row 1 is where the show/hide switch lives.
     static constexpr int kToggleRow = 1;
-    // The editor opens with at most this many characters of a cell, as the list always has.
+    // Typing in the editor stops at this many characters, or at the length the value already
+    // had when that is more; a longer value is never cut.
     static constexpr int kEditLimit = 254;
     // Pixel zones that react to clicks: the switch in the rightmost part of row 1, the icon
     // picker in the left part of the Icon row, the globe in the last pixels of the name column.
@@ -78,9 +79,8 @@ class FieldRows {
     // One "*" per character, so the mask tells the length and nothing else.
     static QString MaskText(const QString& text);
 
-    // The bytes an editor opened on `row` starts with: a secret row offers its whole clear
-    // value (a mask must never be edited as if it were the value); any other row the first
-    // kEditLimit characters of its cell.
+    // The bytes an editor opened on `row` starts with: the whole value of the field, in the
+    // clear also for a secret row (a mask must never be edited as if it were the value).
     static std::string EditorText(const PasswordNode& record, int row);
 
     // True when a value cell carries the globe: its text holds "http:", "https:" or "www."

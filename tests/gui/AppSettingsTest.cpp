@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 #include <cstring>
 #include <memory>
 
@@ -59,8 +61,8 @@ class AppSettingsTest : public QObject {
     void cleanStartGivesDefaults() {
         AppSettings settings(SettingsPath(), FontPath());
         const QByteArray zero(kLogFontSize, '\0');
-        for (const AppSettingKey& key : {setting::kListViewFont, setting::kTreeViewFont,
-                                setting::kNotesViewFont}) {
+        for (const AppSettingKey& key :
+             {setting::kListViewFont, setting::kTreeViewFont, setting::kNotesViewFont}) {
             QCOMPARE(LogFontToBytes(settings.ReadFontSetting(key)), zero);
         }
         QCOMPARE(settings.GetShowPasswords(), 0);
@@ -202,6 +204,24 @@ class AppSettingsTest : public QObject {
         QVERIFY(!DecodeProfileStruct(text, bytes.size() + 1));
     }
 
+    // Both files hold what others should not read (the field key, the paths of the password
+    // files): they are left readable by their owner only, also when they were readable before.
+    void settingsFilesAreOwnerOnly() {
+        WriteFile(SettingsPath(), "[Store]\n");
+        QVERIFY(QFile::setPermissions(SettingsPath(), QFileDevice::ReadOwner |
+                                                          QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadOther));
+        AppSettings settings(SettingsPath(), FontPath());
+        settings.AddToRecentFileList("/safes/private.qlk");
+        settings.WriteFontSetting(setting::kListViewFont, LogFontFromFont(QFont("Tahoma", 9)));
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        for (const QString& path : {SettingsPath(), FontPath()}) {
+            const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+            QCOMPARE(QFile::permissions(path) & (ownerOnly | others), ownerOnly);
+        }
+    }
+
     void recentFilesKeepTenMostRecentFirst() {
         AppSettings settings(SettingsPath(), FontPath());
         for (int i = 1; i <= 12; ++i) {
@@ -309,6 +329,34 @@ class AppSettingsTest : public QObject {
         LOGFONTA unterminated{};
         std::memset(unterminated.lfFaceName, 'c', sizeof unterminated.lfFaceName);
         QCOMPARE(FontFromLogFont(unterminated, fallback).family(), QString(32, u'c'));
+    }
+
+    // Hostile heights from a hand-edited profile: the lowest int (whose negation overflows), the
+    // highest (a font of a billion points) and both just inside the range, stored and read back.
+    void fontHeightIsClampedOnReading_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("points");
+        QTest::newRow("lowest int") << std::numeric_limits<int32_t>::min() << 750;
+        QTest::newRow("highest int") << std::numeric_limits<int32_t>::max() << 750;
+        QTest::newRow("1000 px") << -1000 << 750;
+        QTest::newRow("1 px") << 1 << 1;
+        QTest::newRow("16 px") << -16 << 12;
+    }
+    void fontHeightIsClampedOnReading() {
+        QFETCH(int, height);
+        QFETCH(int, points);
+        LOGFONTA record{};
+        std::strcpy(record.lfFaceName, "Tahoma");
+        record.lfHeight = height;
+        record.lfWeight = std::numeric_limits<int32_t>::min();
+        {
+            AppSettings settings(SettingsPath(), FontPath());
+            settings.WriteFontSetting(setting::kListViewFont, record);
+        }
+        const QFont font = FontFromLogFont(Reopen()->ReadFontSetting(setting::kListViewFont),
+                                           QFont("Fallback", 9));
+        QCOMPARE(font.pointSize(), points);
+        QCOMPARE(font.weight(), QFont::Weight(1));
     }
 
     void trimCommandLinePath_data() {

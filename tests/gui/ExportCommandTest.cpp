@@ -191,6 +191,7 @@ class ExportCommandTest : public QObject {
         QStringList left = QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden);
         left.removeAll("Quillock.conf");
         left.removeAll("open.qlk");
+        left.removeAll(".open.qlk.lock");  // the open file's lock, held by the window
         QCOMPARE(left, QStringList());
         QVERIFY(w.opened.isEmpty());
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);

@@ -3,17 +3,21 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "document/AppSettings.h"
-#include "document/PasswordDocument.h"
+#include <chrono>
+
+#include "commands/CommandIds.h"
 #include "dialogs/CEnterPasswordDlg.h"
 #include "dialogs/CHintQuestionDlg.h"
 #include "dialogs/CLoadFromTemplateDlg.h"
 #include "dialogs/CNewFileDlg.h"
+#include "document/AppSettings.h"
+#include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
-#include "commands/CommandIds.h"
 #include "frame/FileLifecycle.h"
 #include "store/AtomicFile.h"
+#include "store/FileLock.h"
 #include "store/PasswordFile.h"
+#include "store/StoreError.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/TreeText.h"
@@ -41,6 +45,32 @@ std::unique_ptr<RecordTree> ReadBack(const QString& path, const std::string& pas
 
 QString RootTitle(const RecordTree& tree) {
     return tree.FirstRoot() ? QString::fromStdString(tree.FirstRoot()->record().title) : QString();
+}
+
+// Writes a password file the way another program would: a root titled `title` with one item.
+void WriteOtherFile(const QString& path, const char* title, const std::string& password) {
+    RecordTree tree;
+    PasswordNode root;
+    root.title = title;
+    root.kind = NodeKind::Root;
+    TreeNode* top = InsertNode(tree, nullptr, root);
+    PasswordNode item;
+    item.title = "theirs";
+    item.kind = NodeKind::Item;
+    item.icon = kItemIcon;
+    InsertNode(tree, top, item);
+    WritePasswordFile(QFile::encodeName(path).toStdString(), tree,
+                      FileSettings::NewFile(password, "", ""));
+}
+
+// Whether another writer could take the lock of `path` at once.
+bool Lockable(const QString& path) {
+    try {
+        FileLock lock(QFile::encodeName(path).toStdString(), std::chrono::milliseconds(0));
+        return true;
+    } catch (const StoreError& error) {
+        return error.code() != StoreError::Code::Locked;
+    }
 }
 
 }  // namespace
@@ -236,6 +266,163 @@ class FileLifecycleTest : public QObject {
         QVERIFY(m_doc->IsOpen());
     }
 
+    // The lock is held from the read to the close; a failed open holds none.
+    void theOpenFileIsLockedUntilItIsClosed() {
+        const QString path = Path("locked-while-open.qlk");
+        NewFile(path, "pw");
+        QVERIFY(!Lockable(path));
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QVERIFY(Lockable(path));
+        Open(path, {"pw"});
+        QVERIFY(!Lockable(path));
+        Open(path, {"wrong", "wrong", "wrong"});
+        QVERIFY(!m_doc->IsOpen());
+        QVERIFY(Lockable(path));
+    }
+
+    // A file another writer holds opens read-only on request: no lock taken, no save under its
+    // name, Save As still possible. Declined, nothing is open.
+    void aLockedFileOpensReadOnlyOnRequest() {
+        const QString path = Path("held.qlk");
+        WriteOtherFile(path, "Held", "pw");
+        const qint64 size = QFileInfo(path).size();
+        const FileLock other(QFile::encodeName(path).toStdString());
+        m_doc->SetLockWait(std::chrono::milliseconds(0));
+
+        Open(path, {});
+        QVERIFY(!m_doc->IsOpen());
+        QVERIFY(m_prompts->log.last().startsWith("ask: The file \"" + path + "\" is in use"));
+
+        m_prompts->yes << true;
+        Open(path, {"pw"});
+        QVERIFY(m_doc->IsOpen());
+        QVERIFY(m_doc->IsReadOnly());
+        AddItem("mine");
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QVERIFY(m_prompts->log.last().startsWith("stop: The file \"" + path +
+                                                 "\" was opened read-only"));
+        QCOMPARE(QFileInfo(path).size(), size);
+        const QString copy = Path("copy.qlk");
+        m_prompts->files << copy;
+        m_frame->OnCommand(ID_SAVE_AS);
+        QVERIFY(!m_doc->IsReadOnly());
+        QCOMPARE(ReadBack(copy, "pw")->FirstRoot()->childCount(), 2u);
+        QCOMPARE(QFileInfo(path).size(), size);
+    }
+
+    // Another program rewrote the open file: a save asks first, and each answer does what it
+    // says; with nothing unsaved, the file is never written over.
+    void aFileChangedOnDiskIsNotSavedOverSilently_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("onDisk");
+        QTest::addColumn<bool>("savedElsewhere");
+        QTest::newRow("overwrite") << 0 << "Mine" << false;
+        QTest::newRow("save as") << 1 << "Theirs" << true;
+        QTest::newRow("cancel") << 2 << "Theirs" << false;
+    }
+    void aFileChangedOnDiskIsNotSavedOverSilently() {
+        QFETCH(int, choice);
+        QFETCH(QString, onDisk);
+        QFETCH(bool, savedElsewhere);
+        const QString path = Path("shared.qlk");
+        QFile::remove(path);
+        NewFile(path, "pw");
+        m_frame->OnCommand(ID_SAVE_FILE);
+        WriteOtherFile(path, "Theirs", "pw");
+        m_frame->OnCommand(ID_SAVE_FILE);  // nothing unsaved: not asked, not written
+        QCOMPARE(RootTitle(*ReadBack(path, "pw")), QString("Theirs"));
+        QVERIFY(!m_prompts->log.last().startsWith("choose:"));
+
+        m_doc->Tree().EditRecord(m_doc->Tree().FirstRoot(),
+                                 [](PasswordNode& r) { r.title = "Mine"; });
+        const QString elsewhere = Path(QStringLiteral("elsewhere%1.qlk").arg(choice));
+        m_prompts->choices << choice;
+        m_prompts->files << elsewhere;
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QVERIFY(m_prompts->log.contains(
+            "choose: The file \"" + path +
+            "\" was changed by another program since it was opened here. Overwrite those changes "
+            "with yours, save yours under another name, or cancel? [Overwrite|Save As...|Cancel]"));
+        QCOMPARE(RootTitle(*ReadBack(path, "pw")), onDisk);
+        QCOMPARE(QFile::exists(elsewhere), savedElsewhere);
+        if (savedElsewhere)
+            QCOMPARE(RootTitle(*ReadBack(elsewhere, "pw")), QString("Mine"));
+        QCOMPARE(m_doc->IsModified(), choice == 2);
+    }
+
+    // A file replaced on disk while nothing is unsaved is offered for reloading when the window
+    // comes to the front; a declined change is not asked about again.
+    void aChangedFileIsOfferedForReloading() {
+        const QString path = Path("synced.qlk");
+        NewFile(path, "pw");
+        const auto activate = [this] {
+            QEvent event(QEvent::WindowActivate);
+            QApplication::sendEvent(m_frame.get(), &event);
+        };
+        activate();
+        QVERIFY(m_prompts->log.filter("Reload").isEmpty());
+
+        WriteOtherFile(path, "Synced", "pw");
+        activate();  // declined
+        QCOMPARE(m_prompts->log.filter("Reload").size(), 1);
+        activate();
+        QCOMPARE(m_prompts->log.filter("Reload").size(), 1);
+        QCOMPARE(RootTitle(m_doc->Tree()), QString("Add Categories and Passwords..."));
+
+        WriteOtherFile(path, "Synced again", "pw");
+        m_prompts->yes << true;
+        AnswerPasswords({"pw"});
+        activate();
+        QCOMPARE(RootTitle(m_doc->Tree()), QString("Synced again"));
+        QVERIFY(!m_doc->ChangedOnDisk());
+        QVERIFY(!Lockable(path));
+
+        // Something unsaved: no reload is offered; the save asks instead.
+        AddItem("unsaved");
+        WriteOtherFile(path, "Third", "pw");
+        activate();
+        QCOMPARE(m_prompts->log.filter("Reload").size(), 2);
+    }
+
+    // Saving over a file others can read warns once for that file, and keeps its permissions.
+    void aFileOthersCanReadIsSavedWithAWarningOnce() {
+        const QString path = Path("readable.qlk");
+        NewFile(path, "pw");
+        const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(path, readable));
+        m_frame->OnCommand(ID_SAVE_FILE);
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QCOMPARE(m_prompts->log.filter("can be read by other users").size(), 1);
+        QVERIFY(m_prompts->log.filter("can be read by other users")[0].startsWith(
+            "warn: The file \"" + path + "\""));
+        QCOMPARE(QFile::permissions(path) & 0x7077, readable);  // owner, group, others
+    }
+
+    // A file whose records nest 50,000 levels deep opens without a crash, flattened below the
+    // depth limit, and says so.
+    void aFiftyThousandLevelChainOpens() {
+        const QString path = Path("chain.qlk");
+        {
+            RecordTree chain;
+            PasswordNode link;
+            link.title = "root";
+            link.kind = NodeKind::Root;
+            TreeNode* parent = chain.Insert(nullptr, TVI_LAST, link);
+            link.kind = NodeKind::Category;
+            link.title = "link";
+            for (int i = 1; i < 50000; ++i)
+                parent = chain.Insert(parent, TVI_LAST, link);
+            WritePasswordFile(QFile::encodeName(path).toStdString(), chain,
+                              FileSettings::NewFile("pw", "", ""));
+        }
+        Open(path, {"pw"});
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->Tree().Count(), std::size_t{50000});
+        QVERIFY2(!m_prompts->log.filter("nested more than 1000 levels deep").isEmpty(),
+                 qPrintable(m_prompts->log.join('|')));
+    }
+
     void templatesCarryTheirSettingsIntoNewFiles() {
         const QString templ = Path("base.qlt");
         NewFile(templ, "tpw", ID_NEW_TEMPLATE);
@@ -283,7 +470,8 @@ class FileLifecycleTest : public QObject {
         NewFile(path, "pw");
         AddItem("typed just before closing");
         QVERIFY(m_frame->close());
-        QCOMPARE(Titles(ReadBack(path, "pw")->FirstRoot()), QStringList{"typed just before closing"});
+        QCOMPARE(Titles(ReadBack(path, "pw")->FirstRoot()),
+                 QStringList{"typed just before closing"});
     }
 
     void passwordAndHintChangesReachTheFileAtTheNextSave() {
@@ -407,7 +595,8 @@ class FileLifecycleTest : public QObject {
         QVERIFY(QDir(m_dir.path()).mkpath("stuck.qlk/inside"));
         m_prompts->yes << true;
         m_frame->OnCommand(ID_DELETE_FILE);
-        QVERIFY(m_prompts->log.last().startsWith("stop: The file \"" + path + "\" could not be deleted: "));
+        QVERIFY(m_prompts->log.last().startsWith("stop: The file \"" + path +
+                                                 "\" could not be deleted: "));
         QVERIFY(m_doc->IsOpen());
         QCOMPARE(m_doc->Path(), path);
         QCOMPARE(Titles(m_doc->Tree().FirstRoot()), QStringList{"still here"});

@@ -2,10 +2,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "commands/CommandIds.h"
 #include "dialogs/CEnterPasswordDlg.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
-#include "commands/CommandIds.h"
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
@@ -110,6 +110,50 @@ class ImportCommandsTest : public QObject {
         const TreeNode* imported = w.root->child(2);
         QCOMPARE(imported->kind(), NodeKind::Category);
         QCOMPARE(Titles(imported), QStringList{"inside"});
+        QVERIFY(!driver.stuck);
+    }
+
+    // Over 10,000 records an import asks first; No imports nothing.
+    void largeImportsAskFirst() {
+        Window w;
+        QByteArray text;
+        for (int i = 0; i < 10001; ++i)
+            text += "item" + QByteArray::number(i) + ",user\n";
+        const QString path = w.Write("many.csv", text);
+        w.prompts->files << path;
+        w.frame.OnCommand(ID_IMPORT_COMMA);
+        QCOMPARE(w.prompts->log.last(),
+                 "ask: This import would add 10001 records. Import them all?");
+        QCOMPARE(w.root->childCount(), 2u);
+
+        w.prompts->files << path;
+        w.prompts->yes << true;
+        w.frame.OnCommand(ID_IMPORT_COMMA);
+        QCOMPARE(w.root->childCount(), 2u + 10001u);
+    }
+
+    // A password file whose records nest 50,000 levels deep comes in without a crash, flattened
+    // below the depth limit, and the user is told.
+    void aFiftyThousandLevelChainImports() {
+        Window w;
+        RecordTree chain;
+        TreeNode* parent = InsertNode(chain, nullptr, Node("Chain", NodeKind::Root));
+        for (int i = 1; i < 50000; ++i)
+            parent = chain.Insert(parent, TVI_LAST, Node("link", NodeKind::Category));
+        const QString path = w.dir.filePath("chain.qlk");
+        WritePasswordFile(QFile::encodeName(path).toStdString(), chain,
+                          FileSettings::NewFile("pw", "", ""));
+        ModalDriver driver;
+        driver.WhenOpen<CEnterPasswordDlg>([](CEnterPasswordDlg* d) {
+            Edit(d, "password")->setText("pw");
+            ClickOk(d);
+        });
+        w.prompts->files << path;
+        w.prompts->yes << true;  // the question about 50,000 records
+        w.frame.OnCommand(ID_IMPORT_QUILLOCK);
+        QCOMPARE(w.document.Tree().Count(), std::size_t{3 + 50000});
+        QVERIFY2(!w.prompts->log.filter("were nested more than 1000 levels deep").isEmpty(),
+                 qPrintable(w.prompts->log.join('|')));
         QVERIFY(!driver.stuck);
     }
 

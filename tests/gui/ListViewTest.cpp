@@ -12,13 +12,14 @@
 #include <map>
 #include <optional>
 
-#include "document/AppSettings.h"
 #include "dialogs/Prompts.h"
+#include "document/AppSettings.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
 #include "support/DialogTestSupport.h"
 #include "views/CInPlaceEdit.h"
 #include "views/CPasswordListView.h"
+#include "views/FieldRows.h"
 
 using namespace quillock;
 using quillock::testing::RecordingPrompts;
@@ -248,18 +249,28 @@ class ListViewTest : public QObject {
         QCOMPARE(reader.GetShowPasswords(), 0);
     }
 
+    // A value opens whole and, left untouched, is stored as it was, whatever its length; typing
+    // stops at 254 characters or at the length the value had.
     void editorLength_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("editorLength");
         QTest::addColumn<int>("storedLength");
-        QTest::newRow("long title opens cut and is stored cut")
-            << 3 << Repeat('t', 300) << QString() << 254 << 254;
+        for (int length : {253, 254, 255, 1000}) {
+            QTest::addRow("title of %d", length)
+                << 3 << Repeat('t', length) << QString() << length << length;
+            QTest::addRow("type of %d", length)
+                << 8 << Repeat('y', length) << QString() << length << length;
+            QTest::addRow("custom value of %d", length)
+                << 9 << Repeat('c', length) << QString() << length << length;
+        }
         QTest::newRow("long secret opens whole and stays whole")
             << 5 << Repeat('p', 300) << QString() << 300 << 300;
         QTest::newRow("typing stops at the limit")
             << 3 << "Short" << Repeat('x', 300) << 254 << 254;
+        QTest::newRow("typing over a long value stops at its length")
+            << 9 << Repeat('c', 300) << Repeat('x', 400) << 300 << 300;
     }
     void editorLength() {
         QFETCH(int, row);
@@ -268,9 +279,10 @@ class ListViewTest : public QObject {
         QFETCH(int, editorLength);
         QFETCH(int, storedLength);
         Fixture f;
-        f.tree.EditRecord(f.savings, [&](PasswordNode& r) {
-            (row == 3 ? r.title : r.password) = stored.toStdString();
-        });
+        const auto field = [row](PasswordNode& r) -> std::string& {
+            return *FieldRows::FieldText(r, FieldRows::FieldAt(r.kind, row));
+        };
+        f.tree.EditRecord(f.savings, [&](PasswordNode& r) { field(r) = stored.toStdString(); });
         f.list->ShowSelectedNode(f.savings);
         f.list->BeginEditRow(row);
         QVERIFY(f.list->InPlaceEdit());
@@ -278,8 +290,10 @@ class ListViewTest : public QObject {
             f.Type(typed);
         QCOMPARE(f.list->InPlaceEdit()->text().size(), editorLength);
         f.list->EndInPlaceEdit();
-        const PasswordNode& r = f.savings->record();
-        QCOMPARE(static_cast<int>((row == 3 ? r.title : r.password).size()), storedLength);
+        PasswordNode r = f.savings->record();
+        QCOMPARE(static_cast<int>(field(r).size()), storedLength);
+        if (typed.isEmpty())
+            QCOMPARE(QString::fromStdString(field(r)), stored);
     }
 
     void leavingTheEditorStoresWhatWasTyped_data() {

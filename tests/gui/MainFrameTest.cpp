@@ -4,14 +4,20 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "commands/CommandIds.h"
+#include "commands/CommandTable.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
-#include "commands/CommandIds.h"
-#include "commands/CommandTable.h"
 #include "frame/FileCaption.h"
+#include "support/DialogTestSupport.h"
 #include "widgets/GuiDrawLayer.h"
 #include "widgets/GuiStyle.h"
 
@@ -247,6 +253,36 @@ class MainFrameTest : public QObject {
         frame.OnCommand(ID_EXPAND_ALL);
         frame.CommandAction(ID_EXPAND_ALL)->trigger();
         QCOMPARE(runs, 2);
+    }
+
+    // Whatever a command throws becomes a message; the window and the open file go on.
+    void failingCommandsBecomeMessages_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bad_alloc") << 0 << "There was not enough memory";
+        QTest::newRow("length_error") << 1 << "more memory than a program can have";
+        QTest::newRow("runtime_error") << 2 << "could not be finished: boom.";
+    }
+    void failingCommandsBecomeMessages() {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        PasswordDocument document;
+        CMainFrame frame(document);
+        auto prompts = std::make_unique<testing::RecordingPrompts>();
+        auto* shown = prompts.get();
+        frame.SetPrompts(std::move(prompts));
+        frame.Router().SetHandler(ID_EXPAND_ALL, [kind] {
+            if (kind == 0)
+                throw std::bad_alloc();
+            if (kind == 1)
+                std::string().reserve(std::string().max_size() + 1);
+            throw std::runtime_error("boom");
+        });
+        frame.OnCommand(ID_EXPAND_ALL);
+        QCOMPARE(shown->messages.size(), 1);
+        QVERIFY2(shown->messages[0].contains(message), qPrintable(shown->messages[0]));
+        frame.OnCommand(ID_EXPAND_ALL);
+        QCOMPARE(shown->messages.size(), 2);
     }
 
     void themeSwitchRecoloursTheBarsAndBack() {

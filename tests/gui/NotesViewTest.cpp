@@ -124,15 +124,25 @@ class NotesViewTest : public QObject {
         QCOMPARE(f.notes->toPlainText(), QString("old\nnotes!"));
     }
 
-    void withoutSelectionTheTextStaysButBelongsToNoRecord() {
+    // Without a record the pane takes no typing, so nothing typed is thrown away later: at the
+    // start, after the selection went, and after the shown record was removed.
+    void withoutARecordThePaneIsReadOnly() {
         Fixture f;
+        QVERIFY(f.notes->isReadOnly());
         f.notes->LoadNotes(f.first);
+        QVERIFY(!f.notes->isReadOnly());
         f.notes->LoadNotes(nullptr);
+        QVERIFY(f.notes->isReadOnly());
         QCOMPARE(f.notes->toPlainText(), QString("old\nnotes"));
-        f.Type(" more");
+        f.notes->setFocus();
+        QTest::keyClicks(f.notes, " more");
+        QCOMPARE(f.notes->toPlainText(), QString("old\nnotes"));
         f.elsewhere->setFocus();
         f.notes->StoreNotes();
         QCOMPARE(f.first->record().notes, std::string("old\r\nnotes"));
+        f.notes->LoadNotes(f.first);
+        f.tree.Remove(f.first);
+        QVERIFY(f.notes->isReadOnly());
     }
 
     void unstorableCharacterIsRefusedOnce() {

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 #include "app/CQuillockApp.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
@@ -51,6 +54,14 @@ class SharedSettingsTest : public QObject {
         settings.write("[Store]\nFieldKey=not the key every file has\nCodePage=1251\n");
     }
 
+    void theWindowWritesNoCoreDump() {
+        CQuillockApp app;
+        QCOMPARE(prctl(PR_GET_DUMPABLE), 0);
+        rlimit core{};
+        QCOMPARE(getrlimit(RLIMIT_CORE, &core), 0);
+        QCOMPARE(core.rlim_cur, rlim_t{0});
+    }
+
     void theCompanionReadsWhatTheWindowWrote() {
         const QString path = m_dir.filePath(QStringLiteral("window.qlk"));
         {
@@ -70,8 +81,7 @@ class SharedSettingsTest : public QObject {
         QCOMPARE(listed->exitCode(), 0);
         QCOMPARE(QString::fromUtf8(listed->readAllStandardOutput()), kCyrillicTitle + "/\n");
         // Under the built-in key the same file's master password does not decipher.
-        std::unique_ptr<QProcess> defaults(
-            RunCli(m_emptyConfig.path(), {"ls", path}, "secret\n"));
+        std::unique_ptr<QProcess> defaults(RunCli(m_emptyConfig.path(), {"ls", path}, "secret\n"));
         QCOMPARE(defaults->exitCode(), 2);
     }
 
@@ -80,8 +90,8 @@ class SharedSettingsTest : public QObject {
         std::unique_ptr<QProcess> created(
             RunCli(ConfigHome(), {"create", path}, "secret\nsecret\n"));
         QCOMPARE(created->exitCode(), 0);
-        std::unique_ptr<QProcess> added(RunCli(
-            ConfigHome(), {"add", path, "/" + kCyrillicTitle, "--category"}, "secret\n"));
+        std::unique_ptr<QProcess> added(
+            RunCli(ConfigHome(), {"add", path, "/" + kCyrillicTitle, "--category"}, "secret\n"));
         QCOMPARE(added->exitCode(), 0);
 
         CQuillockApp app;
@@ -93,6 +103,16 @@ class SharedSettingsTest : public QObject {
         const TreeNode* root = document.Tree().FirstRoot();
         QVERIFY(root != nullptr && root->childCount() == 1);
         QCOMPARE(FromFileText(root->child(0)->record().title), kCyrillicTitle);
+
+        // While the window has it open, the companion's change waits, then fails naming it.
+        std::unique_ptr<QProcess> blocked(
+            RunCli(ConfigHome(), {"add", path, "/Later", "--category"}, "secret\n"));
+        QVERIFY(blocked->exitCode() != 0);
+        QVERIFY(QString::fromUtf8(blocked->readAllStandardError()).contains(path));
+        document.Close();
+        std::unique_ptr<QProcess> after(
+            RunCli(ConfigHome(), {"add", path, "/Later", "--category"}, "secret\n"));
+        QCOMPARE(after->exitCode(), 0);
     }
 };
 

@@ -53,6 +53,8 @@ class ScriptedPrompts : public Prompts {
     QList<QColor> coloursOffered;
 
     QList<bool> yes;  // answers to the questions, in order; none left means No
+    // Indexes of the buttons pressed for AskChoice, in order; none left takes the last button.
+    QList<int> choices;
     // Answers to warnings: go on (true) or not, and whether "Do not show again" gets ticked.
     QList<bool> proceed;
     QList<bool> tickDoNotShowAgain;
@@ -64,6 +66,10 @@ class ScriptedPrompts : public Prompts {
     void Inform(QWidget*, const QString& text) override { log << "info: " + text; }
     void Stop(QWidget*, const QString& text) override { log << "stop: " + text; }
     void Warn(QWidget*, const QString& text) override { log << "warn: " + text; }
+    int AskChoice(QWidget*, const QString& text, const QStringList& buttons) override {
+        log << "choose: " + text + " [" + buttons.join('|') + "]";
+        return choices.isEmpty() ? static_cast<int>(buttons.size()) - 1 : choices.takeFirst();
+    }
     QString OpenFileName(QWidget*, const QString&, const QString& filter,
                          const QString& suffix) override {
         log << "open: " + filter + " ." + suffix;
