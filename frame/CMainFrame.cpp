@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -221,17 +220,8 @@ void CMainFrame::FillRecentFiles() {
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("statusBar");
-    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-        auto* label = new QLabel(QString::fromLatin1(indicator), bar);
-        label->setObjectName(QString::fromLatin1(indicator));
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setAlignment(Qt::AlignCenter);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRLW")));
-        // The lock states of the keyboard are not visible to Qt programs; the panes stay greyed.
-        label->setEnabled(false);
-        bar->addPermanentWidget(label);
-    }
+    // No CAP, NUM and SCRL panes: Qt cannot read the lock states of the keyboard, and panes
+    // that never change would only mislead.
     // The idle prompt comes back whenever a command's prompt goes away.
     connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) {
         if (message.isEmpty())
@@ -369,6 +359,7 @@ CommandState CMainFrame::CurrentState() const {
 void CMainFrame::UpdateCommandUI() {
     for (const auto& [id, action] : m_actions)
         action->setEnabled(m_router.IsEnabled(id));
+    m_shortcutView->UpdateEnabling([this](int id) { return m_router.IsEnabled(id); });
 }
 
 void CMainFrame::SetRecentFileHandler(std::function<void(int index)> open) {
@@ -433,6 +424,11 @@ void CMainFrame::ApplyTheme(int style) {
         }
     }
     update();
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    // The toolbar is shown and hidden from the View menu only, so its tick stays true.
+    return nullptr;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -99,6 +99,8 @@ class CMainFrame : public QMainWindow {
     const LOGFONTA& ListFont() const { return m_lfListView; }
     const LOGFONTA& NotesFont() const { return m_lfNotesView; }
 
+    QMenu* createPopupMenu() override;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 

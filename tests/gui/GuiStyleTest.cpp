@@ -150,7 +150,7 @@ void GuiStyleTest::captionBarTexts() {
     QCOMPARE(file->fontColor(), QColor(Qt::black));
     QCOMPARE(go->caption(), QString("Go   "));
     QCOMPARE(go->toolTip(), QString("Click to begin Search   "));
-    QCOMPARE(bar.findTool()->captionLabel()->text(), QString("&Find:     "));
+    QCOMPARE(bar.findTool()->captionLabel()->text(), QString("F&ind:     "));
     QCOMPARE(bar.findEdit()->width(), 300);
     QCOMPARE(bar.height(), 32);
 

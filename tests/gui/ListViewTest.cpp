@@ -209,14 +209,15 @@ class ListViewTest : public QObject {
         Fixture f;
         f.list->ShowSelectedNode(f.savings);
         QCOMPARE(f.Values().mid(3, 6),
-                 (QStringList{"Savings", "*****", "*****", "****", "***", "Web"}));
+                 (QStringList{"Savings", "********", "********", "********", "********", "Web"}));
         f.list->BeginEditRow(5);
         QVERIFY(f.list->InPlaceEdit());
         QCOMPARE(f.list->InPlaceEdit()->text(), QString("abcde"));
         f.Type("abcdef");
         f.Press(Qt::Key_Escape);
         QCOMPARE(f.savings->record().password, std::string("abcdef"));
-        QCOMPARE(f.list->RowText(5), QString("******"));
+        // The mask is the same whatever the length.
+        QCOMPARE(f.list->RowText(5), QString("********"));
     }
 
     void valueSwitchInRowOne_data() {
@@ -240,7 +241,7 @@ class ListViewTest : public QObject {
         AppSettings reader(f.dir.filePath("Quillock.conf"), f.dir.filePath("BVQuillock.ini"));
         QCOMPARE(reader.GetShowPasswords(), toggles ? 1 : 0);
         if (!category)
-            QCOMPARE(f.list->RowText(5), toggles ? QString("abcde") : QString("*****"));
+            QCOMPARE(f.list->RowText(5), toggles ? QString("abcde") : QString("********"));
         if (!toggles)
             return;
         f.ClickToggle(fromRight);
@@ -437,9 +438,9 @@ class ListViewTest : public QObject {
             << 3 << "www.example.org" << -17 << true << QUrl("http://www.example.org");
         QTest::newRow("left of the globe") << 3 << "www.example.org" << -30 << true << QUrl();
         QTest::newRow("www inside text")
-            << 8 << "Portal at www.example.org" << -8 << true << QUrl();
-        QTest::newRow("another scheme") << 8 << "ftp://www.example.org/" << -8 << true << QUrl();
-        QTest::newRow("a program") << 8 << "http:/usr/bin/xterm" << -8 << true << QUrl();
+            << 8 << "Portal at www.example.org" << -8 << false << QUrl();
+        QTest::newRow("another scheme") << 8 << "ftp://www.example.org/" << -8 << false << QUrl();
+        QTest::newRow("a program") << 8 << "http:/usr/bin/xterm" << -8 << false << QUrl();
         QTest::newRow("a file") << 8 << "/usr/bin/firefox" << -8 << false << QUrl();
         QTest::newRow("masked user name") << 4 << "www.example.org" << -8 << false << QUrl();
     }

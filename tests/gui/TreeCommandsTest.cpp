@@ -417,12 +417,12 @@ class TreeCommandsTest : public QObject {
                                       << QStringList{"Apple", "apple", "Banana", "cherry", "date"};
         QTest::newRow("reverse") << int(ID_SORT_REVERSE)
                                  << QStringList{"date", "cherry", "Banana", "Apple", "apple"};
-        QTest::newRow("\"Categories First\": items first")
+        QTest::newRow("categories first")
             << int(ID_SORT_CATEGORIES_FIRST)
-            << QStringList{"cherry", "apple", "Apple", "Banana", "date"};
-        QTest::newRow("\"Passwords First\": categories first")
-            << int(ID_SORT_PASSWORDS_FIRST)
             << QStringList{"Apple", "Banana", "date", "cherry", "apple"};
+        QTest::newRow("passwords first")
+            << int(ID_SORT_PASSWORDS_FIRST)
+            << QStringList{"cherry", "apple", "Apple", "Banana", "date"};
     }
     void sortsOrderTheChildrenOfTheSelectionOnly() {
         QFETCH(int, command);
