@@ -19,6 +19,7 @@
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
+#include "frame/CopyCommands.h"
 #include "frame/ExportCommand.h"
 #include "frame/FileCaption.h"
 #include "frame/AppPreferenceCommands.h"
@@ -296,6 +297,8 @@ void CMainFrame::CreateCommandHandlers() {
     m_finds.reset();  // its Ctrl+F goes before the new one comes
     m_finds = std::make_unique<FindCommands>(*this, m_doc);
     m_finds->Register(m_router);
+    m_copies = std::make_unique<CopyCommands>(*this);
+    m_copies->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

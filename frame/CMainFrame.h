@@ -22,6 +22,7 @@ class AppPreferenceCommands;
 class AppSettings;
 class CaptionBar;
 class ClipboardService;
+class CopyCommands;
 class ExportCommand;
 class FileLifecycle;
 class GeneratorCommand;
@@ -133,6 +134,7 @@ class CMainFrame : public QMainWindow {
     LOGFONTA m_lfListView{};
     LOGFONTA m_lfNotesView{};
     std::unique_ptr<FindCommands> m_finds;
+    std::unique_ptr<CopyCommands> m_copies;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty

@@ -12,8 +12,8 @@
 #include <map>
 #include <optional>
 
-#include "document/AppSettings.h"
 #include "dialogs/Prompts.h"
+#include "document/AppSettings.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
 #include "support/DialogTestSupport.h"
@@ -600,7 +600,7 @@ class ListViewTest : public QObject {
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
                                 f.list->viewport()->mapToGlobal(pos));
         QApplication::sendEvent(f.list->viewport(), &event);
-        QCOMPARE(entries, (QStringList{"Modify", "Delete"}));
+        QCOMPARE(entries, (QStringList{"Modify", "Delete", "", "Copy User Name", "Copy Value"}));
         QCOMPARE(f.list->SelectionMark(), 5);
         if (choice == "Modify") {
             QVERIFY(f.list->InPlaceEdit());

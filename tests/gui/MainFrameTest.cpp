@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "document/PasswordDocument.h"
@@ -349,7 +349,9 @@ class MainFrameTest : public QObject {
         QVERIFY(frame.createPopupMenu() == nullptr);  // no menu that hides the toolbar
         QVERIFY(frame.CommandAction(ID_VIEW_TOOLBAR)->isChecked());
 
-        auto button = [&](int page, int id) { return frame.GetShortcutView()->page(page)->GetButton(id); };
+        auto button = [&](int page, int id) {
+            return frame.GetShortcutView()->page(page)->GetButton(id);
+        };
         // Quillock page: Save needs an open file, Open does not.
         QVERIFY(!button(0, ID_SAVE_FILE)->isEnabled());
         QVERIFY(button(0, ID_FILE_OPEN)->isEnabled());
