@@ -59,6 +59,7 @@ enum : int {
     ID_VIEW_STATUS_BAR = 59393,
     ID_THEME_OFFICE_XP = 32820,
     ID_THEME_OFFICE_2003 = 32821,
+    ID_NEXT_PANE = 57680,
     ID_PREV_PANE = 57681,
     // Copying an item's fields without showing them
     ID_COPY_USER_NAME = 32900,

@@ -130,6 +130,8 @@ const std::vector<CommandInfo>& CommandTable() {
          R::Always},
         {ID_THEME_OFFICE_XP, "Office XP", nullptr, "Office XP", nullptr, -1, R::Always},
         {ID_THEME_OFFICE_2003, "Office 2003", nullptr, "Office 2003", nullptr, -1, R::Always},
+        {ID_NEXT_PANE, "Next Pane", "F6", "Switch to the next window pane", nullptr, -1,
+         R::Always},
         {ID_PREV_PANE, "Previous Pane", "Shift+F6", "Switch back to the previous window pane",
          nullptr, -1, R::Always},
         // Help

@@ -243,7 +243,8 @@ void CMainFrame::RegisterFrameCommands() {
     });
     m_router.SetHandler(ID_THEME_OFFICE_XP, [this] { ApplyTheme(STYLE_OFFICE_XP); });
     m_router.SetHandler(ID_THEME_OFFICE_2003, [this] { ApplyTheme(STYLE_OFFICE_2003); });
-    m_router.SetHandler(ID_PREV_PANE, [this] { FocusPreviousPane(); });
+    m_router.SetHandler(ID_NEXT_PANE, [this] { FocusPane(1); });
+    m_router.SetHandler(ID_PREV_PANE, [this] { FocusPane(-1); });
 }
 
 void CMainFrame::ConnectViews() {
@@ -337,15 +338,18 @@ void CMainFrame::RemoveFromRecentFileList(const QString& path) {
     SetRecentFiles(WithoutRecentFile(m_recentFiles, path));
 }
 
-void CMainFrame::FocusPreviousPane() {
-    const QList<QWidget*> panes{m_shortcutView, m_treeView, m_listView, m_notesView};
+void CMainFrame::FocusPane(int step) {
+    const QList<QWidget*> panes{m_treeView, m_listView, m_notesView};
+    const qsizetype count = panes.size();
     qsizetype current = -1;
-    for (qsizetype i = 0; i < panes.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         if (panes[i]->isAncestorOf(focusWidget()) || panes[i] == focusWidget())
             current = i;
     }
-    const qsizetype previous = current <= 0 ? panes.size() - 1 : current - 1;
-    panes[previous]->setFocus(Qt::ShortcutFocusReason);
+    // From outside the panes, forward starts at the tree and backward at the notes.
+    const qsizetype next = current < 0 ? (step > 0 ? 0 : count - 1)
+                                       : ((current + step) % count + count) % count;
+    panes[next]->setFocus(Qt::ShortcutFocusReason);
 }
 
 CommandState CMainFrame::CurrentState() const {

@@ -112,7 +112,8 @@ class CMainFrame : public QMainWindow {
     void FillRecentFiles();
     void CreateStatusBar();
     void RegisterFrameCommands();
-    void FocusPreviousPane();
+    // Moves the focus `step` panes on among the tree, the field list and the notes, round.
+    void FocusPane(int step);
     void ConnectViews();
     void CreateCommandHandlers();
     CommandState CurrentState() const;

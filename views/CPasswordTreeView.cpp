@@ -1,5 +1,6 @@
 #include "views/CPasswordTreeView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 
 #include <vector>
 
+#include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
 #include "commands/MenuBuilder.h"
 #include "dialogs/CFindDlg.h"
@@ -505,6 +507,17 @@ void CPasswordTreeView::mouseReleaseEvent(QMouseEvent* event) {
 void CPasswordTreeView::keyPressEvent(QKeyEvent* event) {
     if (m_hDragItem != nullptr && event->key() == Qt::Key_Escape) {
         EndDrag();
+        event->accept();
+        return;
+    }
+    // F2 modifies and Delete deletes the selection, as the toolbar's buttons do.
+    const int command = event->modifiers() != Qt::NoModifier ? 0
+                        : event->key() == Qt::Key_F2     ? cmd::ID_MODIFY
+                        : event->key() == Qt::Key_Delete ? cmd::ID_DELETE
+                                                         : 0;
+    if (command != 0 && m_commandActions) {
+        if (QAction* action = m_commandActions(command); action && action->isEnabled())
+            action->trigger();
         event->accept();
         return;
     }
