@@ -124,6 +124,13 @@ void CMainFrame::CreateClient() {
     m_listView = new CPasswordListView(m_wndRightSplitter);
     m_notesView = new CNotesView(m_wndRightSplitter);
 
+    // Screen readers name each pane.
+    m_shortcutView->setAccessibleName(QStringLiteral("Shortcut bar"));
+    m_treeView->setAccessibleName(QStringLiteral("Password tree"));
+    m_listView->setAccessibleName(QStringLiteral("Field list"));
+    m_notesView->setAccessibleName(QStringLiteral("Notes"));
+    m_wndCaptionBar->findEdit()->setAccessibleName(QStringLiteral("Find"));
+
     m_shortcutView->setMinimumWidth(kShortcutMinimum);
     m_treeView->setMinimumWidth(kTreeMinimum);
     m_listView->setMinimumHeight(kListMinimum);

@@ -220,6 +220,20 @@ class ListViewTest : public QObject {
         QCOMPARE(f.list->RowText(5), QString("********"));
     }
 
+    void screenReadersHearMaskedValuesAsHidden() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        const FieldListModel* model = f.list->Model();
+        auto spoken = [&](int row, int column) {
+            return model->data(model->index(row, column), Qt::AccessibleTextRole).toString();
+        };
+        QCOMPARE(spoken(5, 0), QString("Password"));
+        QCOMPARE(spoken(5, 1), QString("hidden"));
+        QCOMPARE(spoken(3, 1), QString("Savings"));
+        f.list->Model()->ToggleValues();
+        QCOMPARE(spoken(5, 1), QString("abcde"));
+    }
+
     void valueSwitchInRowOne_data() {
         QTest::addColumn<bool>("category");
         QTest::addColumn<int>("fromRight");

@@ -17,6 +17,9 @@
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
 #include "frame/FileCaption.h"
+#include "views/CNotesView.h"
+#include "views/CPasswordListView.h"
+#include "views/CPasswordTreeView.h"
 #include "support/DocumentTestSupport.h"
 #include "widgets/CGuiOutLook.h"
 #include "widgets/CGuiToolButton.h"
@@ -303,6 +306,14 @@ class MainFrameTest : public QObject {
                  static_cast<QWidget*>(frame.GetShortcutView()));
         QCOMPARE(frame.GetRightSplitter()->count(), 2);
         QCOMPARE(frame.GetCaptionBar()->FileCaption(), QString("Untitled   "));
+        // Each pane has a name of its own for screen readers.
+        QSet<QString> names;
+        for (QWidget* pane : std::initializer_list<QWidget*>{
+                 frame.GetShortcutView(), frame.GetTreeView(), frame.GetListView(),
+                 frame.GetNotesView(), frame.GetCaptionBar()->findEdit()})
+            names.insert(pane->accessibleName());
+        QCOMPARE(names.size(), 5);
+        QVERIFY(!names.contains(QString()));
     }
 
     void eachAltKeyHasOneTargetInTheWholeWindow() {
