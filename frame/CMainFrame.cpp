@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -50,6 +51,10 @@ namespace {
 constexpr int kShortcutWidth = 180, kShortcutMinimum = 150;
 constexpr int kTreeWidth = 300, kTreeMinimum = 200;
 constexpr int kListHeight = 400, kListMinimum = 300;
+// The field list keeps room for its names and some of each value.
+constexpr int kListMinimumWidth = 280;
+// The size of a first start, where no window manager maximizes the window.
+constexpr QSize kFirstSize(1100, 750);
 
 }  // namespace
 
@@ -85,6 +90,10 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
         if (PasswordTreeModel* model = m_treeView->TreeModel())
             model->ColoursChanged();
     });
+    if (const QScreen* screen = this->screen())
+        resize(kFirstSize.boundedTo(screen->availableGeometry().size()));
+    else
+        resize(kFirstSize);
     // Every start begins in the Office 2003 style; the choice is not remembered.
     ApplyTheme(STYLE_OFFICE_2003);
     UpdateCommandUI();
@@ -134,6 +143,7 @@ void CMainFrame::CreateClient() {
     m_shortcutView->setMinimumWidth(kShortcutMinimum);
     m_treeView->setMinimumWidth(kTreeMinimum);
     m_listView->setMinimumHeight(kListMinimum);
+    m_listView->setMinimumWidth(kListMinimumWidth);
     m_wndMainSplitter->setStretchFactor(2, 1);
     m_wndRightSplitter->setStretchFactor(1, 1);
     // Ideal sizes; the last column and the notes take what is left.
@@ -322,7 +332,30 @@ void CMainFrame::SetAppSettings(AppSettings* settings) {
     if (settings) {
         SetRecentFiles(settings->RecentFiles());
         m_clipboard->SetClearDelay(std::chrono::seconds(settings->ClipboardClearSeconds()));
+        RestoreWindowLayout();
     }
+}
+
+void CMainFrame::RestoreWindowLayout() {
+    const QByteArray geometry = m_settings->WindowLayout(setting::kWindowGeometry);
+    m_layoutRestored = !geometry.isEmpty() && restoreGeometry(geometry);
+    m_wndMainSplitter->restoreState(m_settings->WindowLayout(setting::kMainSplitter));
+    m_wndRightSplitter->restoreState(m_settings->WindowLayout(setting::kRightSplitter));
+}
+
+void CMainFrame::SaveWindowLayout() {
+    if (m_settings == nullptr)
+        return;
+    m_settings->SetWindowLayout(setting::kWindowGeometry, saveGeometry());
+    m_settings->SetWindowLayout(setting::kMainSplitter, m_wndMainSplitter->saveState());
+    m_settings->SetWindowLayout(setting::kRightSplitter, m_wndRightSplitter->saveState());
+}
+
+void CMainFrame::ShowWindow() {
+    if (m_layoutRestored)
+        show();  // a window closed maximized comes back maximized
+    else
+        showMaximized();
 }
 
 void CMainFrame::AddToRecentFileList(const QString& path) {
@@ -448,10 +481,12 @@ QMenu* CMainFrame::createPopupMenu() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     m_listView->EndInPlaceEdit();
     // The open file is saved on the way out; a save that fails keeps the window open.
-    if (m_files->SaveBeforeExit())
+    if (m_files->SaveBeforeExit()) {
+        SaveWindowLayout();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 }  // namespace quillock

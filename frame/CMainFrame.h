@@ -63,6 +63,8 @@ class CMainFrame : public QMainWindow {
     void ApplyTheme(int style);
     // Shows the open file's name on the file-name button, its full path as the tooltip.
     void UpdateFileCaption();
+    // Shows the window as it was last closed, or maximized when no layout is stored.
+    void ShowWindow();
     // Re-evaluates the enabling of every command.
     void UpdateCommandUI();
 
@@ -110,6 +112,8 @@ class CMainFrame : public QMainWindow {
     void CreateActions();
     void CreateMenus();
     void FillRecentFiles();
+    void RestoreWindowLayout();
+    void SaveWindowLayout();
     void CreateStatusBar();
     void RegisterFrameCommands();
     // Moves the focus `step` panes on among the tree, the field list and the notes, round.
@@ -140,6 +144,7 @@ class CMainFrame : public QMainWindow {
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty
     QList<QAction*> m_recentActions;
+    bool m_layoutRestored = false;  // the window's geometry came from the settings
 
     CaptionBar* m_wndCaptionBar = nullptr;
     QSplitter* m_wndMainSplitter = nullptr;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/CMainToolBar.h"
@@ -373,6 +374,34 @@ class MainFrameTest : public QObject {
         for (int page = 0; page < 6; ++page)
             for (const CGuiOutLook::Item& item : frame.GetShortcutView()->page(page)->items())
                 QCOMPARE(item.button->isEnabled(), frame.CommandAction(item.command)->isEnabled());
+    }
+
+    void windowComesBackAsItWasClosed() {
+        QTemporaryDir dir;
+        AppSettings settings(dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini"));
+        QList<int> mainSizes, rightSizes;
+        {
+            PasswordDocument document;
+            CMainFrame frame(document);
+            frame.SetAppSettings(&settings);
+            QVERIFY(frame.width() > 640);  // a first start is not a small window
+            frame.show();
+            frame.resize(760, 560);
+            frame.GetMainSplitter()->setSizes({160, 230, 360});
+            frame.GetRightSplitter()->setSizes({320, 150});
+            mainSizes = frame.GetMainSplitter()->sizes();
+            rightSizes = frame.GetRightSplitter()->sizes();
+            QVERIFY(frame.close());
+        }
+        PasswordDocument document;
+        CMainFrame frame(document);
+        frame.SetAppSettings(&settings);
+        frame.ShowWindow();
+        QCOMPARE(frame.size(), QSize(760, 560));
+        QCOMPARE(frame.GetMainSplitter()->sizes(), mainSizes);
+        QCOMPARE(frame.GetRightSplitter()->sizes(), rightSizes);
+        // However narrow the window, the field list keeps room for its values.
+        QVERIFY(frame.GetListView()->minimumWidth() >= 250);
     }
 
     void fileCaptionFormula() {
