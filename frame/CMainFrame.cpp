@@ -40,6 +40,7 @@
 #include "widgets/GuiDrawLayer.h"
 #include "widgets/GuiStyle.h"
 #include "widgets/ImageStrips.h"
+#include "widgets/PanePalette.h"
 
 namespace quillock {
 
@@ -452,10 +453,7 @@ void CMainFrame::ApplyTheme(int style) {
     const QColor face = GuiDrawLayer::GetRGBColorFace(style);
     const QColor shadow = GuiDrawLayer::GetRGBColorShadow(style);
     for (QWidget* bar : std::initializer_list<QWidget*>{menuBar(), m_wndToolBar, statusBar()}) {
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window, face);
-        palette.setColor(QPalette::Button, face);
-        bar->setPalette(palette);
+        SetFaceWithText(bar, face);
         bar->setAutoFillBackground(true);
     }
     m_wndCaptionBar->SetStyle(style);

@@ -11,11 +11,13 @@
 #include "store/RecordTree.h"
 #include "store/SearchState.h"
 #include "store/TreeNode.h"
+#include "widgets/PanePalette.h"
 
 namespace quillock {
 
 CNotesView::CNotesView(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("notesView"));
+    KeepDarkTextOnWhite(this);
 }
 
 CNotesView::~CNotesView() {

@@ -14,6 +14,7 @@
 
 #include "document/FileText.h"
 #include "widgets/ImageStrips.h"
+#include "widgets/PanePalette.h"
 #include "dialogs/Prompts.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
@@ -62,6 +63,7 @@ CPasswordListView::CPasswordListView(QWidget* parent) : QAbstractScrollArea(pare
     verticalScrollBar()->setSingleStep(1);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    KeepDarkTextOnWhite(this);
 
     m_toggleImages = LoadBitmapImageList(QString::fromLatin1(pictures::kValueToggle16),
                                          pictures::kSmallImageWidth);

@@ -19,6 +19,7 @@
 #include "dialogs/CFindDlg.h"
 #include "store/TreeOperations.h"
 #include "views/PasswordTreeModel.h"
+#include "widgets/PanePalette.h"
 
 namespace quillock {
 
@@ -46,8 +47,8 @@ CPasswordTreeView::CPasswordTreeView(QWidget* parent) : QTreeView(parent) {
 
     // Labels sit on white, and the caret item keeps the same highlight whether or not the
     // tree has the focus, so the record the other panes show is always marked.
+    KeepDarkTextOnWhite(this);
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     setPalette(colours);

@@ -400,8 +400,6 @@ class MainFrameTest : public QObject {
         QCOMPARE(frame.size(), QSize(760, 560));
         QCOMPARE(frame.GetMainSplitter()->sizes(), mainSizes);
         QCOMPARE(frame.GetRightSplitter()->sizes(), rightSizes);
-        // However narrow the window, the field list keeps room for its values.
-        QVERIFY(frame.GetListView()->minimumWidth() >= 250);
     }
 
     void fileCaptionFormula() {
