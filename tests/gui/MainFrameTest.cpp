@@ -338,7 +338,7 @@ class MainFrameTest : public QObject {
             QVERIFY2(it.value().size() == 1, qPrintable(it.key() + ": " + it.value().join(" | ")));
         QVERIFY(owners.contains("Alt+I") && owners.contains("Alt+F"));
 
-        QLineEdit* findBox = frame.GetCaptionBar()->findEdit();
+        QWidget* findBox = frame.GetCaptionBar()->findEdit();
         QTest::keyClick(&frame, Qt::Key_I, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), findBox);
         frame.GetTreeView()->setFocus();
