@@ -54,7 +54,7 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
                          m_nTimeoutMinutes = minutes;
                      });
     if (show) {
-        m_mainFrame->showMaximized();
+        m_mainFrame->ShowWindow();
         // Start-up measurements stop the clock at the first shown window and end there.
         if (qEnvironmentVariableIsSet("QUILLOCK_EXIT_WHEN_SHOWN")) {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -59,7 +59,11 @@ enum : int {
     ID_VIEW_STATUS_BAR = 59393,
     ID_THEME_OFFICE_XP = 32820,
     ID_THEME_OFFICE_2003 = 32821,
+    ID_NEXT_PANE = 57680,
     ID_PREV_PANE = 57681,
+    // Copying an item's fields without showing them
+    ID_COPY_USER_NAME = 32900,
+    ID_COPY_PASSWORD = 32901,
     // Help
     ID_HELP = 32780,
     ID_WEBSITE = 32824,

@@ -103,6 +103,11 @@ const std::vector<CommandInfo>& CommandTable() {
          "Import passwords from a tab separated file: "
          "Title, User Id, Password, Hint Question, Hint Answer, Notes separated by tabs",
          nullptr, -1, R::FileOpenRootOrCategory},
+        {ID_COPY_USER_NAME, "Copy User Name", "Ctrl+B",
+         "Copy the user name of the selected item without showing it", nullptr, -1,
+         R::FileOpenItem},
+        {ID_COPY_PASSWORD, "Copy Password", "Ctrl+C",
+         "Copy the password of the selected item without showing it", nullptr, -1, R::FileOpenItem},
         // File settings
         {ID_EDIT_CUSTOM_FIELDS, "Edit Custom Fields", nullptr, "Edit Custom Fields",
          "Edit Custom Fields", 12, R::FileOpenWithPath},
@@ -125,6 +130,8 @@ const std::vector<CommandInfo>& CommandTable() {
          R::Always},
         {ID_THEME_OFFICE_XP, "Office XP", nullptr, "Office XP", nullptr, -1, R::Always},
         {ID_THEME_OFFICE_2003, "Office 2003", nullptr, "Office 2003", nullptr, -1, R::Always},
+        {ID_NEXT_PANE, "Next Pane", "F6", "Switch to the next window pane", nullptr, -1,
+         R::Always},
         {ID_PREV_PANE, "Previous Pane", "Shift+F6", "Switch back to the previous window pane",
          nullptr, -1, R::Always},
         // Help
@@ -238,6 +245,11 @@ const std::vector<MenuEntry>& ContextMenuLayout(int submenu) {
         entry.text = "Move Down";
         return entry;
     };
+    static const auto copyValue = [] {
+        MenuEntry entry = Command(ID_COPY_PASSWORD);
+        entry.text = "Copy Value";
+        return entry;
+    };
     static const std::vector<std::vector<MenuEntry>> menus{
         // Root
         {Command(ID_ADD_CATEGORY), Separator(), Command(ID_MODIFY_CATEGORY),
@@ -250,9 +262,11 @@ const std::vector<MenuEntry>& ContextMenuLayout(int submenu) {
          Command(ID_MOVE_UP), moveDown()},
         // Item
         {Command(ID_ADD_ITEM), Command(ID_COPY_ITEM), Separator(), Command(ID_MODIFY_ITEM),
-         Command(ID_DELETE_ITEM), Command(ID_MOVE_UP), moveDown()},
-        // List
-        {Command(ID_MODIFY), Command(ID_DELETE)},
+         Command(ID_DELETE_ITEM), Command(ID_MOVE_UP), moveDown(), Separator(),
+         Command(ID_COPY_USER_NAME), Command(ID_COPY_PASSWORD)},
+        // List: its copy copies the marked row's value, the password when no value row is marked
+        {Command(ID_MODIFY), Command(ID_DELETE), Separator(), Command(ID_COPY_USER_NAME),
+         copyValue()},
     };
     static const std::vector<MenuEntry> none;
     return submenu >= 0 && submenu < static_cast<int>(menus.size()) ? menus[submenu] : none;

@@ -204,6 +204,16 @@ int AppSettings::ClipboardClearSeconds() const {
                         : QByteArray(setting::kClipboardClearSeconds.defaultValue).toInt();
 }
 
+QByteArray AppSettings::WindowLayout(const AppSettingKey& key) const {
+    return QByteArray::fromBase64(m_settings->value(key.Path()).toString().toLatin1());
+}
+
+void AppSettings::SetWindowLayout(const AppSettingKey& key, const QByteArray& layout) {
+    // Text, not bytes: the settings file holds lines of text only.
+    m_settings->setValue(key.Path(), QString::fromLatin1(layout.toBase64()));
+    m_settings->sync();
+}
+
 int AppSettings::GetCloseOnLock() const {
     return ReadInt(*m_settings, setting::kTimeoutOnLock);
 }

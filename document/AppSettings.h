@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +58,10 @@ class AppSettings {
     // workbook (default 0).
     bool GetHideExportWarning() const;
     void SetHideExportWarning(bool hide);
+
+    // "Window"/...: a layout of the main window as Qt saved it; empty while none is stored.
+    QByteArray WindowLayout(const AppSettingKey& key) const;
+    void SetWindowLayout(const AppSettingKey& key, const QByteArray& layout);
 
     // Absolute paths, most recent first.
     QStringList RecentFiles() const;

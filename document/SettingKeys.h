@@ -44,6 +44,11 @@ inline constexpr AppSettingKey kClipboardClearSeconds{"Clipboard", "ClearSeconds
 // The warning before an export to a workbook, which holds the passwords in clear: shown (0) or
 // not any more (1, "Do not show again").
 inline constexpr AppSettingKey kHideExportWarning{"Export", "HideWarning", "0"};
+// The main window's place and size and its splitters' positions, as Qt saves them (base64);
+// empty until the window is first closed.
+inline constexpr AppSettingKey kWindowGeometry{"Window", "Geometry", ""};
+inline constexpr AppSettingKey kMainSplitter{"Window", "MainSplitter", ""};
+inline constexpr AppSettingKey kRightSplitter{"Window", "RightSplitter", ""};
 // The three view fonts, in BVQuillock.ini.
 inline constexpr AppSettingKey kListViewFont{"Font", "ListViewFont", ""};
 inline constexpr AppSettingKey kTreeViewFont{"Font", "TreeViewFont", ""};

@@ -4,8 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
+#include "frame/CopyCommands.h"
 #include "frame/ExportCommand.h"
 #include "frame/FileCaption.h"
 #include "frame/FileLifecycle.h"
@@ -39,6 +41,7 @@
 #include "widgets/GuiDrawLayer.h"
 #include "widgets/GuiStyle.h"
 #include "widgets/ImageStrips.h"
+#include "widgets/PanePalette.h"
 
 namespace quillock {
 
@@ -50,6 +53,10 @@ namespace {
 constexpr int kShortcutWidth = 180, kShortcutMinimum = 150;
 constexpr int kTreeWidth = 300, kTreeMinimum = 200;
 constexpr int kListHeight = 400, kListMinimum = 300;
+// The field list keeps room for its names and some of each value.
+constexpr int kListMinimumWidth = 280;
+// The size of a first start, where no window manager maximizes the window.
+constexpr QSize kFirstSize(1100, 750);
 
 }  // namespace
 
@@ -86,6 +93,10 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
         if (PasswordTreeModel* model = m_treeView->TreeModel())
             model->ColoursChanged();
     });
+    if (const QScreen* screen = this->screen())
+        resize(kFirstSize.boundedTo(screen->availableGeometry().size()));
+    else
+        resize(kFirstSize);
     // Every start begins in the Office 2003 style; the choice is not remembered.
     ApplyTheme(STYLE_OFFICE_2003);
     UpdateCommandUI();
@@ -125,9 +136,17 @@ void CMainFrame::CreateClient() {
     m_listView = new CPasswordListView(m_wndRightSplitter);
     m_notesView = new CNotesView(m_wndRightSplitter);
 
+    // Screen readers name each pane.
+    m_shortcutView->setAccessibleName(QStringLiteral("Shortcut bar"));
+    m_treeView->setAccessibleName(QStringLiteral("Password tree"));
+    m_listView->setAccessibleName(QStringLiteral("Field list"));
+    m_notesView->setAccessibleName(QStringLiteral("Notes"));
+    m_wndCaptionBar->findEdit()->setAccessibleName(QStringLiteral("Find"));
+
     m_shortcutView->setMinimumWidth(kShortcutMinimum);
     m_treeView->setMinimumWidth(kTreeMinimum);
     m_listView->setMinimumHeight(kListMinimum);
+    m_listView->setMinimumWidth(kListMinimumWidth);
     m_wndMainSplitter->setStretchFactor(2, 1);
     m_wndRightSplitter->setStretchFactor(1, 1);
     // Ideal sizes; the last column and the notes take what is left.
@@ -222,17 +241,8 @@ void CMainFrame::FillRecentFiles() {
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("statusBar");
-    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-        auto* label = new QLabel(QString::fromLatin1(indicator), bar);
-        label->setObjectName(QString::fromLatin1(indicator));
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setAlignment(Qt::AlignCenter);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRLW")));
-        // The lock states of the keyboard are not visible to Qt programs; the panes stay greyed.
-        label->setEnabled(false);
-        bar->addPermanentWidget(label);
-    }
+    // No CAP, NUM and SCRL panes: Qt cannot read the lock states of the keyboard, and panes
+    // that never change would only mislead.
     // The idle prompt comes back whenever a command's prompt goes away.
     connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) {
         if (message.isEmpty())
@@ -253,7 +263,8 @@ void CMainFrame::RegisterFrameCommands() {
     });
     m_router.SetHandler(ID_THEME_OFFICE_XP, [this] { ApplyTheme(STYLE_OFFICE_XP); });
     m_router.SetHandler(ID_THEME_OFFICE_2003, [this] { ApplyTheme(STYLE_OFFICE_2003); });
-    m_router.SetHandler(ID_PREV_PANE, [this] { FocusPreviousPane(); });
+    m_router.SetHandler(ID_NEXT_PANE, [this] { FocusPane(1); });
+    m_router.SetHandler(ID_PREV_PANE, [this] { FocusPane(-1); });
 }
 
 void CMainFrame::ConnectViews() {
@@ -307,6 +318,8 @@ void CMainFrame::CreateCommandHandlers() {
     m_finds.reset();  // its Ctrl+F goes before the new one comes
     m_finds = std::make_unique<FindCommands>(*this, m_doc);
     m_finds->Register(m_router);
+    m_copies = std::make_unique<CopyCommands>(*this);
+    m_copies->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {
@@ -322,7 +335,30 @@ void CMainFrame::SetAppSettings(AppSettings* settings) {
     if (settings) {
         SetRecentFiles(settings->RecentFiles());
         m_clipboard->SetClearDelay(std::chrono::seconds(settings->ClipboardClearSeconds()));
+        RestoreWindowLayout();
     }
+}
+
+void CMainFrame::RestoreWindowLayout() {
+    const QByteArray geometry = m_settings->WindowLayout(setting::kWindowGeometry);
+    m_layoutRestored = !geometry.isEmpty() && restoreGeometry(geometry);
+    m_wndMainSplitter->restoreState(m_settings->WindowLayout(setting::kMainSplitter));
+    m_wndRightSplitter->restoreState(m_settings->WindowLayout(setting::kRightSplitter));
+}
+
+void CMainFrame::SaveWindowLayout() {
+    if (m_settings == nullptr)
+        return;
+    m_settings->SetWindowLayout(setting::kWindowGeometry, saveGeometry());
+    m_settings->SetWindowLayout(setting::kMainSplitter, m_wndMainSplitter->saveState());
+    m_settings->SetWindowLayout(setting::kRightSplitter, m_wndRightSplitter->saveState());
+}
+
+void CMainFrame::ShowWindow() {
+    if (m_layoutRestored)
+        show();  // a window closed maximized comes back maximized
+    else
+        showMaximized();
 }
 
 void CMainFrame::AddToRecentFileList(const QString& path) {
@@ -345,15 +381,18 @@ void CMainFrame::RemoveFromRecentFileList(const QString& path) {
     SetRecentFiles(WithoutRecentFile(m_recentFiles, path));
 }
 
-void CMainFrame::FocusPreviousPane() {
-    const QList<QWidget*> panes{m_shortcutView, m_treeView, m_listView, m_notesView};
+void CMainFrame::FocusPane(int step) {
+    const QList<QWidget*> panes{m_treeView, m_listView, m_notesView};
+    const qsizetype count = panes.size();
     qsizetype current = -1;
-    for (qsizetype i = 0; i < panes.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         if (panes[i]->isAncestorOf(focusWidget()) || panes[i] == focusWidget())
             current = i;
     }
-    const qsizetype previous = current <= 0 ? panes.size() - 1 : current - 1;
-    panes[previous]->setFocus(Qt::ShortcutFocusReason);
+    // From outside the panes, forward starts at the tree and backward at the notes.
+    const qsizetype next = current < 0 ? (step > 0 ? 0 : count - 1)
+                                       : ((current + step) % count + count) % count;
+    panes[next]->setFocus(Qt::ShortcutFocusReason);
 }
 
 CommandState CMainFrame::CurrentState() const {
@@ -370,6 +409,7 @@ CommandState CMainFrame::CurrentState() const {
 void CMainFrame::UpdateCommandUI() {
     for (const auto& [id, action] : m_actions)
         action->setEnabled(m_router.IsEnabled(id));
+    m_shortcutView->UpdateEnabling([this](int id) { return m_router.IsEnabled(id); });
 }
 
 void CMainFrame::SetRecentFileHandler(std::function<void(int index)> open) {
@@ -415,10 +455,7 @@ void CMainFrame::ApplyTheme(int style) {
     const QColor face = GuiDrawLayer::GetRGBColorFace(style);
     const QColor shadow = GuiDrawLayer::GetRGBColorShadow(style);
     for (QWidget* bar : std::initializer_list<QWidget*>{menuBar(), m_wndToolBar, statusBar()}) {
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window, face);
-        palette.setColor(QPalette::Button, face);
-        bar->setPalette(palette);
+        SetFaceWithText(bar, face);
         bar->setAutoFillBackground(true);
     }
     m_wndCaptionBar->SetStyle(style);
@@ -443,13 +480,20 @@ bool CMainFrame::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+QMenu* CMainFrame::createPopupMenu() {
+    // The toolbar is shown and hidden from the View menu only, so its tick stays true.
+    return nullptr;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     m_listView->EndInPlaceEdit();
     // The open file is saved on the way out; a save that fails keeps the window open.
-    if (m_files->SaveBeforeExit())
+    if (m_files->SaveBeforeExit()) {
+        SaveWindowLayout();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 }  // namespace quillock

@@ -22,6 +22,7 @@ class AppPreferenceCommands;
 class AppSettings;
 class CaptionBar;
 class ClipboardService;
+class CopyCommands;
 class ExportCommand;
 class FileLifecycle;
 class GeneratorCommand;
@@ -62,6 +63,8 @@ class CMainFrame : public QMainWindow {
     void ApplyTheme(int style);
     // Shows the open file's name on the file-name button, its full path as the tooltip.
     void UpdateFileCaption();
+    // Shows the window as it was last closed, or maximized when no layout is stored.
+    void ShowWindow();
     // Re-evaluates the enabling of every command.
     void UpdateCommandUI();
 
@@ -99,6 +102,8 @@ class CMainFrame : public QMainWindow {
     const LOGFONTA& ListFont() const { return m_lfListView; }
     const LOGFONTA& NotesFont() const { return m_lfNotesView; }
 
+    QMenu* createPopupMenu() override;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -108,9 +113,12 @@ class CMainFrame : public QMainWindow {
     void CreateActions();
     void CreateMenus();
     void FillRecentFiles();
+    void RestoreWindowLayout();
+    void SaveWindowLayout();
     void CreateStatusBar();
     void RegisterFrameCommands();
-    void FocusPreviousPane();
+    // Moves the focus `step` panes on among the tree, the field list and the notes, round.
+    void FocusPane(int step);
     void ConnectViews();
     void CreateCommandHandlers();
     CommandState CurrentState() const;
@@ -132,10 +140,12 @@ class CMainFrame : public QMainWindow {
     LOGFONTA m_lfListView{};
     LOGFONTA m_lfNotesView{};
     std::unique_ptr<FindCommands> m_finds;
+    std::unique_ptr<CopyCommands> m_copies;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty
     QList<QAction*> m_recentActions;
+    bool m_layoutRestored = false;  // the window's geometry came from the settings
 
     CaptionBar* m_wndCaptionBar = nullptr;
     QSplitter* m_wndMainSplitter = nullptr;

@@ -11,6 +11,10 @@ namespace quillock {
 CMainToolBar::CMainToolBar(QWidget* parent) : QToolBar(QStringLiteral("Toolbar"), parent) {
     setObjectName("mainToolBar");
     setIconSize(QSize(16, 16));
+    // It stays where it is: the View menu is the one place that hides it.
+    setMovable(false);
+    setFloatable(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void CMainToolBar::LoadToolBar(const std::function<QAction*(int id)>& actionFor) {

@@ -8,6 +8,7 @@
 #include "commands/CommandIds.h"
 #include "widgets/CGuiFolder.h"
 #include "widgets/CGuiOutLook.h"
+#include "widgets/CGuiToolButton.h"
 #include "widgets/GuiStyle.h"
 
 namespace quillock {
@@ -94,6 +95,13 @@ void COutlookView::ApplyShortcutStyle(int style) {
         page->SetStyle(style);
     }
     m_folder->SetStyle(style);
+}
+
+void COutlookView::UpdateEnabling(const std::function<bool(int id)>& isEnabled) {
+    for (CGuiOutLook* page : pages()) {
+        for (const CGuiOutLook::Item& item : page->items())
+            item.button->setEnabled(isEnabled(item.command));
+    }
 }
 
 std::array<CGuiOutLook*, 6> COutlookView::pages() const {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 namespace quillock {
 
@@ -18,6 +19,8 @@ class COutlookView : public QWidget {
 
     // Gives `style` to each page, then to the folder container.
     void ApplyShortcutStyle(int style);
+    // Enables each button as its command is enabled in the menus.
+    void UpdateEnabling(const std::function<bool(int id)>& isEnabled);
 
     CGuiFolder* folder() const { return m_folder; }
     // The page of the folder at `displayIndex` (0 "Quillock" ... 5 "Appearance"), or null.

@@ -40,7 +40,7 @@ CaptionBar::CaptionBar(QWidget* parent)
     m_wndFindTool->AddButton(pictures::kCaptionGoImage, cmd::ID_FIND_GO, QStringLiteral("Go   "),
                              QStringLiteral("Click to begin Search   "));
 
-    m_wndFindTool->SetCaption(QStringLiteral("&Find:     "));
+    m_wndFindTool->SetCaption(QStringLiteral("F&ind:     "));
     m_wndFindEdit->SetCommandId(cmd::ID_FIND_GO);
     m_wndFindTool->AutoSize(true);
 

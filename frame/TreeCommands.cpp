@@ -199,15 +199,15 @@ void TreeCommands::Sort(int command) {
         case ID_SORT_REVERSE:
             less = [&](const PasswordNode& a, const PasswordNode& b) { return byTitle(b, a); };
             break;
-        // Labelled "Categories First", this has always put the items (kind 2) first.
+        // Categories (kind 1) before items (kind 2), each group keeping its order.
         case ID_SORT_CATEGORIES_FIRST:
             less = [&](const PasswordNode& a, const PasswordNode& b) {
-                return kindOf(a) > kindOf(b);
+                return kindOf(a) < kindOf(b);
             };
             break;
         default:
             less = [&](const PasswordNode& a, const PasswordNode& b) {
-                return kindOf(a) < kindOf(b);
+                return kindOf(a) > kindOf(b);
             };
             break;
     }

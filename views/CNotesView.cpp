@@ -11,6 +11,7 @@
 #include "store/RecordTree.h"
 #include "store/SearchState.h"
 #include "store/TreeNode.h"
+#include "widgets/PanePalette.h"
 
 namespace quillock {
 
@@ -18,6 +19,7 @@ CNotesView::CNotesView(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("notesView"));
     // Text typed while no record is shown would belong to none and be lost at the next load.
     setReadOnly(true);
+    KeepDarkTextOnWhite(this);
 }
 
 CNotesView::~CNotesView() {

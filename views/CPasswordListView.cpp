@@ -14,6 +14,7 @@
 
 #include "document/FileText.h"
 #include "widgets/ImageStrips.h"
+#include "widgets/PanePalette.h"
 #include "dialogs/Prompts.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
@@ -62,6 +63,7 @@ CPasswordListView::CPasswordListView(QWidget* parent) : QAbstractScrollArea(pare
     verticalScrollBar()->setSingleStep(1);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    KeepDarkTextOnWhite(this);
 
     m_toggleImages = LoadBitmapImageList(QString::fromLatin1(pictures::kValueToggle16),
                                          pictures::kSmallImageWidth);
@@ -557,6 +559,8 @@ void CPasswordListView::contextMenuEvent(QContextMenuEvent* event) {
     EndInPlaceEdit();
     QPoint global = event->globalPos();
     if (event->reason() == QContextMenuEvent::Mouse) {
+        // The clicked list becomes the active pane, so its menu's commands act on it.
+        setFocus(Qt::MouseFocusReason);
         m_nSelectionMark = HitTest(viewport()->mapFrom(this, mapFromGlobal(global))).row;
     } else if (m_nSelectionMark >= 0) {
         global = viewport()->mapToGlobal(CellRect(m_nSelectionMark, 1).center());
@@ -581,6 +585,8 @@ QAction* CPasswordListView::MenuAction(int id, QMenu* menu) {
         connect(action, &QAction::triggered, this, &CPasswordListView::OnModify);
     else if (id == cmd::ID_DELETE)
         connect(action, &QAction::triggered, this, &CPasswordListView::OnDelete);
+    else if (shared)
+        connect(action, &QAction::triggered, shared, &QAction::trigger);
     return action;
 }
 

@@ -1,5 +1,6 @@
 #include "views/CPasswordTreeView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -12,11 +13,13 @@
 
 #include <vector>
 
+#include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
 #include "commands/MenuBuilder.h"
 #include "dialogs/CFindDlg.h"
 #include "store/TreeOperations.h"
 #include "views/PasswordTreeModel.h"
+#include "widgets/PanePalette.h"
 
 namespace quillock {
 
@@ -44,8 +47,8 @@ CPasswordTreeView::CPasswordTreeView(QWidget* parent) : QTreeView(parent) {
 
     // Labels sit on white, and the caret item keeps the same highlight whether or not the
     // tree has the focus, so the record the other panes show is always marked.
+    KeepDarkTextOnWhite(this);
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::white);
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     setPalette(colours);
@@ -505,6 +508,17 @@ void CPasswordTreeView::mouseReleaseEvent(QMouseEvent* event) {
 void CPasswordTreeView::keyPressEvent(QKeyEvent* event) {
     if (m_hDragItem != nullptr && event->key() == Qt::Key_Escape) {
         EndDrag();
+        event->accept();
+        return;
+    }
+    // F2 modifies and Delete deletes the selection, as the toolbar's buttons do.
+    const int command = event->modifiers() != Qt::NoModifier ? 0
+                        : event->key() == Qt::Key_F2     ? cmd::ID_MODIFY
+                        : event->key() == Qt::Key_Delete ? cmd::ID_DELETE
+                                                         : 0;
+    if (command != 0 && m_commandActions) {
+        if (QAction* action = m_commandActions(command); action && action->isEnabled())
+            action->trigger();
         event->accept();
         return;
     }

@@ -100,9 +100,16 @@ int FieldListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant FieldListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
-    return index.column() == 0 ? RowName(index.row()) : RowText(index.row());
+    if (index.column() == 0)
+        return RowName(index.row());
+    const QString text = RowText(index.row());
+    // A screen reader says that a masked value is hidden rather than spelling out the stars.
+    if (role == Qt::AccessibleTextRole && !m_bShowValues && !text.isEmpty() &&
+        FieldRows::IsSecret(m_shownNode.kind, index.row()))
+        return QStringLiteral("hidden");
+    return text;
 }
 
 void FieldListModel::CommitRows() {

@@ -134,7 +134,7 @@ QString FieldRows::DisplayText(const PasswordNode& record, int row, bool showVal
 }
 
 QString FieldRows::MaskText(const QString& text) {
-    return QString(text.size(), QLatin1Char('*'));
+    return text.isEmpty() ? QString() : QString(kMaskLength, QLatin1Char('*'));
 }
 
 std::string FieldRows::EditorText(const PasswordNode& record, int row) {
@@ -145,9 +145,7 @@ std::string FieldRows::EditorText(const PasswordNode& record, int row) {
 }
 
 bool FieldRows::IsLinkText(const QString& text) {
-    return text.contains(QLatin1String("http:"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("https:"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("www."), Qt::CaseInsensitive);
+    return WebAddress(text).has_value();
 }
 
 std::optional<QUrl> FieldRows::WebAddress(const QString& text) {

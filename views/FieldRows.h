@@ -76,15 +76,16 @@ class FieldRows {
     // The value cell as the list shows it: the field in Unicode, or its mask when the row is a
     // secret one and values are hidden.
     static QString DisplayText(const PasswordNode& record, int row, bool showValues);
-    // One "*" per character, so the mask tells the length and nothing else.
+    // A mask of fixed length, so it does not tell the value's length; an empty value stays
+    // empty, so a field never filled in does not look set.
+    static constexpr int kMaskLength = 8;
     static QString MaskText(const QString& text);
 
     // The bytes an editor opened on `row` starts with: the whole value of the field, in the
     // clear also for a secret row (a mask must never be edited as if it were the value).
     static std::string EditorText(const PasswordNode& record, int row);
 
-    // True when a value cell carries the globe: its text holds "http:", "https:" or "www."
-    // in any case and anywhere.
+    // True when a value cell carries the globe: exactly when a click on it opens an address.
     static bool IsLinkText(const QString& text);
     // The address a click on the globe opens: an http or https address as it stands, or one
     // that starts with "www." behind "http://". Anything else (a file, a program, another

@@ -60,7 +60,7 @@ class GuiStyleTest : public QObject {
     void stylesHaveReadableDistinctColours();
     void switchingStyleRecoloursEverything();
     void captionBarTexts();
-    void altFFocusesTheFindBox();
+    void altIFocusesTheFindBox();
     void enterAndGoBothSendFindGo();
 };
 
@@ -150,7 +150,7 @@ void GuiStyleTest::captionBarTexts() {
     QCOMPARE(file->fontColor(), QColor(Qt::black));
     QCOMPARE(go->caption(), QString("Go   "));
     QCOMPARE(go->toolTip(), QString("Click to begin Search   "));
-    QCOMPARE(bar.findTool()->captionLabel()->text(), QString("&Find:     "));
+    QCOMPARE(bar.findTool()->captionLabel()->text(), QString("F&ind:     "));
     QCOMPARE(bar.findEdit()->width(), 300);
     QCOMPARE(bar.height(), 32);
 
@@ -161,7 +161,7 @@ void GuiStyleTest::captionBarTexts() {
     QCOMPARE(bar.FileCaption(), QString("bank.qlk   "));
 }
 
-void GuiStyleTest::altFFocusesTheFindBox() {
+void GuiStyleTest::altIFocusesTheFindBox() {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* other = new QLineEdit;
@@ -171,7 +171,7 @@ void GuiStyleTest::altFFocusesTheFindBox() {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     other->setFocus();
-    QTest::keyClick(other, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(other, Qt::Key_I, Qt::AltModifier);
     QVERIFY(bar->findEdit()->hasFocus());
 }
 

@@ -210,14 +210,29 @@ class ListViewTest : public QObject {
         Fixture f;
         f.list->ShowSelectedNode(f.savings);
         QCOMPARE(f.Values().mid(3, 6),
-                 (QStringList{"Savings", "*****", "*****", "****", "***", "Web"}));
+                 (QStringList{"Savings", "********", "********", "********", "********", "Web"}));
         f.list->BeginEditRow(5);
         QVERIFY(f.list->InPlaceEdit());
         QCOMPARE(f.list->InPlaceEdit()->text(), QString("abcde"));
         f.Type("abcdef");
         f.Press(Qt::Key_Escape);
         QCOMPARE(f.savings->record().password, std::string("abcdef"));
-        QCOMPARE(f.list->RowText(5), QString("******"));
+        // The mask is the same whatever the length.
+        QCOMPARE(f.list->RowText(5), QString("********"));
+    }
+
+    void screenReadersHearMaskedValuesAsHidden() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        const FieldListModel* model = f.list->Model();
+        auto spoken = [&](int row, int column) {
+            return model->data(model->index(row, column), Qt::AccessibleTextRole).toString();
+        };
+        QCOMPARE(spoken(5, 0), QString("Password"));
+        QCOMPARE(spoken(5, 1), QString("hidden"));
+        QCOMPARE(spoken(3, 1), QString("Savings"));
+        f.list->Model()->ToggleValues();
+        QCOMPARE(spoken(5, 1), QString("abcde"));
     }
 
     void valueSwitchInRowOne_data() {
@@ -241,7 +256,7 @@ class ListViewTest : public QObject {
         AppSettings reader(f.dir.filePath("Quillock.conf"), f.dir.filePath("BVQuillock.ini"));
         QCOMPARE(reader.GetShowPasswords(), toggles ? 1 : 0);
         if (!category)
-            QCOMPARE(f.list->RowText(5), toggles ? QString("abcde") : QString("*****"));
+            QCOMPARE(f.list->RowText(5), toggles ? QString("abcde") : QString("********"));
         if (!toggles)
             return;
         f.ClickToggle(fromRight);
@@ -451,9 +466,9 @@ class ListViewTest : public QObject {
             << 3 << "www.example.org" << -17 << true << QUrl("http://www.example.org");
         QTest::newRow("left of the globe") << 3 << "www.example.org" << -30 << true << QUrl();
         QTest::newRow("www inside text")
-            << 8 << "Portal at www.example.org" << -8 << true << QUrl();
-        QTest::newRow("another scheme") << 8 << "ftp://www.example.org/" << -8 << true << QUrl();
-        QTest::newRow("a program") << 8 << "http:/usr/bin/xterm" << -8 << true << QUrl();
+            << 8 << "Portal at www.example.org" << -8 << false << QUrl();
+        QTest::newRow("another scheme") << 8 << "ftp://www.example.org/" << -8 << false << QUrl();
+        QTest::newRow("a program") << 8 << "http:/usr/bin/xterm" << -8 << false << QUrl();
         QTest::newRow("a file") << 8 << "/usr/bin/firefox" << -8 << false << QUrl();
         QTest::newRow("masked user name") << 4 << "www.example.org" << -8 << false << QUrl();
     }
@@ -613,7 +628,7 @@ class ListViewTest : public QObject {
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
                                 f.list->viewport()->mapToGlobal(pos));
         QApplication::sendEvent(f.list->viewport(), &event);
-        QCOMPARE(entries, (QStringList{"Modify", "Delete"}));
+        QCOMPARE(entries, (QStringList{"Modify", "Delete", "", "Copy User Name", "Copy Value"}));
         QCOMPARE(f.list->SelectionMark(), 5);
         if (choice == "Modify") {
             QVERIFY(f.list->InPlaceEdit());

@@ -1,7 +1,12 @@
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -11,6 +16,7 @@
 
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
+#include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/CMainToolBar.h"
@@ -18,6 +24,12 @@
 #include "frame/CaptionBar.h"
 #include "frame/FileCaption.h"
 #include "support/DialogTestSupport.h"
+#include "views/CNotesView.h"
+#include "views/CPasswordListView.h"
+#include "views/CPasswordTreeView.h"
+#include "support/DocumentTestSupport.h"
+#include "widgets/CGuiOutLook.h"
+#include "widgets/CGuiToolButton.h"
 #include "widgets/GuiDrawLayer.h"
 #include "widgets/GuiStyle.h"
 
@@ -323,13 +335,107 @@ class MainFrameTest : public QObject {
         PasswordDocument document;
         CMainFrame frame(document);
         QCOMPARE(frame.statusBar()->currentMessage(), QString("Ready"));
+        // Lock-key panes Qt cannot fill are not shown.
         for (const char* indicator : {"CAP", "NUM", "SCRL"})
-            QVERIFY(frame.statusBar()->findChild<QWidget*>(indicator));
+            QVERIFY(!frame.statusBar()->findChild<QWidget*>(indicator));
         QCOMPARE(frame.GetMainSplitter()->count(), 3);
         QCOMPARE(frame.GetMainSplitter()->widget(0),
                  static_cast<QWidget*>(frame.GetShortcutView()));
         QCOMPARE(frame.GetRightSplitter()->count(), 2);
         QCOMPARE(frame.GetCaptionBar()->FileCaption(), QString("Untitled   "));
+        // Each pane has a name of its own for screen readers.
+        QSet<QString> names;
+        for (QWidget* pane : std::initializer_list<QWidget*>{
+                 frame.GetShortcutView(), frame.GetTreeView(), frame.GetListView(),
+                 frame.GetNotesView(), frame.GetCaptionBar()->findEdit()})
+            names.insert(pane->accessibleName());
+        QCOMPARE(names.size(), 5);
+        QVERIFY(!names.contains(QString()));
+    }
+
+    void eachAltKeyHasOneTargetInTheWholeWindow() {
+        PasswordDocument document;
+        CMainFrame frame(document);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        // Every mnemonic of the menu bar, the labels and the buttons, counted once each.
+        QMap<QString, QStringList> owners;
+        for (QAction* top : frame.menuBar()->actions())
+            owners[QKeySequence::mnemonic(top->text()).toString()] << top->text();
+        for (QLabel* label : frame.findChildren<QLabel*>())
+            if (label->isVisible())
+                owners[QKeySequence::mnemonic(label->text()).toString()] << label->text();
+        for (QAbstractButton* button : frame.findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                owners[QKeySequence::mnemonic(button->text()).toString()] << button->text();
+        owners.remove(QString());
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            QVERIFY2(it.value().size() == 1, qPrintable(it.key() + ": " + it.value().join(" | ")));
+        QVERIFY(owners.contains("Alt+I") && owners.contains("Alt+F"));
+
+        QWidget* findBox = frame.GetCaptionBar()->findEdit();
+        QTest::keyClick(&frame, Qt::Key_I, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), findBox);
+        frame.GetTreeView()->setFocus();
+        QTest::keyClick(&frame, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), findBox);
+
+        frame.GetTreeView()->setFocus();
+        QTest::keyClick(&frame, Qt::Key_F, Qt::AltModifier);
+        QMenu* fileMenu = frame.menuBar()->actions().first()->menu();
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(fileMenu));
+        QVERIFY(QApplication::focusWidget() != findBox);
+        fileMenu->close();
+    }
+
+    void toolbarStaysPutAndShortcutButtonsFollowTheMenus() {
+        PasswordDocument document;
+        CMainFrame frame(document);
+        frame.show();
+        QVERIFY(!frame.GetToolBar()->isMovable() && !frame.GetToolBar()->isFloatable());
+        QVERIFY(frame.createPopupMenu() == nullptr);  // no menu that hides the toolbar
+        QVERIFY(frame.CommandAction(ID_VIEW_TOOLBAR)->isChecked());
+
+        auto button = [&](int page, int id) {
+            return frame.GetShortcutView()->page(page)->GetButton(id);
+        };
+        // Quillock page: Save needs an open file, Open does not.
+        QVERIFY(!button(0, ID_SAVE_FILE)->isEnabled());
+        QVERIFY(button(0, ID_FILE_OPEN)->isEnabled());
+        QTemporaryDir dir;
+        testing::OpenEmptyFile(document, dir.filePath("open.qlk"));
+        QVERIFY(button(0, ID_SAVE_FILE)->isEnabled());
+        // Every button agrees with its menu entry.
+        for (int page = 0; page < 6; ++page)
+            for (const CGuiOutLook::Item& item : frame.GetShortcutView()->page(page)->items())
+                QCOMPARE(item.button->isEnabled(), frame.CommandAction(item.command)->isEnabled());
+    }
+
+    void windowComesBackAsItWasClosed() {
+        QTemporaryDir dir;
+        AppSettings settings(dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini"));
+        QList<int> mainSizes, rightSizes;
+        {
+            PasswordDocument document;
+            CMainFrame frame(document);
+            frame.SetAppSettings(&settings);
+            QVERIFY(frame.width() > 640);  // a first start is not a small window
+            frame.show();
+            frame.resize(760, 560);
+            frame.GetMainSplitter()->setSizes({160, 230, 360});
+            frame.GetRightSplitter()->setSizes({320, 150});
+            mainSizes = frame.GetMainSplitter()->sizes();
+            rightSizes = frame.GetRightSplitter()->sizes();
+            QVERIFY(frame.close());
+        }
+        PasswordDocument document;
+        CMainFrame frame(document);
+        frame.SetAppSettings(&settings);
+        frame.ShowWindow();
+        QCOMPARE(frame.size(), QSize(760, 560));
+        QCOMPARE(frame.GetMainSplitter()->sizes(), mainSizes);
+        QCOMPARE(frame.GetRightSplitter()->sizes(), rightSizes);
     }
 
     void fileCaptionFormula() {

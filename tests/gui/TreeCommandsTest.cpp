@@ -417,12 +417,12 @@ class TreeCommandsTest : public QObject {
                                       << QStringList{"Apple", "apple", "Banana", "cherry", "date"};
         QTest::newRow("reverse") << int(ID_SORT_REVERSE)
                                  << QStringList{"date", "cherry", "Banana", "Apple", "apple"};
-        QTest::newRow("\"Categories First\": items first")
+        QTest::newRow("categories first")
             << int(ID_SORT_CATEGORIES_FIRST)
-            << QStringList{"cherry", "apple", "Apple", "Banana", "date"};
-        QTest::newRow("\"Passwords First\": categories first")
-            << int(ID_SORT_PASSWORDS_FIRST)
             << QStringList{"Apple", "Banana", "date", "cherry", "apple"};
+        QTest::newRow("passwords first")
+            << int(ID_SORT_PASSWORDS_FIRST)
+            << QStringList{"cherry", "apple", "Apple", "Banana", "date"};
     }
     void sortsOrderTheChildrenOfTheSelectionOnly() {
         QFETCH(int, command);
@@ -545,6 +545,44 @@ class TreeCommandsTest : public QObject {
         QCOMPARE(w.prompts->log,
                  QStringList{"ask: Are you sure want to Delete the selected item?"});
         QCOMPARE(Titles(w.node.at("Bank")), QStringList{});
+    }
+
+    void keysOfTheTreeAndBetweenThePanes() {
+        Window w;
+        QApplication::setActiveWindow(&w.frame);
+        QVERIFY(QTest::qWaitForWindowActive(&w.frame));
+        CPasswordTreeView* tree = w.frame.GetTreeView();
+        w.Select("m1");
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);  // Modify: the title opens for typing
+        QCOMPARE(w.TitleEditorText(), QString("m1"));
+
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Delete);  // asks first; No keeps it
+        QCOMPARE(w.prompts->log, QStringList{"ask: Are you sure want to Delete the selected item?"});
+        QCOMPARE(Titles(w.node.at("Mail")), (QStringList{"m1", "m2", "Sub"}));
+        w.prompts->yes << true;
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(Titles(w.node.at("Mail")), (QStringList{"m2", "Sub"}));
+
+        // F6 goes round tree, list, notes; Shift+F6 goes back.
+        const QList<QWidget*> panes{tree, w.frame.GetListView(), w.frame.GetNotesView()};
+        auto paneWithFocus = [&]() -> int {
+            for (int i = 0; i < panes.size(); ++i)
+                if (panes[i] == QApplication::focusWidget() ||
+                    panes[i]->isAncestorOf(QApplication::focusWidget()))
+                    return i;
+            return -1;
+        };
+        tree->setFocus();
+        for (int expected : {1, 2, 0}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            QCOMPARE(paneWithFocus(), expected);
+        }
+        for (int expected : {2, 1, 0}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+            QCOMPARE(paneWithFocus(), expected);
+        }
     }
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace quillock {
+
+class CMainFrame;
+class CommandRouter;
+class TreeNode;
+
+// Copies a field of the selected item through the window's clipboard service without ever
+// showing it: the user name, and the password or, while the field list has the focus, the value
+// of its marked row. The list keeps its mask; the clipboard clears itself after the delay.
+class CopyCommands {
+  public:
+    explicit CopyCommands(CMainFrame& frame) : m_frame(frame) {}
+    void Register(CommandRouter& router);
+
+    void CopyUserName();
+    void CopyPassword();
+
+  private:
+    const TreeNode* SelectedItem() const;
+    void CopyField(const TreeNode& item, int row);
+
+    CMainFrame& m_frame;
+};
+
+}  // namespace quillock
