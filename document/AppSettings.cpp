@@ -214,6 +214,13 @@ void AppSettings::SetHideExportWarning(bool hide) {
     m_settings->sync();
 }
 
+QString AppSettings::SyncCommand() const {
+    return m_settings
+        ->value(setting::kSyncCommand.Path(),
+                QString::fromLatin1(setting::kSyncCommand.defaultValue))
+        .toString();
+}
+
 QStringList AppSettings::RecentFiles() const {
     QStringList files;
     for (int i = 1; i <= kRecentFileCount; ++i) {

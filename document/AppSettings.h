@@ -58,6 +58,9 @@ class AppSettings {
     bool GetHideExportWarning() const;
     void SetHideExportWarning(bool hide);
 
+    // "Sync"/"Command": the program Synchronize starts, with its arguments (default empty).
+    QString SyncCommand() const;
+
     // Absolute paths, most recent first.
     QStringList RecentFiles() const;
     // Puts `path` (made absolute) at the front, moving it there when it is already listed, and

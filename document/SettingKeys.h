@@ -44,6 +44,9 @@ inline constexpr AppSettingKey kClipboardClearSeconds{"Clipboard", "ClearSeconds
 // The warning before an export to a workbook, which holds the passwords in clear: shown (0) or
 // not any more (1, "Do not show again").
 inline constexpr AppSettingKey kHideExportWarning{"Export", "HideWarning", "0"};
+// The program Synchronize starts before it reloads the open file: the program and its
+// arguments, split like a command line but never run through a shell; empty starts nothing.
+inline constexpr AppSettingKey kSyncCommand{"Sync", "Command", ""};
 // The three view fonts, in BVQuillock.ini.
 inline constexpr AppSettingKey kListViewFont{"Font", "ListViewFont", ""};
 inline constexpr AppSettingKey kTreeViewFont{"Font", "TreeViewFont", ""};

@@ -17,18 +17,20 @@
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "document/RecentFiles.h"
+#include "frame/AppPreferenceCommands.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
 #include "frame/ExportCommand.h"
 #include "frame/FileCaption.h"
-#include "frame/AppPreferenceCommands.h"
 #include "frame/FileLifecycle.h"
-#include "frame/GeneratorCommand.h"
-#include "frame/IdleTimeout.h"
 #include "frame/FindCommands.h"
+#include "frame/GeneratorCommand.h"
+#include "frame/HelpCommands.h"
+#include "frame/IdleTimeout.h"
 #include "frame/ImportCommands.h"
 #include "frame/PreferenceCommands.h"
+#include "frame/SyncCommand.h"
 #include "frame/TreeCommands.h"
 #include "store/HintQuestions.h"
 #include "views/CNotesView.h"
@@ -306,6 +308,10 @@ void CMainFrame::CreateCommandHandlers() {
     m_finds.reset();  // its Ctrl+F goes before the new one comes
     m_finds = std::make_unique<FindCommands>(*this, m_doc);
     m_finds->Register(m_router);
+    m_help = std::make_unique<HelpCommands>(*this);
+    m_help->Register(m_router);
+    m_sync = std::make_unique<SyncCommand>(*this, m_doc);
+    m_sync->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

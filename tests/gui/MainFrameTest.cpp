@@ -4,13 +4,13 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include "commands/CommandIds.h"
+#include "commands/CommandTable.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
-#include "commands/CommandIds.h"
-#include "commands/CommandTable.h"
 #include "frame/FileCaption.h"
 #include "widgets/GuiDrawLayer.h"
 #include "widgets/GuiStyle.h"
@@ -101,6 +101,7 @@ class MainFrameTest : public QObject {
             "  Collapse All =32814",
             "  -",
             "  Password Generator =32819",
+            "  Synchronize =32778",
             "  -",
             "  Preference >",
             "    Font Preference =32779",
