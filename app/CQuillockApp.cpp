@@ -5,8 +5,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "document/AppPaths.h"
 #include "app/FileAssociation.h"
+#include "document/AppPaths.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
@@ -32,7 +32,9 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
     if (!ReadStoreSettings())
         return false;
 
-    RegisterFileAssociations();
+    // An installed program's package put the desktop entry and the document type in place.
+    if (RunsFromBuildTree())
+        RegisterFileAssociations();
     if (!arguments.isEmpty())
         m_commandLinePath = TrimCommandLinePath(arguments.first());
 
