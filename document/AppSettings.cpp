@@ -221,6 +221,11 @@ QString AppSettings::SyncCommand() const {
         .toString();
 }
 
+void AppSettings::SetSyncCommand(const QString& command) {
+    m_settings->setValue(setting::kSyncCommand.Path(), command);
+    m_settings->sync();
+}
+
 QStringList AppSettings::RecentFiles() const {
     QStringList files;
     for (int i = 1; i <= kRecentFileCount; ++i) {

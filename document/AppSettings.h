@@ -60,6 +60,7 @@ class AppSettings {
 
     // "Sync"/"Command": the program Synchronize starts, with its arguments (default empty).
     QString SyncCommand() const;
+    void SetSyncCommand(const QString& command);
 
     // Absolute paths, most recent first.
     QStringList RecentFiles() const;
