@@ -148,8 +148,10 @@ class SyncCommandTest : public QObject {
         if (!command.isNull())
             w.settings.SetSyncCommand(command);
         int starts = 0;
-        w.frame.Sync().SetLauncher(
-            [&](const QString&, const QStringList&) { return ++starts, true; });
+        w.frame.Sync().SetLauncher([&](const QString&, const QStringList&) {
+            ++starts;
+            return true;
+        });
         w.frame.OnCommand(ID_SYNCHRONIZE);
         QCOMPARE(starts, 0);
         QVERIFY(w.document.IsOpen());
