@@ -6,16 +6,20 @@ execute_process(COMMAND "${CMARK}" --to html "${INPUT}"
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmark failed on ${INPUT}")
 endif()
+# A ';' would split the CMake lists below; it is kept out of the way while ids are added.
+string(ASCII 1 semicolon)
+string(REPLACE ";" "${semicolon}" body "${body}")
 string(REGEX MATCHALL "<h[1-6]>[^<]*</h[1-6]>" headings "${body}")
 foreach(heading IN LISTS headings)
     string(REGEX REPLACE "^<h([1-6])>([^<]*)</h[1-6]>$" "\\1" level "${heading}")
     string(REGEX REPLACE "^<h[1-6]>([^<]*)</h[1-6]>$" "\\1" text "${heading}")
-    string(REPLACE "&amp;" "" slug "${text}")
+    string(REPLACE "&amp${semicolon}" "" slug "${text}")
     string(TOLOWER "${slug}" slug)
     string(REGEX REPLACE "[^a-z0-9]+" "-" slug "${slug}")
     string(REGEX REPLACE "^-|-$" "" slug "${slug}")
     string(REPLACE "${heading}" "<h${level} id=\"${slug}\">${text}</h${level}>" body "${body}")
 endforeach()
+string(REPLACE "${semicolon}" ";" body "${body}")
 file(WRITE "${OUTPUT}" "<!DOCTYPE html>
 <html lang=\"en\">
 <head>
