@@ -45,7 +45,8 @@ inline constexpr AppSettingKey kClipboardClearSeconds{"Clipboard", "ClearSeconds
 // not any more (1, "Do not show again").
 inline constexpr AppSettingKey kHideExportWarning{"Export", "HideWarning", "0"};
 // The program Synchronize starts before it reloads the open file: the program and its
-// arguments, split like a command line but never run through a shell; empty starts nothing.
+// arguments, split like a command line (double quotes group words) but never run through a
+// shell; empty starts nothing.
 inline constexpr AppSettingKey kSyncCommand{"Sync", "Command", ""};
 // The three view fonts, in BVQuillock.ini.
 inline constexpr AppSettingKey kListViewFont{"Font", "ListViewFont", ""};

@@ -30,8 +30,8 @@ class SyncCommand {
     // QProcess::startDetached by default.
     void SetLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
 
-    // Splits a command setting into program and arguments ("" and {} for a blank one). Quotes
-    // group words as on a command line; no shell ever sees the text.
+    // Splits a command setting into program and arguments ("" and {} for a blank one). Double
+    // quotes group words as on a command line; no shell ever sees the text.
     static QStringList SplitCommand(const QString& command);
 
   private:

@@ -103,7 +103,7 @@ class SyncCommandTest : public QObject {
         const QString path = w.OpenFileWithUnsavedCategory();
         const QString record = w.dir.filePath("args.txt");
         const QString script = w.RecordingScript(record);
-        w.settings.SetSyncCommand("\"" + script + "\" --now \"two words\" ';' '$(touch x)'");
+        w.settings.SetSyncCommand("\"" + script + "\" --now \"two words\" ; \"$(touch x)\"");
 
         w.frame.OnCommand(ID_SYNCHRONIZE);
 
