@@ -2,6 +2,7 @@
 # One entry point for developers and CI:
 #   ./dev.sh start   install what is missing, build, and start Quillock
 #   ./dev.sh test    install what is missing, build, and run every test
+#   ./dev.sh package install what is missing and build a Debian package (build-package/*.deb)
 # Further verbs used by CI: sanitize, fuzz.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,6 +17,7 @@ PACKAGES=(
     desktop-file-utils shared-mime-info libxml2-utils
     xvfb xauth
     libxlsxwriter-dev python3-openpyxl
+    cmark dpkg-dev
 )
 
 install_missing() {
@@ -53,6 +55,15 @@ start)
     install_missing
     configure_and_build "$BUILD_DIR"
     exec "$BUILD_DIR/app/quillock" "$@"
+    ;;
+package)
+    # A Debian package of the installed program, for /usr; the build has no tests in it.
+    install_missing
+    dir="$BUILD_DIR-package"
+    configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+        -DQUILLOCK_BUILD_TESTS=OFF
+    (cd "$dir" && cpack -G DEB)
+    ls "$dir"/*.deb
     ;;
 test)
     install_missing

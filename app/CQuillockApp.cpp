@@ -36,7 +36,9 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
     if (!ReadStoreSettings())
         return false;
 
-    RegisterFileAssociations();
+    // An installed program's package put the desktop entry and the document type in place.
+    if (RunsFromBuildTree())
+        RegisterFileAssociations();
     if (!arguments.isEmpty())
         m_commandLinePath = TrimCommandLinePath(arguments.first());
 

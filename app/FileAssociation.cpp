@@ -126,9 +126,26 @@ QString DesktopEntry(const QString& exec) {
                "Exec=%1 %f\n"
                "Icon=quillock\n"
                "Terminal=false\n"
-               "Categories=Utility;Security;\n"
+               "Categories=Utility;\n"
                "MimeType=application/x-quillock;\n")
         .arg(DesktopString(ExecArgument(exec)));
+}
+
+bool RunsFromBuildTree(const QString& programDir, const QString& buildDir) {
+    const QString program = QFileInfo(programDir).canonicalFilePath();
+    const QString build = QFileInfo(buildDir).canonicalFilePath();
+    if (program.isEmpty() || build.isEmpty())
+        return false;
+    return program == build || program.startsWith(build + u'/');
+}
+
+bool RunsFromBuildTree() {
+#ifdef QUILLOCK_BUILD_DIR
+    return RunsFromBuildTree(QCoreApplication::applicationDirPath(),
+                             QStringLiteral(QUILLOCK_BUILD_DIR));
+#else
+    return false;
+#endif
 }
 
 bool InstallFileAssociationFiles(const QString& dataHome, const QString& exec) {

@@ -124,6 +124,7 @@ const std::vector<CommandInfo>& CommandTable() {
          R::Always},
         {ID_APP_PREFERENCE, "Application Preference", nullptr, "Set the idle timeout", nullptr, -1,
          R::Always},
+        {ID_SYNCHRONIZE, "Synchronize", nullptr, "Synchronize", nullptr, -1, R::Always},
         // View
         {ID_VIEW_TOOLBAR, "&Toolbar", nullptr, "Show or hide the toolbar", nullptr, -1, R::Always},
         {ID_VIEW_STATUS_BAR, "&Status Bar", nullptr, "Show or hide the status bar", nullptr, -1,
@@ -218,6 +219,7 @@ const std::vector<MenuEntry>& MainMenuLayout() {
                 Command(ID_COLLAPSE_ALL),
                 Separator(),
                 Command(ID_PASSWORD_GENERATOR),
+                Command(ID_SYNCHRONIZE),
                 Separator(),
                 Submenu("Preference", {Command(ID_FONT_PREFERENCE), Command(ID_APP_PREFERENCE)}),
             }),

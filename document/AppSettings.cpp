@@ -232,6 +232,18 @@ void AppSettings::SetHideExportWarning(bool hide) {
     SyncPrivately(*m_settings);
 }
 
+QString AppSettings::SyncCommand() const {
+    return m_settings
+        ->value(setting::kSyncCommand.Path(),
+                QString::fromLatin1(setting::kSyncCommand.defaultValue))
+        .toString();
+}
+
+void AppSettings::SetSyncCommand(const QString& command) {
+    m_settings->setValue(setting::kSyncCommand.Path(), command);
+    m_settings->sync();
+}
+
 QStringList AppSettings::RecentFiles() const {
     QStringList files;
     for (int i = 1; i <= kRecentFileCount; ++i) {

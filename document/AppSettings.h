@@ -62,6 +62,9 @@ class AppSettings {
     // "Window"/...: a layout of the main window as Qt saved it; empty while none is stored.
     QByteArray WindowLayout(const AppSettingKey& key) const;
     void SetWindowLayout(const AppSettingKey& key, const QByteArray& layout);
+    // "Sync"/"Command": the program Synchronize starts, with its arguments (default empty).
+    QString SyncCommand() const;
+    void SetSyncCommand(const QString& command);
 
     // Absolute paths, most recent first.
     QStringList RecentFiles() const;

@@ -49,6 +49,10 @@ inline constexpr AppSettingKey kHideExportWarning{"Export", "HideWarning", "0"};
 inline constexpr AppSettingKey kWindowGeometry{"Window", "Geometry", ""};
 inline constexpr AppSettingKey kMainSplitter{"Window", "MainSplitter", ""};
 inline constexpr AppSettingKey kRightSplitter{"Window", "RightSplitter", ""};
+// The program Synchronize starts before it reloads the open file: the program and its
+// arguments, split like a command line (double quotes group words) but never run through a
+// shell; empty starts nothing.
+inline constexpr AppSettingKey kSyncCommand{"Sync", "Command", ""};
 // The three view fonts, in BVQuillock.ini.
 inline constexpr AppSettingKey kListViewFont{"Font", "ListViewFont", ""};
 inline constexpr AppSettingKey kTreeViewFont{"Font", "TreeViewFont", ""};

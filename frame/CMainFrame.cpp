@@ -28,9 +28,11 @@
 #include "frame/FileLifecycle.h"
 #include "frame/FindCommands.h"
 #include "frame/GeneratorCommand.h"
+#include "frame/HelpCommands.h"
 #include "frame/IdleTimeout.h"
 #include "frame/ImportCommands.h"
 #include "frame/PreferenceCommands.h"
+#include "frame/SyncCommand.h"
 #include "frame/TreeCommands.h"
 #include "store/HintQuestions.h"
 #include "views/CNotesView.h"
@@ -320,6 +322,10 @@ void CMainFrame::CreateCommandHandlers() {
     m_finds->Register(m_router);
     m_copies = std::make_unique<CopyCommands>(*this);
     m_copies->Register(m_router);
+    m_help = std::make_unique<HelpCommands>(*this);
+    m_help->Register(m_router);
+    m_sync = std::make_unique<SyncCommand>(*this, m_doc);
+    m_sync->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

@@ -26,6 +26,8 @@ class CopyCommands;
 class ExportCommand;
 class FileLifecycle;
 class GeneratorCommand;
+class HelpCommands;
+class SyncCommand;
 class IdleTimeout;
 class FindCommands;
 class ImportCommands;
@@ -94,6 +96,8 @@ class CMainFrame : public QMainWindow {
     // Closes the open file after a quiet time or on screen lock; idle until started.
     IdleTimeout& IdleMonitor() { return *m_idleTimeout; }
     ExportCommand& Exports() { return *m_export; }
+    HelpCommands& Help() { return *m_help; }
+    SyncCommand& Sync() { return *m_sync; }
     // The fonts chosen in the preferences, one per pane; a record without a face name keeps
     // the pane's font.
     void SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes);
@@ -141,6 +145,8 @@ class CMainFrame : public QMainWindow {
     LOGFONTA m_lfNotesView{};
     std::unique_ptr<FindCommands> m_finds;
     std::unique_ptr<CopyCommands> m_copies;
+    std::unique_ptr<HelpCommands> m_help;
+    std::unique_ptr<SyncCommand> m_sync;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty

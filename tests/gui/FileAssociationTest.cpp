@@ -79,6 +79,27 @@ class FileAssociationTest : public QObject {
     }
 
   private slots:
+    // The installed desktop entry and document type are the files the program writes for the
+    // user from a build, for the program on the PATH.
+    void installedFilesAreTheOnesTheProgramWrites() {
+        QCOMPARE(FileText(QUILLOCK_RES_DIR "/quillock-mime.xml"), MimeInfoXml());
+        QCOMPARE(FileText(QUILLOCK_RES_DIR "/quillock.desktop"), DesktopEntry("quillock"));
+    }
+
+    void onlyAProgramInsideTheBuildTreeCountsAsABuild() {
+        QTemporaryDir top;
+        QDir dir(top.path());
+        for (const char* folder : {"build/app", "build-package/app", "usr/bin"})
+            QVERIFY(dir.mkpath(folder));
+        QVERIFY(RunsFromBuildTree(dir.filePath("build/app"), dir.filePath("build")));
+        QVERIFY(RunsFromBuildTree(dir.filePath("build/app/../app"), dir.filePath("build/")));
+        QVERIFY(!RunsFromBuildTree(dir.filePath("build-package/app"), dir.filePath("build")));
+        QVERIFY(!RunsFromBuildTree(dir.filePath("usr/bin"), dir.filePath("build")));
+        QVERIFY(!RunsFromBuildTree(dir.filePath("usr/bin"), dir.filePath("gone")));
+        // The tests run from the build they belong to.
+        QVERIFY(RunsFromBuildTree());
+    }
+
     void initTestCase() {
         // Everything is registered in a data directory of this test's own; the desktop's
         // databases are read from it before any other use of them in this process.

@@ -119,6 +119,7 @@ class MainFrameTest : public QObject {
             "  Collapse All =32814",
             "  -",
             "  Password Generator =32819",
+            "  Synchronize =32778",
             "  -",
             "  Preference >",
             "    Font Preference =32779",

@@ -1,0 +1,180 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "commands/CommandIds.h"
+#include "document/AppSettings.h"
+#include "document/PasswordDocument.h"
+#include "frame/CMainFrame.h"
+#include "frame/SyncCommand.h"
+#include "store/PasswordFile.h"
+#include "store/TreeOperations.h"
+#include "support/DialogTestSupport.h"
+#include "support/DocumentTestSupport.h"
+#include "views/CPasswordTreeView.h"
+
+using namespace quillock;
+using namespace quillock::cmd;
+using namespace quillock::testing;
+
+namespace {
+
+PasswordNode Node(const char* title, NodeKind kind) {
+    PasswordNode r;
+    r.title = title;
+    r.kind = kind;
+    r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
+    return r;
+}
+
+QStringList TopTitles(const RecordTree& tree) {
+    QStringList titles;
+    if (const TreeNode* root = tree.FirstRoot())
+        for (const TreeNode* child = root->firstChild(); child; child = child->nextSibling())
+            titles << QString::fromStdString(child->record().title);
+    return titles;
+}
+
+struct Window {
+    QTemporaryDir dir;
+    AppSettings settings{dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini")};
+    PasswordDocument document;
+    CMainFrame frame{document};
+    ScriptedPrompts* prompts = nullptr;
+    ModalDriver driver;  // a master-password prompt would hang without it; it then sets stuck
+
+    Window() {
+        auto scripted = std::make_unique<ScriptedPrompts>();
+        prompts = scripted.get();
+        frame.SetPrompts(std::move(scripted));
+        frame.SetAppSettings(&settings);
+    }
+
+    // "safe.qlk" open with Root { Bank }, the category selected and not saved yet.
+    QString OpenFileWithUnsavedCategory() {
+        const QString path = dir.filePath("safe.qlk");
+        OpenEmptyFile(document, path);
+        TreeNode* root = InsertNode(document.Tree(), nullptr, Node("Accounts", NodeKind::Root));
+        TreeNode* bank = InsertNode(document.Tree(), root, Node("Bank", NodeKind::Category));
+        frame.GetTreeView()->SelectNode(bank);
+        frame.UpdateCommandUI();
+        return path;
+    }
+
+    // A script that writes its arguments, one a line, to `record` once it has them all.
+    QString RecordingScript(const QString& record) {
+        const QString script = dir.filePath("sync tool.sh");
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the script");
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"" +
+                   QFile::encodeName(record) + "\"\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return script;
+    }
+};
+
+QStringList Lines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class SyncCommandTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void offeredInTheToolsMenuAndAlwaysEnabled() {
+        Window w;
+        w.frame.UpdateCommandUI();
+        QAction* action = w.frame.CommandAction(ID_SYNCHRONIZE);
+        QVERIFY(action != nullptr);
+        QVERIFY(action->isEnabled());
+        QCOMPARE(action->statusTip(), QString("Synchronize"));
+    }
+
+    void savesStartsTheProgramAndShowsTheSameFileWithoutThePrompt() {
+        Window w;
+        const QString path = w.OpenFileWithUnsavedCategory();
+        const QString record = w.dir.filePath("args.txt");
+        const QString script = w.RecordingScript(record);
+        w.settings.SetSyncCommand("\"" + script + "\" --now \"two words\" ; \"$(touch x)\"");
+
+        w.frame.OnCommand(ID_SYNCHRONIZE);
+
+        // Started with its arguments as given: no shell ran, so nothing was split or expanded.
+        QTRY_VERIFY(QFile::exists(record));
+        QCOMPARE(Lines(record), (QStringList{"--now", "two words", ";", "$(touch x)"}));
+        QVERIFY(!QFile::exists(QDir::current().filePath("x")));
+        // Saved, and shown again from the disk without asking the master password.
+        auto onDisk = std::make_unique<RecordTree>();
+        FileSettings read;
+        ReadPasswordFile(QFile::encodeName(path).toStdString(), *onDisk, read,
+                         [](const FileSettings& f) { return f.masterPassword == "secret"; });
+        QCOMPARE(TopTitles(*onDisk), QStringList{"Bank"});
+        QVERIFY(!w.driver.stuck);
+        QVERIFY(w.document.IsOpen());
+        QCOMPARE(w.document.Path(), path);
+        QCOMPARE(TopTitles(w.document.Tree()), QStringList{"Bank"});
+        QCOMPARE(w.frame.GetTreeView()->SelectedNode(), w.document.Tree().FirstRoot());
+        QCOMPARE(w.prompts->log, QStringList());
+    }
+
+    void withNoFileOpenOnlyStartsTheProgram() {
+        Window w;
+        const QString record = w.dir.filePath("args.txt");
+        w.settings.SetSyncCommand("\"" + w.RecordingScript(record) + "\" --show");
+        w.frame.OnCommand(ID_SYNCHRONIZE);
+        QTRY_VERIFY(QFile::exists(record));
+        QCOMPARE(Lines(record), QStringList{"--show"});
+        QVERIFY(!w.document.IsOpen());
+        QCOMPARE(w.prompts->log, QStringList());
+    }
+
+    void withoutACommandNothingStartsAndTheFileIsStillReloaded_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("not set") << QString();
+        QTest::newRow("blank") << QString("   ");
+    }
+    void withoutACommandNothingStartsAndTheFileIsStillReloaded() {
+        QFETCH(QString, command);
+        Window w;
+        const QString path = w.OpenFileWithUnsavedCategory();
+        if (!command.isNull())
+            w.settings.SetSyncCommand(command);
+        int starts = 0;
+        w.frame.Sync().SetLauncher([&](const QString&, const QStringList&) {
+            ++starts;
+            return true;
+        });
+        w.frame.OnCommand(ID_SYNCHRONIZE);
+        QCOMPARE(starts, 0);
+        QVERIFY(w.document.IsOpen());
+        QCOMPARE(w.document.Path(), path);
+        QCOMPARE(w.frame.GetTreeView()->SelectedNode(), w.document.Tree().FirstRoot());
+        QVERIFY(!w.document.IsModified());
+        QCOMPARE(w.prompts->log, QStringList());
+    }
+
+    void aProgramThatCannotStartIsReportedAndTheFileStillReloaded() {
+        Window w;
+        const QString path = w.OpenFileWithUnsavedCategory();
+        w.settings.SetSyncCommand(w.dir.filePath("no such program"));
+        w.frame.OnCommand(ID_SYNCHRONIZE);
+        QCOMPARE(w.prompts->log.size(), 1);
+        QVERIFY(
+            w.prompts->log.first().startsWith("stop: The synchronisation program could not "
+                                              "be started"));
+        QVERIFY(w.document.IsOpen());
+        QCOMPARE(TopTitles(w.document.Tree()), QStringList{"Bank"});
+        QCOMPARE(w.frame.GetTreeView()->SelectedNode(), w.document.Tree().FirstRoot());
+    }
+};
+
+QTEST_MAIN(SyncCommandTest)
+#include "SyncCommandTest.moc"
