@@ -21,14 +21,6 @@ using namespace quillock::testing;
 
 namespace {
 
-PasswordNode Node(const char* title, NodeKind kind) {
-    PasswordNode r;
-    r.title = title;
-    r.kind = kind;
-    r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
-    return r;
-}
-
 // An open file Root { Bank { card } } with its settings in a folder of its own; workbooks that
 // get "opened" are only written down.
 struct Window {

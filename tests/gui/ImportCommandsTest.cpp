@@ -19,14 +19,6 @@ using namespace quillock::testing;
 
 namespace {
 
-PasswordNode Node(const char* title, NodeKind kind) {
-    PasswordNode r;
-    r.title = title;
-    r.kind = kind;
-    r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
-    return r;
-}
-
 // An open file: Root { Mail (category), note (item) }, the root selected.
 struct Window {
     QTemporaryDir dir;

@@ -27,14 +27,6 @@ using namespace quillock::testing;
 
 namespace {
 
-PasswordNode Node(const char* title, NodeKind kind) {
-    PasswordNode r;
-    r.title = title;
-    r.kind = kind;
-    r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
-    return r;
-}
-
 // An open file Root { Mail { m1 }, r1 } whose panes have fonts of their own; the font profile
 // lives at `fontPath` (by default a fresh file in the test's folder).
 struct Window {

@@ -20,14 +20,6 @@ using namespace quillock::testing;
 
 namespace {
 
-PasswordNode Node(const char* title, NodeKind kind) {
-    PasswordNode r;
-    r.title = title;
-    r.kind = kind;
-    r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
-    return r;
-}
-
 QStringList TopTitles(const RecordTree& tree) {
     QStringList titles;
     if (const TreeNode* root = tree.FirstRoot())

@@ -9,6 +9,15 @@
 
 namespace quillock::testing {
 
+// A record of `kind` titled `title`, with the default picture of its kind.
+inline PasswordNode Node(const char* title, NodeKind kind) {
+    PasswordNode r;
+    r.title = title;
+    r.kind = kind;
+    r.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
+    return r;
+}
+
 // Writes a password file at `path` that holds no record (password "secret", no hint) and opens
 // it in `document`, so the window sees an open file with a path and an empty tree.
 inline void OpenEmptyFile(PasswordDocument& document, const QString& path) {
