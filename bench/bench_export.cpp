@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ScratchDir.h"
+#include "TypicalRecords.h"
 #include "export/XlsxWorkbook.h"
 #include "store/CodePage.h"
 #include "store/ExcelExporter.h"
@@ -47,31 +48,17 @@ const bench::ScratchDir& Scratch() {
     return directory;
 }
 
-std::string RandomText(std::mt19937& rng, std::size_t length) {
-    std::string text(length, ' ');
-    for (char& c : text)
-        c = static_cast<char>(' ' + rng() % 95);
-    return text;
-}
-
 // Typical records: a 20-character title on every record; items add a 15-character user name, a
 // 16-character password and two lines of notes, 100 characters in all. One title in ten has a
 // letter outside ASCII.
-PasswordNode MakeRecord(std::mt19937& rng, NodeKind kind) {
-    PasswordNode record;
-    record.kind = kind;
-    record.title = RandomText(rng, 20);
+PasswordNode MakeExportRecord(std::mt19937& rng, NodeKind kind) {
+    PasswordNode record = bench::MakeRecord(rng, kind);
     if (rng() % 10 == 0)
         record.title[3] = '\xE9';
-    if (kind == NodeKind::Item) {
-        record.icon = kItemIcon;
-        record.userName = RandomText(rng, 15);
-        record.password = RandomText(rng, 16);
-        record.notes = RandomText(rng, 49) + "\r\n" + RandomText(rng, 49);
-    } else {
-        record.icon = kCategoryIcon;
+    if (kind == NodeKind::Item)
+        record.notes = bench::RandomText(rng, 49) + "\r\n" + bench::RandomText(rng, 49);
+    else
         record.customFields = {"Account", "PIN", "", ""};
-    }
     return record;
 }
 
@@ -123,15 +110,15 @@ std::unique_ptr<Corpus> BuildCorpus() {
     auto corpus = std::make_unique<Corpus>();
     std::mt19937 rng(kRecords);
     RecordTree tree;
-    PasswordNode rootRecord = MakeRecord(rng, NodeKind::Root);
+    PasswordNode rootRecord = MakeExportRecord(rng, NodeKind::Root);
     rootRecord.title = "Passwords";
     TreeNode* root = InsertNode(tree, nullptr, rootRecord);
     const std::size_t categoryCount = kRecords / 100;
     std::vector<TreeNode*> categories;
     for (std::size_t i = 0; i < categoryCount; ++i)
-        categories.push_back(InsertNode(tree, root, MakeRecord(rng, NodeKind::Category)));
+        categories.push_back(InsertNode(tree, root, MakeExportRecord(rng, NodeKind::Category)));
     for (std::size_t i = 1 + categoryCount; i < kRecords; ++i)
-        InsertNode(tree, categories[rng() % categoryCount], MakeRecord(rng, NodeKind::Item));
+        InsertNode(tree, categories[rng() % categoryCount], MakeExportRecord(rng, NodeKind::Item));
     const std::string path = Scratch().File("corpus.qlk");
     WritePasswordFile(path, tree, FileSettings{});
     FileSettings settings;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TypicalRecords.h"
 #include "store/CodePage.h"
 #include "store/LowerCase.h"
 #include "store/PasswordNode.h"
@@ -62,20 +63,6 @@ std::string RandomText(std::mt19937& rng, std::size_t length) {
     return text;
 }
 
-// The record sizes of the store's benchmarks: a 20-character title on every record; items add
-// a 15-character user name, a 16-character password and 100 characters of notes.
-PasswordNode MakeRecord(std::mt19937& rng, NodeKind kind) {
-    PasswordNode record;
-    record.kind = kind;
-    record.title = RandomText(rng, 20);
-    if (kind == NodeKind::Item) {
-        record.userName = RandomText(rng, 15);
-        record.password = RandomText(rng, 16);
-        record.notes = RandomText(rng, 100);
-    }
-    return record;
-}
-
 // Copies `from` below `to` in pre-order, as a load inserts a file's records, so that the copies
 // lie in memory in the order a walk meets them, as they do in an open file.
 void CopyInFileOrder(RecordTree& tree, TreeNode* to, const TreeNode& from) {
@@ -101,13 +88,16 @@ void CopyInFileOrder(RecordTree& tree, TreeNode* to, const TreeNode& from) {
 std::unique_ptr<Corpus> BuildCorpus(std::size_t count) {
     std::mt19937 rng(static_cast<std::mt19937::result_type>(count));
     RecordTree generated;
-    TreeNode* root = InsertNode(generated, nullptr, MakeRecord(rng, NodeKind::Root));
+    TreeNode* root =
+        InsertNode(generated, nullptr, bench::MakeRecord(rng, NodeKind::Root, RandomText));
     const std::size_t categoryCount = std::max<std::size_t>(1, count / 100);
     std::vector<TreeNode*> categories;
     for (std::size_t i = 0; i < categoryCount; ++i)
-        categories.push_back(InsertNode(generated, root, MakeRecord(rng, NodeKind::Category)));
+        categories.push_back(
+            InsertNode(generated, root, bench::MakeRecord(rng, NodeKind::Category, RandomText)));
     for (std::size_t i = 1 + categoryCount; i < count; ++i)
-        InsertNode(generated, categories[rng() % categoryCount], MakeRecord(rng, NodeKind::Item));
+        InsertNode(generated, categories[rng() % categoryCount],
+                   bench::MakeRecord(rng, NodeKind::Item, RandomText));
 
     auto corpus = std::make_unique<Corpus>();
     RecordTree& tree = corpus->tree;

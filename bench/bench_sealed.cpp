@@ -23,6 +23,7 @@
 #include <string>
 
 #include "ScratchDir.h"
+#include "TypicalRecords.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFile.h"
 #include "store/SealedFile.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using namespace quillock;
+using bench::MakeRecord;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kRecords = 100000;
@@ -38,29 +40,6 @@ constexpr std::size_t kRecords = 100000;
 const quillock::bench::ScratchDir& Scratch() {
     static const quillock::bench::ScratchDir directory("quillock-bench-sealed");
     return directory;
-}
-
-std::string RandomText(std::mt19937& rng, std::size_t length) {
-    std::string text(length, ' ');
-    for (char& c : text)
-        c = static_cast<char>(' ' + rng() % 95);
-    return text;
-}
-
-// Typical records: a title on every record; items add a user name, a password and notes.
-PasswordNode MakeRecord(std::mt19937& rng, NodeKind kind) {
-    PasswordNode record;
-    record.kind = kind;
-    record.title = RandomText(rng, 20);
-    if (kind == NodeKind::Item) {
-        record.icon = kItemIcon;
-        record.userName = RandomText(rng, 15);
-        record.password = RandomText(rng, 16);
-        record.notes = RandomText(rng, 100);
-    } else {
-        record.icon = kCategoryIcon;
-    }
-    return record;
 }
 
 struct Corpus {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ScratchDir.h"
+#include "TypicalRecords.h"
 #include "store/ArchiveWriter.h"
 #include "store/AtomicFile.h"
 #include "store/Blowfish.h"
@@ -42,6 +43,7 @@
 namespace {
 
 using namespace quillock;
+using bench::MakeRecord;
 using Clock = std::chrono::steady_clock;
 
 const quillock::bench::ScratchDir& Scratch() {
@@ -64,30 +66,6 @@ struct Corpus {
     // Plain text bytes of all records, for comparison with the heap a loaded tree takes.
     std::size_t textBytes = 0;
 };
-
-std::string RandomText(std::mt19937& rng, std::size_t length) {
-    std::string text(length, ' ');
-    for (char& c : text)
-        c = static_cast<char>(' ' + rng() % 95);
-    return text;
-}
-
-// Typical record sizes: a 20-character title on every record; items add a 15-character user
-// name, a 16-character password and 100 characters of notes. Other fields stay empty.
-PasswordNode MakeRecord(std::mt19937& rng, NodeKind kind) {
-    PasswordNode record;
-    record.kind = kind;
-    record.title = RandomText(rng, 20);
-    if (kind == NodeKind::Item) {
-        record.icon = kItemIcon;
-        record.userName = RandomText(rng, 15);
-        record.password = RandomText(rng, 16);
-        record.notes = RandomText(rng, 100);
-    } else {
-        record.icon = kCategoryIcon;
-    }
-    return record;
-}
 
 // Adds what a text takes in the file (length prefix and hex) to `file`, and the enciphered
 // bytes behind the hex to `cipher`.
