@@ -29,9 +29,6 @@ CQuillockApp::~CQuillockApp() {
 }
 
 bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
-    m_lfListView = m_settings->ReadFontSetting(setting::kListViewFont);
-    m_lfTreeView = m_settings->ReadFontSetting(setting::kTreeViewFont);
-    m_lfNotesView = m_settings->ReadFontSetting(setting::kNotesViewFont);
     m_settings->LoadTimeoutSettings(m_bTimeoutEnabled, m_nTimeoutMinutes);
     if (!ReadStoreSettings())
         return false;
@@ -45,7 +42,10 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
     m_document = std::make_unique<PasswordDocument>(m_store->cipher(), m_store->codePage());
     m_mainFrame = std::make_unique<CMainFrame>(*m_document);
     m_mainFrame->SetAppSettings(m_settings.get());
-    m_mainFrame->SetViewFonts(m_lfTreeView, m_lfListView, m_lfNotesView);
+    // The window keeps the fonts from here on; the preferences change them there.
+    m_mainFrame->SetViewFonts(m_settings->ReadFontSetting(setting::kTreeViewFont),
+                              m_settings->ReadFontSetting(setting::kListViewFont),
+                              m_settings->ReadFontSetting(setting::kNotesViewFont));
     IdleTimeout& idle = m_mainFrame->IdleMonitor();
     idle.SetTimeout(m_bTimeoutEnabled, m_nTimeoutMinutes);
     idle.SetCloseOnLock(m_settings->GetCloseOnLock() != 0);

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "document/AppSettings.h"
-#include "document/LogFont.h"
 #include "store/StoreSettings.h"
 
 namespace quillock {
@@ -35,10 +34,6 @@ class CQuillockApp {
     // The file named on the command line, not opened yet; emptied once it has been taken.
     QString TakeCommandLinePath();
 
-    // Fonts of the three views; all zero when none was chosen.
-    LOGFONTA m_lfTreeView{};
-    LOGFONTA m_lfListView{};
-    LOGFONTA m_lfNotesView{};
     // The idle timeout.
     int m_bTimeoutEnabled = 1;
     int m_nTimeoutMinutes = 5;
