@@ -131,23 +131,6 @@ QString DesktopEntry(const QString& exec) {
         .arg(DesktopString(ExecArgument(exec)));
 }
 
-bool RunsFromBuildTree(const QString& programDir, const QString& buildDir) {
-    const QString program = QFileInfo(programDir).canonicalFilePath();
-    const QString build = QFileInfo(buildDir).canonicalFilePath();
-    if (program.isEmpty() || build.isEmpty())
-        return false;
-    return program == build || program.startsWith(build + u'/');
-}
-
-bool RunsFromBuildTree() {
-#ifdef QUILLOCK_BUILD_DIR
-    return RunsFromBuildTree(QCoreApplication::applicationDirPath(),
-                             QStringLiteral(QUILLOCK_BUILD_DIR));
-#else
-    return false;
-#endif
-}
-
 bool InstallFileAssociationFiles(const QString& dataHome, const QString& exec) {
     // Both files are always tried; one failing does not keep the other from being written.
     const bool mimeWritten = WriteIfDifferent(dataHome + kMimePackage, MimeInfoXml());

@@ -26,11 +26,4 @@ bool InstallFileAssociationFiles(const QString& dataHome, const QString& exec);
 // Any failure is ignored; the program works without the association.
 void RegisterFileAssociations();
 
-// True when the program at `programDir` runs from the build tree at `buildDir` (both compared
-// as canonical paths). An installed program (anywhere else, e.g. under /usr) finds its desktop
-// entry and document type in the places its installation put them and registers nothing.
-bool RunsFromBuildTree(const QString& programDir, const QString& buildDir);
-// The running program against the build tree it was built in.
-bool RunsFromBuildTree();
-
 }  // namespace quillock

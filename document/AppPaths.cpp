@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace quillock {
@@ -21,6 +22,25 @@ bool FileCanBeOpened(const QString& path) {
 
 QString DataDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+bool RunsFromBuildTree(const QString& programDir, const QString& buildDir) {
+    const QString program = QFileInfo(programDir).canonicalFilePath();
+    const QString build = QFileInfo(buildDir).canonicalFilePath();
+    if (program.isEmpty() || build.isEmpty())
+        return false;
+    return program == build || program.startsWith(build + u'/');
+}
+
+bool RunsFromBuildTree() {
+    return RunsFromBuildTree(QCoreApplication::applicationDirPath(),
+                             QStringLiteral(QUILLOCK_BUILD_DIR));
+}
+
+QString ModuleDirectory() {
+    if (RunsFromBuildTree())
+        return QStringLiteral(QUILLOCK_BUILD_DIR "/lib/quillock");
+    return QStringLiteral(QUILLOCK_MODULE_DIR);
 }
 
 QString TrimCommandLinePath(QString path) {

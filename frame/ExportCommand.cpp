@@ -13,8 +13,8 @@
 #include "document/AppSettings.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
-#include "export/XlsxWorkbook.h"
 #include "frame/CMainFrame.h"
+#include "frame/WorkbookModule.h"
 #include "store/ExcelExporter.h"
 
 namespace quillock {
@@ -97,9 +97,19 @@ void ExportCommand::OnExportExcel() {
         return;
 
     WaitCursor wait;
+    QString moduleError;
+    const WorkbookModule::WorkbookPtr workbook =
+        WorkbookModule::Create(PasswordDocument::NativePath(path), moduleError);
+    if (!workbook) {
+        wait.Restore();
+        m_frame.Prompts().Stop(
+            &m_frame, QStringLiteral("The workbook writer of Quillock could not be loaded, so "
+                                     "nothing was exported.\n\n%1")
+                          .arg(moduleError));
+        return;
+    }
     try {
-        if (!XlsxWorkbook::ExportTree(m_doc.Tree(), m_doc.TextCodePage(),
-                                      PasswordDocument::NativePath(path)))
+        if (!ExcelExporter::ExportTree(*workbook, m_doc.Tree(), m_doc.TextCodePage()))
             return;
     } catch (const std::exception&) {
         // ExportError above all (a sheet name the format refuses, a file that cannot be

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/FileAssociation.h"
+#include "document/AppPaths.h"
 
 using namespace quillock;
 
