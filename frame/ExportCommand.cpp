@@ -99,7 +99,7 @@ void ExportCommand::OnExportExcel() {
     WaitCursor wait;
     QString moduleError;
     const WorkbookModule::WorkbookPtr workbook =
-        WorkbookModule::Create(PasswordDocument::NativePath(path), moduleError);
+        WorkbookModule::Installed().Create(PasswordDocument::NativePath(path), moduleError);
     if (!workbook) {
         wait.Restore();
         m_frame.Prompts().Stop(

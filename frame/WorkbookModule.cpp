@@ -1,60 +1,46 @@
 #include "frame/WorkbookModule.h"
 
-#include <QLibrary>
-
 #include "document/AppPaths.h"
-#include "store/WorkbookModuleApi.h"
 
 namespace quillock {
-namespace {
 
-// The module's entry points once it loaded and answered with this build's interface number.
-struct LoadedModule {
-    QuillockCreateWorkbookFn* create = nullptr;
-    QuillockDestroyWorkbookFn* destroy = nullptr;
-    QString error;
-};
+WorkbookModule::WorkbookModule(const QString& modulePath) : m_library(modulePath) {}
 
-LoadedModule Load() {
-    LoadedModule loaded;
-    // Never unloaded: the writer's library may keep state of its own to the end.
-    QLibrary library(WorkbookModule::Path());
-    if (!library.load()) {
-        loaded.error = library.errorString();
-        return loaded;
-    }
-    auto* interface = reinterpret_cast<QuillockWorkbookInterfaceFn*>(
-        library.resolve(QUILLOCK_WORKBOOK_INTERFACE_SYMBOL));
-    if (interface == nullptr || interface() != kWorkbookModuleInterface) {
-        loaded.error =
-            QStringLiteral("%1 belongs to another version of Quillock.").arg(library.fileName());
-        return loaded;
-    }
-    loaded.create = reinterpret_cast<QuillockCreateWorkbookFn*>(
-        library.resolve(QUILLOCK_CREATE_WORKBOOK_SYMBOL));
-    loaded.destroy = reinterpret_cast<QuillockDestroyWorkbookFn*>(
-        library.resolve(QUILLOCK_DESTROY_WORKBOOK_SYMBOL));
-    if (loaded.create == nullptr || loaded.destroy == nullptr)
-        loaded.error = library.errorString();
-    return loaded;
+WorkbookModule& WorkbookModule::Installed() {
+    static WorkbookModule module(ModuleDirectory() + u'/' + QLatin1StringView(kWorkbookModuleName));
+    return module;
 }
 
-}  // namespace
-
-QString WorkbookModule::Path() {
-    return ModuleDirectory() + u'/' + QLatin1StringView(kWorkbookModuleName);
+bool WorkbookModule::Load(QString& error) {
+    if (!m_tried) {
+        m_tried = true;
+        if (!m_library.load()) {
+            m_loadError = m_library.errorString();
+        } else if (auto* interface = reinterpret_cast<QuillockWorkbookInterfaceFn*>(
+                       m_library.resolve(QUILLOCK_WORKBOOK_INTERFACE_SYMBOL));
+                   interface == nullptr || interface() != kWorkbookModuleInterface) {
+            m_loadError = QStringLiteral("%1 belongs to another version of Quillock.")
+                              .arg(m_library.fileName());
+        } else {
+            m_create = reinterpret_cast<QuillockCreateWorkbookFn*>(
+                m_library.resolve(QUILLOCK_CREATE_WORKBOOK_SYMBOL));
+            m_destroy = reinterpret_cast<QuillockDestroyWorkbookFn*>(
+                m_library.resolve(QUILLOCK_DESTROY_WORKBOOK_SYMBOL));
+            if (m_create == nullptr || m_destroy == nullptr)
+                m_loadError = m_library.errorString();
+        }
+    }
+    error = m_loadError;
+    return m_create != nullptr && m_destroy != nullptr;
 }
 
 WorkbookModule::WorkbookPtr WorkbookModule::Create(const std::string& path, QString& error) {
-    static const LoadedModule module = Load();
-    if (module.create == nullptr || module.destroy == nullptr) {
-        error = module.error;
+    if (!Load(error))
         return WorkbookPtr(nullptr, Destroy{});
-    }
-    Workbook* workbook = module.create(path.c_str());
+    Workbook* workbook = m_create(path.c_str());
     if (workbook == nullptr)
         error = QStringLiteral("Out of memory.");
-    return WorkbookPtr(workbook, Destroy{module.destroy});
+    return WorkbookPtr(workbook, Destroy{m_destroy});
 }
 
 }  // namespace quillock

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,6 +11,7 @@
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/ExportCommand.h"
+#include "frame/WorkbookModule.h"
 #include "store/ExcelExporter.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
@@ -187,6 +189,48 @@ class ExportCommandTest : public QObject {
         QCOMPARE(left, QStringList());
         QVERIFY(w.opened.isEmpty());
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // The writer is a module loaded on the first export: the installed one writes; a missing
+    // one, a file that is no library, and a library without the entry points give no workbook
+    // and a reason, and write nothing.
+    void theWriterComesFromItsModule_data() {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("installed") << QString() << true;
+        QTest::newRow("missing") << QString("gone.so") << false;
+        QTest::newRow("not a library") << QString("text.so") << false;
+        QTest::newRow("another library")
+            << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + "/libQt6Core.so.6" << false;
+    }
+    void theWriterComesFromItsModule() {
+        QFETCH(QString, module);
+        QFETCH(bool, works);
+        QTemporaryDir dir;
+        QFile text(dir.filePath("text.so"));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a library\n") > 0);
+        text.close();
+        const std::string target = QFile::encodeName(dir.filePath("out.xlsx")).toStdString();
+        QString error;
+        if (works) {
+            WorkbookModule::WorkbookPtr workbook =
+                WorkbookModule::Installed().Create(target, error);
+            QVERIFY2(workbook != nullptr, qPrintable(error));
+            workbook->Start();
+            workbook->AddWorkbook();
+            workbook->NameActiveSheet("Accounts");
+            workbook->SetValue({1, 0}, "value");
+            workbook->Finish();
+            QVERIFY(QFile::exists(dir.filePath("out.xlsx")));
+            return;
+        }
+        WorkbookModule broken(QDir(dir.path()).absoluteFilePath(module));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            error.clear();
+            QVERIFY(broken.Create(target, error) == nullptr);
+            QVERIFY(!error.isEmpty());
+        }
+        QVERIFY(!QFile::exists(dir.filePath("out.xlsx")));
     }
 };
 
