@@ -653,6 +653,11 @@ def credits(sections):
         "strips use Tango's hand-drawn 16x16 images, the 32-pixel strips its 32x32 images; "
         "an icon whose 32x32 drawing is taller than 30 rows is rendered from its scalable "
         "SVG at 30x30 for the 32x30 strip.",
+        "- Every strip and the About picture have a twin `name@2x.png`, twice as wide and high, "
+        "for screens of double density. It is drawn at its own size: the twins of the 16-pixel "
+        "strips take Tango's 32x32 images, those of the 32-pixel strips Tango's scalable SVG "
+        "rendered at 64 (60 for the 64x60 twin of the 32x30 strip), and our drawings and the "
+        "lettering are rendered at twice the size.",
         "- Pictures named `drawn: ...` are our own drawings, made as SVG in the script; "
         "they are part of Quillock and under its licence.",
         "- The lettering of the About picture and of the CSV/TAB tabs is set in DejaVu Sans "
