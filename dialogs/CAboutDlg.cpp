@@ -28,7 +28,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));
-    picture->setPixmap(QPixmap(QString::fromLatin1(pictures::kAbout)));
+    picture->setPixmap(LoadPicture(QString::fromLatin1(pictures::kAbout), devicePixelRatio()));
     picture->setAlignment(Qt::AlignCenter);
     layout->addWidget(picture);
     m_info = new QLabel(this);

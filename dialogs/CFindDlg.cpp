@@ -22,16 +22,18 @@ CFindDlg::CFindDlg(QWidget* parent) : QDialog(parent) {
     m_pFindEdit = new QLineEdit(this);
     m_pFindEdit->setObjectName(QStringLiteral("findText"));
     m_pFindEdit->setMinimumWidth(m_pFindEdit->fontMetrics().averageCharWidth() * 34);
-    auto* findLabel = new QLabel(QStringLiteral("Find what"), this);
+    // The underlined letters of the label, the check box and the radio buttons keep clear of
+    // the F and C of the buttons' captions under Office 2003.
+    auto* findLabel = new QLabel(QStringLiteral("Find &what"), this);
     findLabel->setBuddy(m_pFindEdit);
 
-    m_pSearchNotes = new QCheckBox(QStringLiteral("Search in Notes"), this);
+    m_pSearchNotes = new QCheckBox(QStringLiteral("Search in &Notes"), this);
     m_pSearchNotes->setObjectName(QStringLiteral("searchNotes"));
 
     auto* startGroup = new QGroupBox(QStringLiteral("Start search from"), this);
-    m_pCurrentSelection = new QRadioButton(QStringLiteral("Current Selection"), startGroup);
+    m_pCurrentSelection = new QRadioButton(QStringLiteral("Current &Selection"), startGroup);
     m_pCurrentSelection->setObjectName(QStringLiteral("currentSelection"));
-    m_pStartOfDocument = new QRadioButton(QStringLiteral("Start of the Document"), startGroup);
+    m_pStartOfDocument = new QRadioButton(QStringLiteral("Start of the &Document"), startGroup);
     m_pStartOfDocument->setObjectName(QStringLiteral("startOfDocument"));
     m_pCurrentSelection->setChecked(true);
     auto* startLayout = new QHBoxLayout(startGroup);

@@ -6,8 +6,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "widgets/ImageStrips.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
+#include "widgets/ImageStrips.h"
 
 namespace quillock {
 
@@ -36,15 +37,13 @@ CSelectIconDlg::CSelectIconDlg(QWidget* parent) : QDialog(parent) {
     m_iconList->setGridSize(iconSize + QSize(kCellPadding, kCellPadding));
 
     // One entry per picture, in strip order, so an entry's row is the icon index.
-    const QList<QPixmap> pictures = LoadBitmapImageList(
-        QString::fromLatin1(pictures::kRecordIcons32), pictures::kRecordIconLargeWidth);
-    for (const QPixmap& picture : pictures)
-        new QListWidgetItem(QIcon(picture), QString(), m_iconList);
+    const QList<QIcon> pictures = LoadIconList(QString::fromLatin1(pictures::kRecordIcons32),
+                                               pictures::kRecordIconLargeWidth);
+    for (const QIcon& picture : pictures)
+        new QListWidgetItem(picture, QString(), m_iconList);
     connect(m_iconList, &QListWidget::itemDoubleClicked, this, &CSelectIconDlg::accept);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSelectIconDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CSelectIconDlg::reject);
+    auto* buttons = MakeOkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_iconList, 1);

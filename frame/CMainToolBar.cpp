@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QIcon>
 
-#include "widgets/ImageStrips.h"
 #include "commands/CommandTable.h"
+#include "widgets/ImageStrips.h"
 
 namespace quillock {
 
@@ -29,7 +29,8 @@ void CMainToolBar::LoadToolBar(const std::function<QAction*(int id)>& actionFor)
 }
 
 bool CMainToolBar::LoadToolBarImages(int buttonWidth, const QString& normalStrip) {
-    const QList<QPixmap> images = LoadBitmapImageList(normalStrip, buttonWidth);
+    // Icons with both drawings keep the buttons sharp on a screen of double density.
+    const QList<QIcon> images = LoadIconList(normalStrip, buttonWidth);
     bool complete = true;
     for (QAction* action : actions()) {
         if (action->isSeparator())
@@ -39,7 +40,7 @@ bool CMainToolBar::LoadToolBarImages(int buttonWidth, const QString& normalStrip
             complete = false;
             continue;
         }
-        action->setIcon(QIcon(images[info->image]));
+        action->setIcon(images[info->image]);
     }
     return complete;
 }

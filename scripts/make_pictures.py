@@ -13,6 +13,12 @@ Needs these Debian packages:
 Pictures that Tango lacks (key, padlock, bank, money, card, cart, phone, the "new" sparkle
 and the program's own emblem) are drawn here as SVG, once on a 16-pixel grid and once on a
 32-pixel grid, so that both strip sizes get crisp one-pixel outlines.
+
+Every strip and the About picture come twice: "name.png" for screens of ordinary density and
+"name@2x.png", twice as wide and high, for screens with two device pixels to the pixel. The
+large copy is drawn at its own size, never enlarged from the small one: a 16-pixel picture
+takes Tango's 32x32 drawing or our 32-pixel grid, a 32-pixel one Tango's scalable drawing or
+our 32-pixel grid rendered at 64, and lettering is set at twice the point size.
 """
 
 import io
@@ -398,30 +404,50 @@ def load(source, size):
 
 
 def badge(image, text, colour):
-    """Letters on a coloured tab across the bottom of a 32-pixel picture."""
+    """Letters on a coloured tab across the bottom of a 32-pixel picture (or of a 64-pixel
+    one, where everything is twice as large)."""
+    k = image.width // 32
     draw = ImageDraw.Draw(image)
-    font = ImageFont.truetype(FONT_BOLD, 9)
+    font = ImageFont.truetype(FONT_BOLD, 9 * k)
     w = draw.textlength(text, font=font)
-    x0, y0 = 16 - (w + 6) / 2, 20
-    draw.rounded_rectangle((x0, y0, x0 + w + 6, y0 + 10), 2, fill=colour, outline="#2e3436")
-    draw.text((x0 + 3, y0 + 0.5), text, font=font, fill="#ffffff")
+    x0, y0 = 16 * k - (w + 6 * k) / 2, 20 * k
+    draw.rounded_rectangle((x0, y0, x0 + w + 6 * k, y0 + 10 * k), 2 * k, fill=colour,
+                           outline="#2e3436", width=k)
+    draw.text((x0 + 3 * k, y0 + 0.5 * k), text, font=font, fill="#ffffff")
     return image
 
 
-def fit_32x30(source):
-    """A picture for the 32 x 30 strip: the 32-pixel icon without its empty top and bottom
-    rows when its drawing fits in 30 rows, otherwise the icon rendered at 30 x 30."""
-    image = load(source, 32)
+def drawn_rows(image):
+    """The first and the end row that hold more than a faint trace of the drawing."""
     box = image.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox()
-    if box and box[3] - box[1] <= 30:
-        top = min(max(0, (box[1] + box[3]) // 2 - 15), 2)
-        return image.crop((0, top, 32, top + 30))
-    cell = Image.new("RGBA", (32, 30))
+    return (box[1], box[3]) if box else None
+
+
+def fit_32x30(source, k=1):
+    """A picture for the 32 x 30 strip (k = 1) or its 64 x 60 twin (k = 2): the 32-pixel icon
+    without its empty top and bottom rows when its drawing fits in 30 rows, otherwise the icon
+    rendered at 30 x 30. The choice and the rows kept are made on the 32-pixel icon, so that the
+    twin shows the same picture in the same place."""
+    image = load(source, 32)
+    rows = drawn_rows(image)
+    if rows and rows[1] - rows[0] <= 30:
+        top = min(max(0, (rows[0] + rows[1]) // 2 - 15), 2)
+        if k == 1:
+            return image.crop((0, top, 32, top + 30))
+        large = load(source, 32 * k)
+        # A scalable drawing may reach a row further than its hand-drawn 32-pixel copy.
+        large_rows = drawn_rows(large)
+        top = top * k
+        if large_rows:
+            top = max(min(top, large_rows[0]), large_rows[1] - 30 * k, 0)
+        top = min(top, 2 * k)
+        return large.crop((0, top, 32 * k, top + 30 * k))
+    cell = Image.new("RGBA", (32 * k, 30 * k))
     if source.startswith("tango:") and "+" not in source:
-        small = load(source, 30)
+        small = load(source, 30 * k)
     else:
-        small = image.resize((30, 30), Image.LANCZOS)
-    cell.alpha_composite(small, (1, 0))
+        small = load(source, 32 * k).resize((30 * k, 30 * k), Image.LANCZOS)
+    cell.alpha_composite(small, (k, 0))
     return cell
 
 
@@ -594,21 +620,24 @@ VALUE_TOGGLE = [
 LINK_GLOBE = [("tango:apps/internet-web-browser", "globe")]
 
 
-def about_picture():
-    """The About box: the emblem, the name and a line on what the program is for."""
-    w, h = 320, 160
+def about_picture(k=1):
+    """The About box: the emblem, the name and a line on what the program is for; k = 2 draws
+    it twice as large."""
+    w, h = 320 * k, 160 * k
     image = Image.new("RGBA", (w, h))
     draw = ImageDraw.Draw(image)
     top, bottom = (0x34, 0x65, 0xA4), (0x20, 0x4A, 0x87)
     for y in range(h):
         t = y / (h - 1)
         draw.line([(0, y), (w, y)], fill=tuple(round(a + (b - a) * t) for a, b in zip(top, bottom)))
-    draw.rectangle((0, 0, w - 1, h - 1), outline=(0x17, 0x35, 0x62))
-    image.alpha_composite(render_svg(art_quillock(128), 112), (14, 22))
-    draw.text((136, 38), "Quillock", font=ImageFont.truetype(FONT_BOLD, 30), fill="#ffffff")
-    draw.text((138, 80), "Password Manager", font=ImageFont.truetype(FONT, 15),
+    draw.rectangle((0, 0, w - 1, h - 1), outline=(0x17, 0x35, 0x62), width=k)
+    image.alpha_composite(render_svg(art_quillock(128), 112 * k), (14 * k, 22 * k))
+    draw.text((136 * k, 38 * k), "Quillock", font=ImageFont.truetype(FONT_BOLD, 30 * k),
+              fill="#ffffff")
+    draw.text((138 * k, 80 * k), "Password Manager", font=ImageFont.truetype(FONT, 15 * k),
               fill="#eeeeec")
-    draw.text((138, 128), "Click to close", font=ImageFont.truetype(FONT, 10), fill="#babdb6")
+    draw.text((138 * k, 128 * k), "Click to close", font=ImageFont.truetype(FONT, 10 * k),
+              fill="#babdb6")
     return image
 
 
@@ -624,6 +653,11 @@ def credits(sections):
         "strips use Tango's hand-drawn 16x16 images, the 32-pixel strips its 32x32 images; "
         "an icon whose 32x32 drawing is taller than 30 rows is rendered from its scalable "
         "SVG at 30x30 for the 32x30 strip.",
+        "- Every strip and the About picture have a twin `name@2x.png`, twice as wide and high, "
+        "for screens of double density. It is drawn at its own size: the twins of the 16-pixel "
+        "strips take Tango's 32x32 images, those of the 32-pixel strips Tango's scalable SVG "
+        "rendered at 64 (60 for the 64x60 twin of the 32x30 strip), and our drawings and the "
+        "lettering are rendered at twice the size.",
         "- Pictures named `drawn: ...` are our own drawings, made as SVG in the script; "
         "they are part of Quillock and under its licence.",
         "- The lettering of the About picture and of the CSV/TAB tabs is set in DejaVu Sans "
@@ -668,14 +702,22 @@ def main():
         image.save(os.path.join(OUT, name), optimize=True)
         print(f"{name}: {image.width}x{image.height}")
 
-    save(strip([load(s, 16) for s, _ in RECORD_ICONS]), "record-icons-16.png")
-    save(strip([fit_32x30(s) for s, _ in RECORD_ICONS]), "record-icons-32.png")
-    save(strip([load(s, 16) for s, _ in TOOLBAR]), "toolbar-16.png")
-    save(strip([load(s, 16) for s, _ in CAPTION]), "caption-16.png")
-    save(strip([load(s, 32) for s, _ in SHORTCUTS]), "shortcut-32.png")
-    save(strip([load(s, 16) for s, _ in VALUE_TOGGLE]), "value-toggle-16.png")
-    save(strip([load(s, 16) for s, _ in LINK_GLOBE]), "link-globe-16.png")
-    save(about_picture(), "about.png")
+    def save_both(draw, name):
+        """The picture drawn at k = 1 as name.png and at k = 2 as name@2x.png."""
+        small, large = draw(1), draw(2)
+        if large.size != (2 * small.width, 2 * small.height):
+            sys.exit(f"{name}: the @2x picture is {large.size}, not twice {small.size}")
+        save(small, name + ".png")
+        save(large, name + "@2x.png")
+
+    save_both(lambda k: strip([load(s, 16 * k) for s, _ in RECORD_ICONS]), "record-icons-16")
+    save_both(lambda k: strip([fit_32x30(s, k) for s, _ in RECORD_ICONS]), "record-icons-32")
+    save_both(lambda k: strip([load(s, 16 * k) for s, _ in TOOLBAR]), "toolbar-16")
+    save_both(lambda k: strip([load(s, 16 * k) for s, _ in CAPTION]), "caption-16")
+    save_both(lambda k: strip([load(s, 32 * k) for s, _ in SHORTCUTS]), "shortcut-32")
+    save_both(lambda k: strip([load(s, 16 * k) for s, _ in VALUE_TOGGLE]), "value-toggle-16")
+    save_both(lambda k: strip([load(s, 16 * k) for s, _ in LINK_GLOBE]), "link-globe-16")
+    save_both(about_picture, "about")
     save(render_svg(art_quillock(128), 48), "quillock-48.png")
     save(render_svg(art_quillock(128), 128), "quillock-128.png")
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -9,7 +10,9 @@ namespace quillock {
 namespace pictures {
 
 // The pictures compiled into the program (res/quillock.qrc). A strip holds its images side by
-// side, all of the strip's height; LoadBitmapImageList cuts it.
+// side, all of the strip's height; LoadBitmapImageList cuts it. Every strip and the About
+// picture have a twin drawn at twice the size for screens of double density, named with "@2x"
+// before the ".png" (HighResolutionPath); the loaders below pick it.
 
 // The record icons: a record's icon indexes both strips, which show the same pictures in the
 // same order (16 x 16 in the tree and the field list, 32 x 30 in the Select Icon dialog).
@@ -61,6 +64,23 @@ inline constexpr int kSmallImageWidth = 16;
 // left to right; a remainder narrower than imageWidth is left out. A strip that cannot be read
 // (or a width below 1) gives no images. A strip without an alpha channel takes white as its
 // transparent colour.
+//
+// For a devicePixelRatio above 1 the images are cut from the strip's twin at twice the size and
+// carry a device pixel ratio of 2: they take the same room as the small ones, with every pixel
+// drawn. A twin that is missing or not exactly twice the strip's size is passed over for the
+// strip itself. Without a ratio, the application's is taken (that of its densest screen).
+QList<QPixmap> LoadBitmapImageList(const QString& resourcePath, int imageWidth,
+                                   qreal devicePixelRatio);
 QList<QPixmap> LoadBitmapImageList(const QString& resourcePath, int imageWidth);
+
+// The strip's images as icons that hold both drawings, so that each screen a widget moves to
+// gets the one made for its density.
+QList<QIcon> LoadIconList(const QString& resourcePath, int imageWidth);
+
+// A single picture, from its twin at twice the size when devicePixelRatio is above 1.
+QPixmap LoadPicture(const QString& resourcePath, qreal devicePixelRatio);
+
+// Where the twin at twice the size of the picture at path lies: "strip.png" -> "strip@2x.png".
+QString HighResolutionPath(const QString& path);
 
 }  // namespace quillock

@@ -33,11 +33,17 @@ class ImageStripsTest : public QObject {
     void opaqueStripTakesWhiteAsTransparent();
     void imageCount_data();
     void imageCount();
+    void twinsAreDrawnAtTwiceTheSize_data();
+    void twinsAreDrawnAtTwiceTheSize();
+    void ratioChoosesTheTwin_data();
+    void ratioChoosesTheTwin();
 
   private:
     QTemporaryDir m_dir;
     QString m_opaqueStrip;  // 40 x 3, no alpha channel: two 16-pixel images and 8 spare columns
     QString m_notAPicture;
+    QString m_pairStrip;    // 32 x 4 blue, with a green twin of 64 x 8
+    QString m_unevenStrip;  // 32 x 4 blue, with a green twin of 64 x 6
 };
 
 void ImageStripsTest::initTestCase() {
@@ -49,6 +55,18 @@ void ImageStripsTest::initTestCase() {
     opaque.setPixel(35, 2, qRgb(0, 255, 0));
     m_opaqueStrip = m_dir.filePath("opaque.png");
     QVERIFY(opaque.save(m_opaqueStrip));
+
+    const auto saveFilled = [this](const QString& name, QSize size, QColor colour) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image.save(m_dir.filePath(name));
+    };
+    QVERIFY(saveFilled("pair.png", {32, 4}, Qt::blue));
+    QVERIFY(saveFilled("pair@2x.png", {64, 8}, Qt::green));
+    QVERIFY(saveFilled("uneven.png", {32, 4}, Qt::blue));
+    QVERIFY(saveFilled("uneven@2x.png", {64, 6}, Qt::green));
+    m_pairStrip = m_dir.filePath("pair.png");
+    m_unevenStrip = m_dir.filePath("uneven.png");
 
     m_notAPicture = m_dir.filePath("text.png");
     QFile text(m_notAPicture);
@@ -153,6 +171,99 @@ void ImageStripsTest::imageCount() {
     QFETCH(int, imageWidth);
     QFETCH(int, count);
     QCOMPARE(LoadBitmapImageList(path, imageWidth).size(), count);
+}
+
+void ImageStripsTest::twinsAreDrawnAtTwiceTheSize_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("imageWidth");
+
+    using namespace pictures;
+    QTest::newRow("record icons 16") << kRecordIcons16 << 16;
+    QTest::newRow("record icons 32x30") << kRecordIcons32 << 32;
+    QTest::newRow("toolbar") << kToolbar16 << 16;
+    QTest::newRow("caption bar") << kCaption16 << 16;
+    QTest::newRow("shortcut bar") << kShortcut32 << 32;
+    QTest::newRow("value toggle") << kValueToggle16 << 16;
+    QTest::newRow("link globe") << kLinkGlobe16 << 16;
+    QTest::newRow("about") << kAbout << 320;
+}
+
+// On a screen of double density every picture comes from its twin: twice the pixels in the
+// same room, each image holding a drawing; icons keep the small drawing for ordinary screens.
+void ImageStripsTest::twinsAreDrawnAtTwiceTheSize() {
+    QFETCH(QString, path);
+    QFETCH(int, imageWidth);
+
+    const QImage strip(path);
+    const QImage twin(HighResolutionPath(path));
+    QVERIFY2(!twin.isNull(), qPrintable(HighResolutionPath(path)));
+    QCOMPARE(twin.size(), strip.size() * 2);
+    QVERIFY(twin.hasAlphaChannel());
+
+    const QList<QPixmap> small = LoadBitmapImageList(path, imageWidth, 1.0);
+    const QList<QPixmap> large = LoadBitmapImageList(path, imageWidth, 2.0);
+    const QList<QIcon> icons = LoadIconList(path, imageWidth);
+    QVERIFY(!small.isEmpty());
+    QCOMPARE(large.size(), small.size());
+    QCOMPARE(icons.size(), small.size());
+    const QSize room(imageWidth, strip.height());
+    for (int i = 0; i < large.size(); ++i) {
+        const QString image = QString("image %1").arg(i);
+        QCOMPARE(small[i].devicePixelRatio(), 1.0);
+        QCOMPARE(large[i].devicePixelRatio(), 2.0);
+        QCOMPARE(large[i].size(), room * 2);
+        QCOMPARE(large[i].deviceIndependentSize().toSize(), room);
+        QVERIFY2(HasOpaquePixel(large[i].toImage()), qPrintable(image));
+
+        const QPixmap sharp = icons[i].pixmap(room, 2.0);
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
+        QCOMPARE(sharp.toImage(), large[i].toImage());
+        QCOMPARE(icons[i].pixmap(room, 1.0).toImage(), small[i].toImage());
+    }
+
+    const QPixmap picture = LoadPicture(path, 2.0);
+    QCOMPARE(picture.devicePixelRatio(), 2.0);
+    QCOMPARE(picture.toImage(), twin.convertToFormat(picture.toImage().format()));
+}
+
+void ImageStripsTest::ratioChoosesTheTwin_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::newRow("ordinary screen") << m_pairStrip << 1.0 << QSize(16, 4) << QColor(Qt::blue);
+    QTest::newRow("double density") << m_pairStrip << 2.0 << QSize(32, 8) << QColor(Qt::green);
+    QTest::newRow("between the two") << m_pairStrip << 1.5 << QSize(32, 8) << QColor(Qt::green);
+    QTest::newRow("twin out of step") << m_unevenStrip << 2.0 << QSize(16, 4) << QColor(Qt::blue);
+    QTest::newRow("no twin") << m_opaqueStrip << 2.0 << QSize(16, 3) << QColor(Qt::red);
+}
+
+// Above a ratio of 1 the twin is cut, when it is exactly twice the strip; otherwise the strip
+// itself is, at a ratio of 1, so no picture goes missing. Icons make the same choice.
+void ImageStripsTest::ratioChoosesTheTwin() {
+    QFETCH(QString, path);
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, pixels);
+    QFETCH(QColor, colour);
+
+    const QList<QPixmap> images = LoadBitmapImageList(path, 16, ratio);
+    QCOMPARE(images.size(), 2);
+    const qreal expectedRatio = pixels.width() / 16.0;
+    for (const QPixmap& image : images) {
+        QCOMPARE(image.size(), pixels);
+        QCOMPARE(image.devicePixelRatio(), expectedRatio);
+    }
+    QCOMPARE(images[0].toImage().pixelColor(0, 0), colour);
+
+    const QPixmap picture = LoadPicture(path, ratio);
+    QCOMPARE(picture.devicePixelRatio(), expectedRatio);
+    QCOMPARE(picture.deviceIndependentSize().toSize(), QImage(path).size());
+
+    const QList<QIcon> icons = LoadIconList(path, 16);
+    QCOMPARE(icons.size(), 2);
+    const QSize room(16, QImage(path).height());
+    QCOMPARE(icons[0].pixmap(room, expectedRatio).toImage().pixelColor(0, 0), colour);
 }
 
 QTEST_MAIN(ImageStripsTest)
