@@ -69,7 +69,9 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
       m_clipboard(std::make_unique<ClipboardService>()) {
     setObjectName("mainFrame");
     setWindowTitle(QStringLiteral("Quillock"));
-    setWindowIcon(QIcon(QString::fromLatin1(pictures::kAppIcon48)));
+    QIcon appIcon(QString::fromLatin1(pictures::kAppIcon48));
+    appIcon.addFile(QString::fromLatin1(pictures::kAppIcon128));  // for docks and dense screens
+    setWindowIcon(appIcon);
     m_router.SetStateProvider([this] { return CurrentState(); });
     m_router.SetFailureReporter([this](const QString& message) { Prompts().Stop(this, message); });
     CreateClient();
