@@ -12,6 +12,7 @@
 #include "dialogs/CAppPreferenceDlg.h"
 #include "dialogs/CEnterPasswordDlg.h"
 #include "dialogs/CHintQuestionDlg.h"
+#include "dialogs/CLoadFromTemplateDlg.h"
 #include "dialogs/CNewFileDlg.h"
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
@@ -378,6 +379,58 @@ class SealedFileTest : public QObject {
         QCOMPARE(SealedOnDisk(path), seal);
         QCOMPARE(TreeOnDisk(path, "pw").size(), 1);  // the root alone
         QVERIFY(!Messages().join('\n').contains("notice: "));
+    }
+
+    void aFileFromATemplateIsSealedLikeItsTemplateOrByTheSetting_data() {
+        QTest::addColumn<bool>("templateSealed");
+        QTest::addColumn<bool>("sealNewFiles");
+        QTest::newRow("legacy template") << false << false;
+        QTest::newRow("sealed template") << true << false;
+        QTest::newRow("legacy template, new files sealed") << false << true;
+    }
+
+    void aFileFromATemplateIsSealedLikeItsTemplateOrByTheSetting() {
+        QFETCH(bool, templateSealed);
+        QFETCH(bool, sealNewFiles);
+        m_settings->SetSealNewFiles(sealNewFiles);
+        m_settings->SetHideLegacyNotice(true);
+        const QString templ = Path("start.qlt");
+        WriteFile(templ, templateSealed ? kSealed : WriteOptions{}, "tpw");
+        const QString fresh = Path(QString(QTest::currentDataTag()) + ".qlk");
+        m_prompts->files << fresh << templ;
+        m_driver->WhenOpen<CLoadFromTemplateDlg>([](CLoadFromTemplateDlg* d) {
+            Click(d, "browseNewFile");
+            Click(d, "browseTemplate");
+            ClickOk(d);
+        });
+        AnswerPasswords({"tpw"});
+        m_frame->OnCommand(ID_LOAD_FROM_TEMPLATE);
+        QCOMPARE(m_doc->Path(), fresh);
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QCOMPARE(SealedOnDisk(fresh), templateSealed || sealNewFiles);
+        QCOMPARE(TreeOnDisk(fresh, "tpw"), (QStringList{"Safe", "Bank"}));
+        QCOMPARE(SealedOnDisk(templ), templateSealed);
+    }
+
+    void aSealedFileComesBackWhenATemplateStaysShut() {
+        const QString path = Path("mine.qlk");
+        WriteFile(path, kSealed, "pw");
+        Open(path, {"pw"});
+        const QString templ = Path("other.qlt");
+        WriteFile(templ, WriteOptions{}, "tpw");
+        m_prompts->files << Path("never.qlk") << templ;
+        m_driver->WhenOpen<CLoadFromTemplateDlg>([](CLoadFromTemplateDlg* d) {
+            Click(d, "browseNewFile");
+            Click(d, "browseTemplate");
+            ClickOk(d);
+        });
+        AnswerPasswords({"a", "b", "c"});
+        m_frame->OnCommand(ID_LOAD_FROM_TEMPLATE);
+        // Read back with the password it was saved with, without asking again.
+        QCOMPARE(m_doc->Path(), path);
+        QVERIFY(m_doc->IsSealed());
+        QCOMPARE(m_doc->Settings().masterPassword, std::string("pw"));
+        QCOMPARE(Messages(), (QStringList{kWrongPassword, kWrongPassword, kTooMany}));
     }
 
     void aSealedFileStaysSealedThroughSaveAsTemplatesAndRefresh() {
