@@ -117,6 +117,9 @@ const std::vector<CommandInfo>& CommandTable() {
          R::FileOpen},
         {ID_CHANGE_HINT, "Change Hint Qn. && Answer", nullptr,
          "Change the hint question and answer", nullptr, -1, R::FileOpen},
+        {ID_SEAL_FILE, "Seal File with Strong Encryption", nullptr,
+         "Encrypt the open file with its master password, so that it cannot be read without it",
+         nullptr, -1, R::FileOpen},
         // Tools
         {ID_PASSWORD_GENERATOR, "Password Generator", nullptr, "Generate a password", nullptr, -1,
          R::Always},
@@ -211,7 +214,8 @@ const std::vector<MenuEntry>& MainMenuLayout() {
                     Command(ID_DELETE_ITEM),
                 }),
         Submenu("File Settings", {Command(ID_EDIT_CUSTOM_FIELDS), Command(ID_COLOR_SETTINGS),
-                                  Command(ID_CHANGE_PASSWORD), Command(ID_CHANGE_HINT)}),
+                                  Command(ID_CHANGE_PASSWORD), Command(ID_CHANGE_HINT), Separator(),
+                                  Command(ID_SEAL_FILE)}),
         Submenu(
             "Tools",
             {

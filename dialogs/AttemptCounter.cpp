@@ -7,6 +7,12 @@
 
 namespace quillock {
 
+namespace {
+
+const QString kTooMany = QStringLiteral("Too many attempts, unauthorized user !");
+
+}  // namespace
+
 void AttemptCounter::CountWrong(Prompts& prompts, QDialog* dialog, QLineEdit* field,
                                 const QString& wrongMessage) {
     ++m_nAttempts;
@@ -14,8 +20,18 @@ void AttemptCounter::CountWrong(Prompts& prompts, QDialog* dialog, QLineEdit* fi
         RefuseField(prompts, dialog, wrongMessage, field, Refocus::Clear);
         return;
     }
-    prompts.Stop(dialog, QStringLiteral("Too many attempts, unauthorized user !"));
+    prompts.Stop(dialog, kTooMany);
     dialog->reject();
+}
+
+bool AttemptCounter::CountWrong(Prompts& prompts, QWidget* parent, const QString& wrongMessage) {
+    ++m_nAttempts;
+    if (m_nAttempts < kMaxAttempts) {
+        prompts.Inform(parent, wrongMessage);
+        return true;
+    }
+    prompts.Stop(parent, kTooMany);
+    return false;
 }
 
 }  // namespace quillock

@@ -4,6 +4,7 @@
 
 class QDialog;
 class QLineEdit;
+class QWidget;
 
 namespace quillock {
 
@@ -25,6 +26,10 @@ class AttemptCounter {
     // shown and the field is emptied for the next try; otherwise the dialog is rejected.
     void CountWrong(Prompts& prompts, QDialog* dialog, QLineEdit* field,
                     const QString& wrongMessage);
+    // The same for a guess that was checked after its dialog closed: with tries left,
+    // `wrongMessage` is shown over `parent` and true is returned (ask again); otherwise the stop
+    // message is shown and false returned.
+    bool CountWrong(Prompts& prompts, QWidget* parent, const QString& wrongMessage);
 
   private:
     int m_nAttempts = 0;

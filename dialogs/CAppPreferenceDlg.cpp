@@ -39,6 +39,13 @@ CAppPreferenceDlg::CAppPreferenceDlg(AppSettings* settings, QWidget* parent)
     m_pLockBox = new QCheckBox(QStringLiteral("Close Password File when the screen locks"), this);
     m_pLockBox->setObjectName("closeOnLock");
 
+    m_pSealBox = new QCheckBox(QStringLiteral("Seal new files with strong encryption"), this);
+    m_pSealBox->setObjectName("sealNewFiles");
+    m_pSealBox->setToolTip(
+        QStringLiteral("New files are encrypted with their master password; "
+                       "the Windows program cannot open them."));
+    m_pSealBox->setChecked(m_settings != nullptr && m_settings->GetSealNewFiles());
+
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Close Password File after"), this));
     row->addWidget(m_pMinutesBox);
@@ -62,6 +69,7 @@ CAppPreferenceDlg::CAppPreferenceDlg(AppSettings* settings, QWidget* parent)
     layout->addLayout(row);
     layout->addWidget(new QLabel(QStringLiteral("(Minimum 5 minutes)"), this));
     layout->addWidget(m_pLockBox);
+    layout->addWidget(m_pSealBox);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -106,6 +114,7 @@ void CAppPreferenceDlg::accept() {
         // The switch goes first, then the minutes, then the lock switch.
         m_settings->SaveTimeoutSettings(m_bTimeoutEnabled, m_nTimeoutMinutes);
         m_settings->SetCloseOnLock(m_bCloseOnLock ? 1 : 0);
+        m_settings->SetSealNewFiles(m_pSealBox->isChecked());
     }
     QDialog::accept();
 }

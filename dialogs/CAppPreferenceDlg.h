@@ -11,8 +11,8 @@ namespace quillock {
 class AppSettings;
 
 // "Application Preference": whether an idle open file is closed, after how many minutes of
-// inactivity, and whether it is also closed when the screen locks. OK writes the choice to the
-// settings; Cancel leaves everything as it was.
+// inactivity, and whether it is also closed when the screen locks; and whether new files are
+// sealed. OK writes the choice to the settings; Cancel leaves everything as it was.
 class CAppPreferenceDlg : public QDialog {
     Q_OBJECT
   public:
@@ -44,6 +44,7 @@ class CAppPreferenceDlg : public QDialog {
     QCheckBox* m_pEnableBox;
     QComboBox* m_pMinutesBox;
     QCheckBox* m_pLockBox;
+    QCheckBox* m_pSealBox;
 };
 
 }  // namespace quillock

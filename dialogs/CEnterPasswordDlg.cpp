@@ -80,7 +80,7 @@ void CEnterPasswordDlg::accept() {
         // No stored password can hold such a character, so this is no guess: it costs no attempt.
         return;
     }
-    if (*typed == m_strExpectedPassword) {
+    if (m_bCheckedByCaller || *typed == m_strExpectedPassword) {
         m_strPassword = *typed;
         m_bEnteredByHint = false;
         QDialog::accept();
@@ -95,16 +95,26 @@ void CEnterPasswordDlg::OnHint() {
     hint.SetSetMode(false);
     hint.SetQuestion(m_strHintQuestion);
     hint.SetExpectedAnswer(m_strHintAnswer);
+    hint.SetCheckedByCaller(m_bCheckedByCaller);
     if (hint.exec() != QDialog::Accepted) {
         // Giving up on the hint, or failing it three times, gives up on the password too.
         reject();
         return;
     }
-    m_prompts.Inform(this, QStringLiteral("Your Password is \n\"") +
-                               FromFileText(m_strExpectedPassword) + QStringLiteral("\""));
-    m_strPassword = m_strExpectedPassword;
     m_bEnteredByHint = true;
+    if (m_bCheckedByCaller) {
+        // The caller tries the answer and shows the password once it is known.
+        m_strAnswerGiven = hint.answer();
+        QDialog::accept();
+        return;
+    }
+    m_prompts.Inform(this, RecoveredPasswordText(m_strExpectedPassword));
+    m_strPassword = m_strExpectedPassword;
     QDialog::accept();
+}
+
+QString CEnterPasswordDlg::RecoveredPasswordText(const std::string& password) {
+    return QStringLiteral("Your Password is \n\"") + FromFileText(password) + QStringLiteral("\"");
 }
 
 }  // namespace quillock

@@ -30,6 +30,10 @@ class CEnterPasswordDlg : public QDialog {
     // way of the hint.
     void SetShowHintButton(bool show);
     bool isHintButtonShown() const { return m_bShowHint; }
+    // For a file whose password can be checked only by trying to unlock it (a sealed file): OK
+    // takes whatever was typed, and the hint button whatever answer was given, without a check
+    // and without showing the password, which is not known yet. The caller checks and counts.
+    void SetCheckedByCaller(bool byCaller) { m_bCheckedByCaller = byCaller; }
 
     // Wrong passwords given since the dialog opened.
     int attempts() const { return m_attempts.count(); }
@@ -37,6 +41,11 @@ class CEnterPasswordDlg : public QDialog {
     const std::string& password() const { return m_strPassword; }
     // After OK: true when the hint question, not the password, let the user in.
     bool enteredByHint() const { return m_bEnteredByHint; }
+    // After OK by the hint: the answer given.
+    const std::string& hintAnswer() const { return m_strAnswerGiven; }
+
+    // The message that shows a password recovered through the hint question.
+    static QString RecoveredPasswordText(const std::string& password);
 
     void accept() override;
 
@@ -51,9 +60,11 @@ class CEnterPasswordDlg : public QDialog {
     std::string m_strHintQuestion;
     std::string m_strHintAnswer;
     bool m_bShowHint = false;
+    bool m_bCheckedByCaller = false;
     AttemptCounter m_attempts;
     std::string m_strPassword;
     bool m_bEnteredByHint = false;
+    std::string m_strAnswerGiven;
 
     QLineEdit* m_pPasswordEdit;
     QPushButton* m_pHintButton;

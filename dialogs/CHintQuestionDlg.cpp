@@ -132,7 +132,7 @@ void CHintQuestionDlg::accept() {
         // Not a wrong answer, only one that no file could hold: it costs no attempt.
         return;
     }
-    if (*answer == m_strExpectedAnswer) {
+    if (m_bCheckedByCaller || *answer == m_strExpectedAnswer) {
         m_strAnswer = *answer;
         QDialog::accept();
         return;

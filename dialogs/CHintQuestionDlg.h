@@ -37,6 +37,8 @@ class CHintQuestionDlg : public QDialog {
     void SetQuestion(const std::string& question);
     // The answer that answer mode accepts, compared byte for byte.
     void SetExpectedAnswer(const std::string& answer);
+    // Answer mode takes any answer, for the caller to check (a sealed file is unlocked by it).
+    void SetCheckedByCaller(bool byCaller) { m_bCheckedByCaller = byCaller; }
 
     int attempts() const { return m_attempts.count(); }
     // After OK: the question in the box and the typed answer.
@@ -51,6 +53,7 @@ class CHintQuestionDlg : public QDialog {
   private:
     Prompts& m_prompts;
     bool m_bSetMode = false;
+    bool m_bCheckedByCaller = false;
     AttemptCounter m_attempts;
     std::string m_strExpectedAnswer;
     std::string m_strQuestion;

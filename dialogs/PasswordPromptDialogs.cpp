@@ -2,11 +2,14 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include "dialogs/CChangePasswordDlg.h"
 #include "dialogs/CEnterPasswordDlg.h"
 #include "dialogs/CHintQuestionDlg.h"
 #include "dialogs/CLoadFromTemplateDlg.h"
 #include "dialogs/CNewFileDlg.h"
+#include "widgets/WaitCursor.h"
 
 namespace quillock {
 
@@ -15,6 +18,7 @@ PasswordPrompt MakeEnterPasswordPrompt(QWidget* parent, Prompts& prompts) {
     // dialog simply has no owner.
     QPointer<QWidget> owner(parent);
     return [owner, &prompts](const FileSettings& file) {
+        const WaitCursor::Pause normalCursor;
         CEnterPasswordDlg dialog(prompts, owner.data());
         dialog.SetExpectedPassword(file.masterPassword);
         dialog.SetHint(file.hintQuestion, file.hintAnswer);
@@ -22,6 +26,73 @@ PasswordPrompt MakeEnterPasswordPrompt(QWidget* parent, Prompts& prompts) {
         // OK on an empty answer would be shown the password.
         dialog.SetShowHintButton(!file.hintAnswer.empty());
         return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+namespace {
+
+std::optional<SealedEntry> AskSealedPassword(QWidget* parent, Prompts& prompts,
+                                             const SealedPromptState& state) {
+    CEnterPasswordDlg dialog(prompts, parent);
+    dialog.SetCheckedByCaller(true);
+    dialog.SetHint(state.file.hintQuestion, std::string());
+    dialog.SetShowHintButton(state.hintRecoveryOffered);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    if (dialog.enteredByHint())
+        return SealedEntry{SecretString(dialog.hintAnswer()), true};
+    return SealedEntry{SecretString(dialog.password()), false};
+}
+
+std::optional<SealedEntry> AskSealedHintAnswer(QWidget* parent, Prompts& prompts,
+                                               const SealedPromptState& state) {
+    CHintQuestionDlg hint(prompts, parent);
+    hint.SetSetMode(false);
+    hint.SetQuestion(state.file.hintQuestion);
+    hint.SetCheckedByCaller(true);
+    if (hint.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return SealedEntry{SecretString(hint.answer()), true};
+}
+
+}  // namespace
+
+SealedPasswordPrompt MakeSealedPasswordPrompt(QWidget* parent, Prompts& prompts) {
+    QPointer<QWidget> owner(parent);
+    // The wrong passwords and the wrong answers are counted apart, as the two dialogs count
+    // them for other files.
+    struct Tries {
+        AttemptCounter passwords;
+        AttemptCounter answers;
+    };
+    auto tries = std::make_shared<Tries>();
+    return [owner, &prompts, tries](const SealedPromptState& state) -> std::optional<SealedEntry> {
+        const WaitCursor::Pause normalCursor;
+        if (state.failedAttempts == 0) {
+            tries->passwords.Reset();
+            tries->answers.Reset();
+        }
+        bool askAnswer = false;
+        if (state.failedAttempts > 0 && state.lastWasHintAnswer) {
+            // Whoever got the answer wrong answers again, as in the hint dialog itself.
+            if (!tries->answers.CountWrong(prompts, owner.data(),
+                                           QStringLiteral("Answer to the Hint Question is wrong.")))
+                return std::nullopt;
+            askAnswer = true;
+        } else if (state.failedAttempts > 0 &&
+                   !tries->passwords.CountWrong(
+                       prompts, owner.data(),
+                       QStringLiteral("You have entered a Wrong Password."))) {
+            return std::nullopt;
+        }
+        std::optional<SealedEntry> entry = askAnswer
+                                               ? AskSealedHintAnswer(owner.data(), prompts, state)
+                                               : AskSealedPassword(owner.data(), prompts, state);
+        // The key derivation that follows holds the window for a moment: it shows without the
+        // dialog meanwhile, rather than with the dialog's last picture over it.
+        if (entry && owner)
+            owner->window()->repaint();
+        return entry;
     };
 }
 

@@ -20,6 +20,13 @@ class Prompts;
 // in; false after Cancel or too many wrong passwords or answers.
 PasswordPrompt MakeEnterPasswordPrompt(QWidget* parent, Prompts& prompts);
 
+// The same for a sealed file, which only unlocking it can check: the Enter Password dialog
+// (with the hint button when the file can be unlocked by its hint answer) hands back what was
+// typed, or the answer given to the hint question. After a wrong password or answer the user is
+// told and asked again, three attempts each; the third wrong one gets the stop message and gives
+// up. The password recovered by the hint answer is shown by the caller once the file is read.
+SealedPasswordPrompt MakeSealedPasswordPrompt(QWidget* parent, Prompts& prompts);
+
 // Change Password: asks for the current password of `settings` and a new one twice. On OK the
 // new password replaces `settings.masterPassword` (in memory only) and true is returned.
 bool RunChangePassword(QWidget* parent, Prompts& prompts, FileSettings& settings);

@@ -83,6 +83,15 @@ bool QtPrompts::Warn(QWidget* parent, const QString& text, bool& doNotShowAgain)
     return ok;
 }
 
+void QtPrompts::Notice(QWidget* parent, const QString& text, bool& doNotShowAgain) {
+    QMessageBox box(QMessageBox::Information, kTitle, text, QMessageBox::Ok, parent);
+    auto* check = new QCheckBox(QStringLiteral("Do not show again"), &box);
+    check->setChecked(doNotShowAgain);
+    box.setCheckBox(check);
+    box.exec();
+    doNotShowAgain = check->isChecked();
+}
+
 QString QtPrompts::OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                                 const QString& defaultSuffix) {
     return RunFileDialog(parent, caption, filter, defaultSuffix, QFileDialog::AcceptOpen);

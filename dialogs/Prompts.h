@@ -37,6 +37,14 @@ class Prompts {
     // A warning with OK and Cancel and a "Do not show again" check box; true for OK.
     // `doNotShowAgain` comes back with the state the user left the box in.
     virtual bool Warn(QWidget* parent, const QString& text, bool& doNotShowAgain) = 0;
+    // A message with the information icon, OK and a "Do not show again" check box, for a note
+    // that helps but needs no answer. `doNotShowAgain` comes back with the state the user left
+    // the box in. Prompts that cannot show it let it go unseen.
+    virtual void Notice(QWidget* parent, const QString& text, bool& doNotShowAgain) {
+        (void)parent;
+        (void)text;
+        (void)doNotShowAgain;
+    }
     // File choices; an empty result means the user cancelled. `filter` is in Qt's form, for
     // example "Password Files (*.qlk)"; `defaultSuffix` is given without its dot. A save
     // dialog starts in `startPath` when it is a folder, or in its folder with its file name
@@ -60,6 +68,7 @@ class QtPrompts : public Prompts {
     void Stop(QWidget* parent, const QString& text) override;
     void Warn(QWidget* parent, const QString& text) override;
     bool Warn(QWidget* parent, const QString& text, bool& doNotShowAgain) override;
+    void Notice(QWidget* parent, const QString& text, bool& doNotShowAgain) override;
     int AskChoice(QWidget* parent, const QString& text, const QStringList& choices) override;
     QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                          const QString& defaultSuffix) override;

@@ -232,6 +232,24 @@ void AppSettings::SetHideExportWarning(bool hide) {
     SyncPrivately(*m_settings);
 }
 
+bool AppSettings::GetSealNewFiles() const {
+    return ReadInt(*m_settings, setting::kSealNewFiles) != 0;
+}
+
+void AppSettings::SetSealNewFiles(bool seal) {
+    m_settings->setValue(setting::kSealNewFiles.Path(), seal ? 1 : 0);
+    SyncPrivately(*m_settings);
+}
+
+bool AppSettings::GetHideLegacyNotice() const {
+    return ReadInt(*m_settings, setting::kHideLegacyNotice) != 0;
+}
+
+void AppSettings::SetHideLegacyNotice(bool hide) {
+    m_settings->setValue(setting::kHideLegacyNotice.Path(), hide ? 1 : 0);
+    SyncPrivately(*m_settings);
+}
+
 QString AppSettings::SyncCommand() const {
     return m_settings
         ->value(setting::kSyncCommand.Path(),

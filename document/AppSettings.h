@@ -59,6 +59,14 @@ class AppSettings {
     bool GetHideExportWarning() const;
     void SetHideExportWarning(bool hide);
 
+    // "Store"/"SealNewFiles": new files are sealed (default 0).
+    bool GetSealNewFiles() const;
+    void SetSealNewFiles(bool seal);
+    // "Store"/"HideLegacyNotice": the user asked not to be told again what the legacy format
+    // leaves open (default 0).
+    bool GetHideLegacyNotice() const;
+    void SetHideLegacyNotice(bool hide);
+
     // "Window"/...: a layout of the main window as Qt saved it; empty while none is stored.
     QByteArray WindowLayout(const AppSettingKey& key) const;
     void SetWindowLayout(const AppSettingKey& key, const QByteArray& layout);

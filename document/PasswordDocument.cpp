@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -56,6 +57,11 @@ std::string PasswordDocument::NativePath(const QString& path) {
 
 ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& prompt,
                                   Access access) {
+    return Open(path, prompt, SealedPasswordPrompt{}, access);
+}
+
+ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& prompt,
+                                  const SealedPasswordPrompt& sealedPrompt, Access access) {
     const bool wasOpen = m_open;
     ReadResult result;
     try {
@@ -69,7 +75,8 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
             m_readOnly = access == Access::ReadOnly;
             if (access == Access::Write)
                 m_lock.emplace(NativePath(path), m_lockWait);
-            result = ReadPasswordFile(NativePath(path), m_tree, m_settings, prompt, m_cipher);
+            result = ReadPasswordFile(NativePath(path), m_tree, m_settings, prompt, sealedPrompt,
+                                      m_cipher);
         });
     } catch (...) {
         // Whatever stopped the read (a damaged file, memory running out), the old path must not
@@ -78,6 +85,7 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
         m_readOnly = false;
         SetPath(QString());
         SetModified(false);
+        SetFormat(WriteOptions{});
         if (wasOpen)
             emit closed();
         throw;
@@ -87,6 +95,7 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
         m_lock.reset();
         m_readOnly = false;
         SetPath(QString());
+        SetFormat(WriteOptions{});
         if (wasOpen)
             emit closed();
         return result;
@@ -94,16 +103,18 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
     m_identity = result.identity;
     m_open = true;
     SetPath(path);
+    SetFormat(result.format);
     emit opened();
     return result;
 }
 
 void PasswordDocument::Create(const QString& path, const std::string& password,
                               const std::string& question, const std::string& answer,
-                              const std::string& rootTitle) {
+                              const std::string& rootTitle, bool sealed) {
     FileSettings settings = m_settings;
     std::optional<FileLock> lock = NewLockFor(path);
-    CreatePasswordFile(NativePath(path), settings, password, question, answer, m_cipher);
+    const WriteOptions format{sealed, m_sealParams};
+    CreatePasswordFile(NativePath(path), settings, password, question, answer, format, m_cipher);
     if (lock)
         m_lock = std::move(lock);
     m_readOnly = false;
@@ -120,6 +131,7 @@ void PasswordDocument::Create(const QString& path, const std::string& password,
     m_open = true;
     SetModified(false);
     SetPath(path);
+    SetFormat(format);
     emit opened();
 }
 
@@ -128,13 +140,13 @@ void PasswordDocument::Save() {
         return;
     if (m_readOnly || !m_lock)
         throw StoreError(StoreError::Code::Locked, NativePath(m_path), "it was opened read-only");
-    m_identity = WritePasswordFile(NativePath(m_path), m_tree, m_settings, m_cipher);
+    m_identity = WritePasswordFile(NativePath(m_path), m_tree, m_settings, WriteFormat(), m_cipher);
     SetModified(false);
 }
 
 void PasswordDocument::SaveAs(const QString& path) {
     std::optional<FileLock> lock = NewLockFor(path);
-    m_identity = WritePasswordFile(NativePath(path), m_tree, m_settings, m_cipher);
+    m_identity = WritePasswordFile(NativePath(path), m_tree, m_settings, WriteFormat(), m_cipher);
     if (lock)
         m_lock = std::move(lock);
     m_readOnly = false;
@@ -157,7 +169,36 @@ std::optional<FileLock> PasswordDocument::NewLockFor(const QString& path) const 
 }
 
 void PasswordDocument::WriteCopy(const QString& path) const {
-    WritePasswordFile(NativePath(path), m_tree, m_settings, m_cipher);
+    // A copy of a sealed file is sealed too: a template holds the master password and the
+    // records as much as the file does.
+    WritePasswordFile(NativePath(path), m_tree, m_settings, WriteFormat(), m_cipher);
+}
+
+void PasswordDocument::SetSealed(bool sealed) {
+    if (!m_open || sealed == m_format.sealed)
+        return;
+    WriteOptions format = m_format;
+    format.sealed = sealed;
+    if (sealed)
+        format.params = m_sealParams;
+    SetFormat(format);
+    SetModified(true);
+}
+
+WriteOptions PasswordDocument::WriteFormat() const {
+    WriteOptions format = m_format;
+    if (format.sealed) {
+        format.params.opsLimit = std::max(format.params.opsLimit, m_sealParams.opsLimit);
+        format.params.memLimit = std::max(format.params.memLimit, m_sealParams.memLimit);
+    }
+    return format;
+}
+
+void PasswordDocument::SetFormat(const WriteOptions& format) {
+    const bool changed = format.sealed != m_format.sealed;
+    m_format = format;
+    if (changed)
+        emit formatChanged();
 }
 
 void PasswordDocument::Close() {
@@ -221,6 +262,7 @@ void PasswordDocument::SetClosed() {
     m_identity.reset();
     SetPath(QString());
     SetModified(false);
+    SetFormat(WriteOptions{});
 }
 
 }  // namespace quillock

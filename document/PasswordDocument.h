@@ -59,17 +59,31 @@ class PasswordDocument : public QObject, private TreeListener {
     // How long Open, Create and SaveAs wait for a lock that another program holds.
     void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
+    // Whether the open file is sealed (see SealedFile), or will be from its next save on. A file
+    // keeps the kind it was read or created as through every save, Save As and copy.
+    bool IsSealed() const { return m_format.sealed; }
+    // Seals the open file at its next save, or writes it in the legacy format again; either way
+    // the file counts as changed.
+    void SetSealed(bool sealed);
+    // How costly the key derivation of the files this document seals is: the standard cost
+    // unless a test asks for less. A sealed file read with a lower cost is raised to this one
+    // when it is saved.
+    void SetSealParams(const SealParams& params) { m_sealParams = params; }
+
     enum class Access { Write, ReadOnly };
     // Reads `path`, replacing whatever was open, behind `prompt` (empty: no password asked).
     // For Access::Write the file's lock is taken first (StoreError Locked when another program
     // keeps it) and held until the file is closed. Cancelled or failed (StoreError), nothing is
-    // open afterwards, the path is empty and no lock is held.
+    // open afterwards, the path is empty and no lock is held. A sealed file is unlocked through
+    // `sealedPrompt`; without one it fails with StoreError(Sealed).
     ReadResult Open(const QString& path, const PasswordPrompt& prompt,
                     Access access = Access::Write);
-    // Writes a new file holding only the header, then opens it with a root titled `rootTitle`.
-    // A failure leaves the document as it was.
+    ReadResult Open(const QString& path, const PasswordPrompt& prompt,
+                    const SealedPasswordPrompt& sealedPrompt, Access access = Access::Write);
+    // Writes a new file holding only the header, sealed when `sealed`, then opens it with a
+    // root titled `rootTitle`. A failure leaves the document as it was.
     void Create(const QString& path, const std::string& password, const std::string& question,
-                const std::string& answer, const std::string& rootTitle);
+                const std::string& answer, const std::string& rootTitle, bool sealed = false);
     // Writes the records to the path (nothing happens without one). A read-only document
     // throws StoreError(Locked) and writes nothing.
     void Save();
@@ -96,11 +110,17 @@ class PasswordDocument : public QObject, private TreeListener {
     void modifiedChanged(bool modified);
     // EditSettings changed the header settings (the tree colours, for one).
     void settingsChanged();
+    // The open file became sealed or legacy: read, created, closed or switched by SetSealed.
+    void formatChanged();
 
   private:
     void SetPath(const QString& path);
     void SetModified(bool modified);
     void SetClosed();
+    void SetFormat(const WriteOptions& format);
+    // The format the next write uses: the file's own, with the key derivation no cheaper than
+    // the document's.
+    WriteOptions WriteFormat() const;
     // The lock of `path`; nothing when the lock already held covers it.
     std::optional<FileLock> NewLockFor(const QString& path) const;
 
@@ -118,6 +138,8 @@ class PasswordDocument : public QObject, private TreeListener {
     bool m_open = false;
     bool m_modified = false;
     bool m_readOnly = false;
+    WriteOptions m_format;
+    SealParams m_sealParams = SealParams::Standard();
     std::optional<FileLock> m_lock;
     // The file as last read or written; nothing while no file of the path was read or written.
     std::optional<FileIdentity> m_identity;

@@ -32,6 +32,7 @@
 #include "frame/IdleTimeout.h"
 #include "frame/ImportCommands.h"
 #include "frame/PreferenceCommands.h"
+#include "frame/SealCommands.h"
 #include "frame/SyncCommand.h"
 #include "frame/TreeCommands.h"
 #include "store/HintQuestions.h"
@@ -328,6 +329,9 @@ void CMainFrame::CreateCommandHandlers() {
     m_help->Register(m_router);
     m_sync = std::make_unique<SyncCommand>(*this, m_doc);
     m_sync->Register(m_router);
+    m_seals.reset();  // its status-bar pane goes before the new one comes
+    m_seals = std::make_unique<SealCommands>(*this, m_doc);
+    m_seals->Register(m_router);
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

@@ -33,6 +33,7 @@ class FindCommands;
 class ImportCommands;
 class PasswordDocument;
 class PreferenceCommands;
+class SealCommands;
 class Prompts;
 class TreeCommands;
 class CMainToolBar;
@@ -98,6 +99,7 @@ class CMainFrame : public QMainWindow {
     ExportCommand& Exports() { return *m_export; }
     HelpCommands& Help() { return *m_help; }
     SyncCommand& Sync() { return *m_sync; }
+    SealCommands& Seals() { return *m_seals; }
     // The fonts chosen in the preferences, one per pane; a record without a face name keeps
     // the pane's font.
     void SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes);
@@ -147,6 +149,7 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<CopyCommands> m_copies;
     std::unique_ptr<HelpCommands> m_help;
     std::unique_ptr<SyncCommand> m_sync;
+    std::unique_ptr<SealCommands> m_seals;
     std::unordered_map<int, QAction*> m_actions;
     QStringList m_recentFiles;
     QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty

@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <exception>
@@ -16,6 +15,7 @@
 #include "frame/CMainFrame.h"
 #include "frame/WorkbookModule.h"
 #include "store/ExcelExporter.h"
+#include "widgets/WaitCursor.h"
 
 namespace quillock {
 
@@ -27,23 +27,6 @@ const QString kWarning = QStringLiteral(
     "The workbook will hold every password of this file in clear text, without any protection: "
     "anyone who can read the workbook can read them.\n\n"
     "Keep it in a safe place and delete it when you no longer need it.");
-
-// The wait cursor while the workbook is written, put back on every way out.
-class WaitCursor {
-  public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { Restore(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void Restore() {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-        m_active = false;
-    }
-
-  private:
-    bool m_active = true;
-};
 
 }  // namespace
 

@@ -6,17 +6,20 @@
 
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
+#include "dialogs/CEnterPasswordDlg.h"
 #include "dialogs/PasswordPromptDialogs.h"
 #include "dialogs/Prompts.h"
 #include "document/AppPaths.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/SealCommands.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFileReader.h"
 #include "store/StoreError.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
+#include "widgets/WaitCursor.h"
 
 namespace quillock {
 
@@ -26,6 +29,19 @@ namespace {
 
 const QString kPasswordFilter = QStringLiteral("Password Files (*.qlk)");
 const QString kTemplateFilter = QStringLiteral("Password Template Files (*.qlt)");
+
+// Unlocks a sealed file with a password known already, then, should that fail (the file was
+// changed meanwhile), asks as `ask` does, from its first attempt.
+SealedPasswordPrompt KnownPasswordFirst(SecretString known, SealedPasswordPrompt ask) {
+    auto password = std::make_shared<SecretString>(std::move(known));
+    return [password, ask](const SealedPromptState& state) -> std::optional<SealedEntry> {
+        if (state.failedAttempts == 0)
+            return SealedEntry{SecretString(password->str()), false};
+        SealedPromptState asked = state;
+        --asked.failedAttempts;
+        return ask(asked);
+    };
+}
 
 }  // namespace
 
@@ -89,6 +105,8 @@ bool FileLifecycle::SaveOpenFile() {
     }
     WarnIfReadableByOthers(m_doc.Path());
     try {
+        // Sealing derives a key from the password, and one from the hint answer.
+        const WaitCursor wait;
         m_doc.Save();
         return true;
     } catch (const StoreError& error) {
@@ -161,12 +179,21 @@ void FileLifecycle::DiscardOpenFile() {
 }
 
 bool FileLifecycle::LoadFile(const QString& path, bool askPassword) {
+    return LoadFile(path, askPassword, SecretString(m_doc.Settings().masterPassword));
+}
+
+bool FileLifecycle::LoadFile(const QString& path, bool askPassword, SecretString knownPassword) {
     m_frame.GetTreeView()->DeleteAllNodes();
     const PasswordPrompt prompt =
         askPassword ? MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()) : PasswordPrompt{};
+    SealedPasswordPrompt sealedPrompt = MakeSealedPasswordPrompt(&m_frame, m_frame.Prompts());
+    if (!askPassword)
+        sealedPrompt = KnownPasswordFirst(std::move(knownPassword), std::move(sealedPrompt));
     ReadResult result;
     try {
-        result = m_doc.Open(path, prompt);
+        // A sealed file's key takes a moment to derive after each password.
+        const WaitCursor wait;
+        result = m_doc.Open(path, prompt, sealedPrompt);
     } catch (const StoreError& error) {
         // Held by another writer, or in a folder where no lock can be made: the records can
         // still be looked at, without the lock and never written back under this name.
@@ -185,30 +212,48 @@ bool FileLifecycle::LoadFile(const QString& path, bool askPassword) {
                     &m_frame, why + QStringLiteral("\n\nOpen it read-only? Changes can then "
                                                    "only be saved under another name.")))
                 return false;
-            return LoadReadOnly(path, prompt);
+            return LoadReadOnly(path, prompt, sealedPrompt);
         }
         // A file that cannot be read is never taken for an empty one: nothing is open afterwards,
         // so no later save can write over it.
-        ReportFailure(QStringLiteral("The file could not be opened: %1."), error);
+        ReportOpenFailure(error);
         return false;
     }
     return ShowLoaded(result);
 }
 
-bool FileLifecycle::LoadReadOnly(const QString& path, const PasswordPrompt& prompt) {
+bool FileLifecycle::LoadReadOnly(const QString& path, const PasswordPrompt& prompt,
+                                 const SealedPasswordPrompt& sealedPrompt) {
     ReadResult result;
     try {
-        result = m_doc.Open(path, prompt, PasswordDocument::Access::ReadOnly);
+        const WaitCursor wait;
+        result = m_doc.Open(path, prompt, sealedPrompt, PasswordDocument::Access::ReadOnly);
     } catch (const StoreError& error) {
-        ReportFailure(QStringLiteral("The file could not be opened: %1."), error);
+        ReportOpenFailure(error);
         return false;
     }
     return ShowLoaded(result);
+}
+
+void FileLifecycle::ReportOpenFailure(const StoreError& error) {
+    QString what = QStringLiteral("The file could not be opened: %1.");
+    if (error.code() == StoreError::Code::NewerVersion) {
+        what += QStringLiteral(
+                    "\n\nThis Quillock reads sealed files of version %1 and older; "
+                    "open the file with the newer Quillock that sealed it.")
+                    .arg(SealedFile::kVersion);
+    }
+    ReportFailure(what, error);
 }
 
 bool FileLifecycle::ShowLoaded(const ReadResult& result) {
     if (result.status == ReadStatus::Cancelled)
         return false;
+    // A sealed file opened by its hint answer: its password is known only now.
+    if (result.openedWithHintAnswer) {
+        m_frame.Prompts().Inform(
+            &m_frame, CEnterPasswordDlg::RecoveredPasswordText(m_doc.Settings().masterPassword));
+    }
     CPasswordTreeView* treeView = m_frame.GetTreeView();
     if (TreeNode* root = m_doc.Tree().FirstRoot()) {
         treeView->ExpandAllNodes();
@@ -233,8 +278,10 @@ bool FileLifecycle::ShowLoaded(const ReadResult& result) {
 }
 
 void FileLifecycle::ReopenFile(const QString& path) {
-    if (LoadFile(path, true))
+    if (LoadFile(path, true)) {
         m_frame.AddToRecentFileList(path);
+        m_frame.Seals().NoticeIfLegacy();
+    }
 }
 
 void FileLifecycle::OpenFromCommandLine(const QString& path) {
@@ -260,9 +307,11 @@ void FileLifecycle::OnNew(bool asTemplate) {
         return;
     CommitViews();
     try {
-        m_doc.Create(choice->path, choice->password, choice->question, choice->answer,
-                     asTemplate ? "Add Template Categories and Items..."
-                                : "Add Categories and Passwords...");
+        const WaitCursor wait;
+        m_doc.Create(
+            choice->path, choice->password, choice->question, choice->answer,
+            asTemplate ? "Add Template Categories and Items..." : "Add Categories and Passwords...",
+            m_frame.Seals().SealNewFiles());
     } catch (const StoreError& error) {
         ReportFailure(QStringLiteral("The new file could not be created: %1."), error);
         return;
@@ -288,6 +337,7 @@ bool FileLifecycle::OnSaveAs() {
     CommitViews();
     WarnIfReadableByOthers(path);
     try {
+        const WaitCursor wait;
         m_doc.SaveAs(path);
     } catch (const StoreError& error) {
         // The open file is still the one it was; the new name holds nothing of it.
@@ -342,14 +392,18 @@ void FileLifecycle::OnLoadFromTemplate() {
     const auto choice = RunLoadFromTemplateDialog(&m_frame, m_frame.Prompts());
     if (!choice)
         return;
+    SecretString rememberedPassword(m_doc.Settings().masterPassword);
     if (LoadFile(choice->templatePath, true)) {
-        // The new file exists on disk from the next save on, with the template's password.
+        // The new file exists on disk from the next save on, with the template's password; it
+        // is sealed as a sealed template is, or as every new file is when the user asked so.
         m_doc.Rename(choice->newFilePath);
+        if (m_frame.Seals().SealNewFiles())
+            m_doc.SetSealed(true);
         m_frame.AddToRecentFileList(choice->newFilePath);
     } else if (!remembered.isEmpty()) {
         // The template stayed shut: bring back the file that was open, as it was just saved,
         // rather than leave a new name that a later save would fill with an empty tree.
-        LoadFile(remembered, false);
+        LoadFile(remembered, false, std::move(rememberedPassword));
     }
 }
 
@@ -370,6 +424,7 @@ void FileLifecycle::OnSaveAsTemplate() {
         return;
     CommitViews();
     try {
+        const WaitCursor wait;
         m_doc.WriteCopy(path);
     } catch (const StoreError& error) {
         ReportFailure(QStringLiteral("The template could not be saved: %1."), error);

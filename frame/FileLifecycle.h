@@ -8,12 +8,14 @@
 
 #include "store/FileIdentity.h"
 #include "store/PasswordFile.h"
+#include "store/SecretString.h"
 
 namespace quillock {
 
 class CMainFrame;
 class CommandRouter;
 class PasswordDocument;
+class StoreError;
 
 // The life of the one open file: new, open behind the master password, save, save as, close,
 // delete, recent files, templates, and changes of the password and the hint. The open file is
@@ -34,7 +36,9 @@ class FileLifecycle {
     // Closes the open file without writing it: what was not saved is gone.
     void DiscardOpenFile();
     // Reads `path` into the document, behind the master password when `askPassword`. Returns
-    // whether a file is open afterwards; a failure is reported and leaves no file open.
+    // whether a file is open afterwards; a failure is reported and leaves no file open. Without
+    // `askPassword` the file is one this window just wrote: a sealed one is unlocked with the
+    // master password the document holds, and asked for only when that does not unlock it.
     bool LoadFile(const QString& path, bool askPassword);
     void ReopenFile(const QString& path);
     void DeleteOpenFile();
@@ -67,7 +71,9 @@ class FileLifecycle {
     // Moves the field list's and the notes' pending edits into their records.
     void CommitViews();
 
-    bool LoadReadOnly(const QString& path, const PasswordPrompt& prompt);
+    bool LoadFile(const QString& path, bool askPassword, SecretString knownPassword);
+    bool LoadReadOnly(const QString& path, const PasswordPrompt& prompt,
+                      const SealedPasswordPrompt& sealedPrompt);
     // Shows a freshly read file and what the reader had to mend in it.
     bool ShowLoaded(const ReadResult& result);
     // Tells once per file and run that a file others can read is about to be saved.
@@ -75,6 +81,7 @@ class FileLifecycle {
 
     // Shows a failed read or write to the user: `what` and the store's reason.
     void ReportFailure(const QString& what, const std::exception& error);
+    void ReportOpenFailure(const StoreError& error);
 
     CMainFrame& m_frame;
     PasswordDocument& m_doc;

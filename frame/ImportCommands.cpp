@@ -4,6 +4,7 @@
 
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
+#include "dialogs/CEnterPasswordDlg.h"
 #include "dialogs/PasswordPromptDialogs.h"
 #include "dialogs/Prompts.h"
 #include "document/PasswordDocument.h"
@@ -14,6 +15,7 @@
 #include "store/StoreError.h"
 #include "views/CPasswordTreeView.h"
 #include "views/PasswordTreeModel.h"
+#include "widgets/WaitCursor.h"
 
 namespace quillock {
 
@@ -33,6 +35,7 @@ TreeNode* ImportTarget(CMainFrame& frame, const PasswordDocument& document) {
 // Asks before an import of many records; the store calls it only over the threshold.
 LargeImportCheck AskBeforeLargeImport(CMainFrame& frame) {
     return [&frame](std::size_t count) {
+        const WaitCursor::Pause normalCursor;
         return frame.Prompts().AskYesNo(
             &frame, QStringLiteral("This import would add %1 records. Import them all?")
                         .arg(static_cast<qulonglong>(count)));
@@ -72,10 +75,7 @@ void ImportCommands::ImportQuillockFile() {
     if (path.isEmpty())
         return;
     try {
-        const ImportReport report =
-            ImportPasswordFile(PasswordDocument::NativePath(path), m_doc.Tree(), target,
-                               MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()), m_doc.Cipher(),
-                               AskBeforeLargeImport(m_frame));
+        const ImportReport report = ReadQuillockFile(PasswordDocument::NativePath(path), target);
         if (report.cancelled || report.largeImportDeclined)
             return;
         if (report.misplacedRecords > 0) {
@@ -101,6 +101,38 @@ void ImportCommands::ImportQuillockFile() {
         return;
     }
     ShowTarget();
+}
+
+ImportReport ImportCommands::ReadQuillockFile(const std::string& path, TreeNode* target) {
+    // A sealed file's key takes a moment to derive after each password.
+    const WaitCursor wait;
+    const FileContents contents = ReadFileContents(path);
+    if (!SealedFile::IsSealed(contents.view())) {
+        return ImportPasswordBytes(contents.view(), path, m_doc.Tree(), target,
+                                   MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()),
+                                   m_doc.Cipher(), AskBeforeLargeImport(m_frame));
+    }
+    bool byHintAnswer = false;
+    const std::optional<SecretString> legacy =
+        UnlockSealedBytes(contents.view(), path,
+                          MakeSealedPasswordPrompt(&m_frame, m_frame.Prompts()), &byHintAnswer);
+    if (!legacy) {
+        ImportReport cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
+    }
+    // Unlocking checked the secret; a password recovered by the hint answer is shown once the
+    // file's header tells it, as it is for the file being opened.
+    const PasswordPrompt showRecovered = [this, byHintAnswer](const FileSettings& file) {
+        if (byHintAnswer) {
+            const WaitCursor::Pause normalCursor;
+            m_frame.Prompts().Inform(&m_frame,
+                                     CEnterPasswordDlg::RecoveredPasswordText(file.masterPassword));
+        }
+        return true;
+    };
+    return ImportPasswordBytes(legacy->view(), path, m_doc.Tree(), target, showRecovered,
+                               m_doc.Cipher(), AskBeforeLargeImport(m_frame));
 }
 
 void ImportCommands::ImportSeparatedText(bool tabs) {

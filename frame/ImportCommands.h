@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "store/Import.h"
+
 namespace quillock {
 
 class CMainFrame;
@@ -20,6 +24,8 @@ class ImportCommands {
   private:
     // Opens the imported records below the target so the user sees what arrived.
     void ShowTarget();
+    // Reads another password file, legacy or sealed, behind its password, below `target`.
+    ImportReport ReadQuillockFile(const std::string& path, TreeNode* target);
 
     CMainFrame& m_frame;
     PasswordDocument& m_doc;

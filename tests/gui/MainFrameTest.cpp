@@ -114,6 +114,8 @@ class MainFrameTest : public QObject {
             "  Color Settings =32786",
             "  Change Password =32787",
             "  Change Hint Qn. && Answer =32788",
+            "  -",
+            "  Seal File with Strong Encryption =32825",
             "Tools",
             "  Expand All =32813",
             "  Collapse All =32814",

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class QLabel;
+
+namespace quillock {
+
+class CMainFrame;
+class CommandRouter;
+class PasswordDocument;
+
+// The window's side of sealed files: the checked command that seals the open file at its next
+// save (or, after a warning, stores it in the legacy format again), the status-bar pane that
+// names the open file's format, the choice of format for new files, and the note on what the
+// legacy format leaves open.
+class SealCommands : public QObject {
+  public:
+    SealCommands(CMainFrame& frame, PasswordDocument& document);
+    ~SealCommands() override;
+    SealCommands(const SealCommands&) = delete;
+    SealCommands& operator=(const SealCommands&) = delete;
+
+    void Register(CommandRouter& router);
+
+    // Whether new files are sealed ("Store"/"SealNewFiles"; off without settings).
+    bool SealNewFiles() const;
+    // After the user opened a file: when it is a legacy file, tells once per file and run what
+    // that format protects and what it does not, and how to seal it, unless the user asked not
+    // to be told again.
+    void NoticeIfLegacy();
+
+    void OnSealFile();
+
+  private:
+    // The check mark and the status-bar pane follow the open file's format.
+    void ShowFormat();
+
+    CMainFrame& m_frame;
+    PasswordDocument& m_doc;
+    QPointer<QLabel> m_formatPane;
+    QSet<QString> m_noticed;
+};
+
+}  // namespace quillock

@@ -1,0 +1,565 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "commands/CommandIds.h"
+#include "dialogs/CAppPreferenceDlg.h"
+#include "dialogs/CEnterPasswordDlg.h"
+#include "dialogs/CHintQuestionDlg.h"
+#include "dialogs/CLoadFromTemplateDlg.h"
+#include "dialogs/CNewFileDlg.h"
+#include "document/AppSettings.h"
+#include "document/PasswordDocument.h"
+#include "frame/CMainFrame.h"
+#include "store/AtomicFile.h"
+#include "store/PasswordFile.h"
+#include "store/SealedFile.h"
+#include "store/TreeOperations.h"
+#include "support/DialogTestSupport.h"
+#include "support/DocumentTestSupport.h"
+#include "views/CPasswordTreeView.h"
+
+using namespace quillock;
+using namespace quillock::cmd;
+using namespace quillock::testing;
+
+namespace {
+
+const QString kWrongPassword = "info: You have entered a Wrong Password.";
+const QString kWrongAnswer = "info: Answer to the Hint Question is wrong.";
+const QString kTooMany = "stop: Too many attempts, unauthorized user !";
+// Sealed files of the tests derive their keys cheaply, so that the tests run fast.
+const WriteOptions kSealed{true, SealParams::Cheapest()};
+
+// Scripted prompts that also write down the notes with a "Do not show again" box.
+class NoticePrompts : public ScriptedPrompts {
+  public:
+    QList<bool> tickNotice;  // whether the box gets ticked, in order; none left leaves it alone
+    void Notice(QWidget*, const QString& text, bool& doNotShowAgain) override {
+        log << "notice: " + text;
+        if (!tickNotice.isEmpty())
+            doNotShowAgain = tickNotice.takeFirst();
+    }
+};
+
+std::string Native(const QString& path) {
+    return PasswordDocument::NativePath(path);
+}
+
+// Writes a file the way another program would: a root "Safe" holding the item "Bank".
+void WriteFile(const QString& path, const WriteOptions& format, const std::string& password,
+               const std::string& question = "", const std::string& answer = "") {
+    RecordTree tree;
+    TreeNode* root = InsertNode(tree, nullptr, Node("Safe", NodeKind::Root));
+    InsertNode(tree, root, Node("Bank", NodeKind::Item));
+    WritePasswordFile(Native(path), tree, FileSettings::NewFile(password, question, answer),
+                      format);
+}
+
+bool SealedOnDisk(const QString& path) {
+    return SealedFile::IsSealed(ReadFileContents(Native(path)).view());
+}
+
+// Whether `secret` unlocks the sealed file at `path`, as password or as hint answer.
+bool Unlocks(const QString& path, const std::string& secret, SealedFile::Secret which) {
+    return SealedFile::Open(ReadFileContents(Native(path)).view(), secret, which).status ==
+           SealedFile::Status::Opened;
+}
+
+// The root's title and the titles below it in the file at `path`, read as the store reads either
+// kind with `password`; empty when the password does not open it.
+QStringList TreeOnDisk(const QString& path, const std::string& password) {
+    RecordTree tree;
+    FileSettings settings;
+    ReadPasswordFile(
+        Native(path), tree, settings,
+        [&](const FileSettings& file) { return file.masterPassword == password; },
+        [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
+            if (state.failedAttempts > 0)
+                return std::nullopt;
+            return SealedEntry{SecretString(password), false};
+        });
+    QStringList titles;
+    if (const TreeNode* root = tree.FirstRoot()) {
+        titles << QString::fromStdString(root->record().title);
+        for (std::size_t i = 0; i < root->childCount(); ++i)
+            titles << QString::fromStdString(root->child(i)->record().title);
+    }
+    return titles;
+}
+
+}  // namespace
+
+class SealedFileTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<PasswordDocument> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    NoticePrompts* m_prompts = nullptr;
+    std::unique_ptr<ModalDriver> m_driver;
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QString FormatPane() const {
+        return m_frame->statusBar()->findChild<QLabel*>("fileFormat")->text();
+    }
+    bool SealChecked() const { return m_frame->CommandAction(ID_SEAL_FILE)->isChecked(); }
+
+    // What the user was told, without the file choosers.
+    QStringList Messages() const {
+        QStringList shown;
+        for (const QString& line : m_prompts->log) {
+            if (!line.startsWith("open: ") && !line.startsWith("save: "))
+                shown << line;
+        }
+        return shown;
+    }
+
+    void AnswerPasswords(const QStringList& passwords) {
+        for (const QString& password : passwords) {
+            m_driver->WhenOpen<CEnterPasswordDlg>([password](CEnterPasswordDlg* d) {
+                Edit(d, "password")->setText(password);
+                ClickOk(d);
+            });
+        }
+    }
+
+    void Open(const QString& path, const QStringList& passwords) {
+        m_prompts->files << path;
+        AnswerPasswords(passwords);
+        m_frame->OnCommand(ID_FILE_OPEN);
+    }
+
+  private slots:
+    void init() {
+        QFile::remove(Path("Quillock.conf"));
+        m_settings = std::make_unique<AppSettings>(Path("Quillock.conf"), Path("BVQuillock.ini"));
+        m_doc = std::make_unique<PasswordDocument>();
+        m_doc->SetSealParams(SealParams::Cheapest());
+        m_frame = std::make_unique<CMainFrame>(*m_doc);
+        auto prompts = std::make_unique<NoticePrompts>();
+        m_prompts = prompts.get();
+        m_frame->SetPrompts(std::move(prompts));
+        m_frame->SetAppSettings(m_settings.get());
+        m_driver = std::make_unique<ModalDriver>();
+    }
+
+    void cleanup() {
+        QVERIFY(!m_driver->stuck);
+        m_driver.reset();
+        m_frame.reset();
+        m_doc.reset();
+        m_settings.reset();
+    }
+
+    void sealingFromTheWindowWritesASealedFileThatOpensWithItsPassword() {
+        const QString path = Path("seal.qlk");
+        WriteFile(path, WriteOptions{}, "pw");
+        QCOMPARE(FormatPane(), QString());
+        Open(path, {"pw"});
+        QCOMPARE(FormatPane(), QString("Legacy"));
+        QCOMPARE(Messages().size(), 1);  // the note on the legacy format
+        QVERIFY(!SealChecked());
+        QVERIFY(!m_doc->IsModified());
+
+        m_frame->OnCommand(ID_SEAL_FILE);
+        QVERIFY(m_doc->IsSealed());
+        QVERIFY(m_doc->IsModified());
+        QVERIFY(SealChecked());
+        QCOMPARE(FormatPane(), QString("Sealed"));
+        QVERIFY(!SealedOnDisk(path));  // not before the next save
+
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QVERIFY(SealedOnDisk(path));
+        QCOMPARE(TreeOnDisk(path, "pw"), (QStringList{"Safe", "Bank"}));
+        QCOMPARE(TreeOnDisk(path, "Pw"), QStringList());
+
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QCOMPARE(FormatPane(), QString());
+        QVERIFY(!SealChecked());
+        m_prompts->log.clear();
+        Open(path, {"pw"});
+        QVERIFY(m_doc->IsOpen());
+        QVERIFY(m_doc->IsSealed());
+        QCOMPARE(FormatPane(), QString("Sealed"));
+        QVERIFY(SealChecked());
+        QCOMPARE(m_doc->Settings().masterPassword, std::string("pw"));
+        QCOMPARE(m_frame->GetTreeView()->SelectedNode(), m_doc->Tree().FirstRoot());
+        QCOMPARE(m_doc->Tree().FirstRoot()->childCount(), std::size_t{1});
+        QCOMPARE(Messages(), QStringList());
+    }
+
+    void wrongPasswordsOnASealedFile_data() {
+        QTest::addColumn<QStringList>("passwords");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("right") << QStringList{"pw"} << true << QStringList{};
+        QTest::newRow("case matters, then right")
+            << QStringList{"PW", "pw"} << true << QStringList{kWrongPassword};
+        QTest::newRow("three wrong") << QStringList{"x", "PW", "pw "} << false
+                                     << QStringList{kWrongPassword, kWrongPassword, kTooMany};
+    }
+
+    void wrongPasswordsOnASealedFile() {
+        QFETCH(QStringList, passwords);
+        QFETCH(bool, opened);
+        QFETCH(QStringList, messages);
+        const QString path = Path("tries.qlk");
+        WriteFile(path, kSealed, "pw");
+        Open(path, passwords);
+        QCOMPARE(Messages(), messages);
+        QCOMPARE(m_doc->IsOpen(), opened);
+        QCOMPARE(m_doc->Path(), opened ? path : QString());
+        QCOMPARE(m_settings->RecentFiles().contains(path), opened);
+    }
+
+    void unsealingAsksFirst_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void unsealingAsksFirst() {
+        QFETCH(bool, yes);
+        const QString path = Path("unseal.qlk");
+        WriteFile(path, kSealed, "pw");
+        Open(path, {"pw"});
+        m_prompts->yes << yes;
+        m_frame->OnCommand(ID_SEAL_FILE);
+        QCOMPARE(Messages().size(), 1);
+        QVERIFY(Messages().first().startsWith("ask: Store this file in the legacy format again?"));
+        QVERIFY(Messages().first().contains("anyone who has a copy of it can read every password"));
+        QCOMPARE(m_doc->IsSealed(), !yes);
+        QCOMPARE(SealChecked(), !yes);
+        QCOMPARE(FormatPane(), QString(yes ? "Legacy" : "Sealed"));
+        QCOMPARE(m_doc->IsModified(), yes);
+
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QCOMPARE(SealedOnDisk(path), !yes);
+        QCOMPARE(TreeOnDisk(path, "pw"), (QStringList{"Safe", "Bank"}));
+    }
+
+    void hintRecoveryOnASealedFile_data() {
+        QTest::addColumn<std::string>("answer");   // the hint answer the file was sealed with
+        QTest::addColumn<QStringList>("answers");  // given, in order
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QStringList>("messages");
+        const QString shown = "info: Your Password is \n\"pw\"";
+        QTest::newRow("right answer")
+            << std::string("Rex") << QStringList{"Rex"} << true << QStringList{shown};
+        QTest::newRow("case matters, then right") << std::string("Rex") << QStringList{"rex", "Rex"}
+                                                  << true << QStringList{kWrongAnswer, shown};
+        QTest::newRow("three wrong") << std::string("Rex") << QStringList{"", "rex", "REX"} << false
+                                     << QStringList{kWrongAnswer, kWrongAnswer, kTooMany};
+        QTest::newRow("no answer stored: no hint button")
+            << std::string() << QStringList{} << false << QStringList{};
+    }
+
+    void hintRecoveryOnASealedFile() {
+        QFETCH(std::string, answer);
+        QFETCH(QStringList, answers);
+        QFETCH(bool, opened);
+        QFETCH(QStringList, messages);
+        const QString path = Path("hint.qlk");
+        WriteFile(path, kSealed, "pw", "Pet?", answer);
+        bool hintOffered = false;
+        QString questionShown;
+        m_driver->WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* d) {
+            hintOffered = d->isHintButtonShown();
+            if (hintOffered)
+                Click(d, "hint");
+            else
+                ClickCancel(d);
+        });
+        for (const QString& given : answers) {
+            m_driver->WhenOpen<CHintQuestionDlg>([&, given](CHintQuestionDlg* d) {
+                questionShown = QuestionBox(d)->currentText();
+                Edit(d, "answer")->setText(given);
+                ClickOk(d);
+            });
+        }
+        m_prompts->files << path;
+        m_frame->OnCommand(ID_FILE_OPEN);
+        QCOMPARE(hintOffered, !answer.empty());
+        if (hintOffered)
+            QCOMPARE(questionShown, QString("Pet?"));
+        QCOMPARE(Messages(), messages);
+        QCOMPARE(m_doc->IsOpen(), opened);
+        if (opened)
+            QCOMPARE(m_doc->Tree().FirstRoot()->childCount(), std::size_t{1});
+    }
+
+    void unreadableSealedFilesLeaveNothingOpen_data() {
+        QTest::addColumn<int>("offset");  // of the byte changed; from the end when negative
+        QTest::addColumn<int>("cut");     // bytes cut off the end
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a changed byte") << -40 << 0 << "was damaged or changed by someone else";
+        QTest::newRow("cut short") << 0 << 30 << "was damaged or changed by someone else";
+        QTest::newRow("newer version")
+            << 8 << 0
+            << "needs a newer Quillock (version 2).\n\nThis Quillock reads sealed files "
+               "of version 1 and older";
+    }
+
+    void unreadableSealedFilesLeaveNothingOpen() {
+        QFETCH(int, offset);
+        QFETCH(int, cut);
+        QFETCH(QString, told);
+        const QString path = Path("broken.qlk");
+        WriteFile(path, kSealed, "pw");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        if (offset != 0) {
+            const qsizetype at = offset < 0 ? bytes.size() + offset : offset;
+            bytes[at] = static_cast<char>(offset < 0 ? bytes[at] ^ 1 : 2);
+        }
+        bytes.chop(cut);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        const QString other = Path("open.qlk");
+        WriteFile(other, kSealed, "pw");
+        Open(other, {"pw"});
+        Open(path, {"pw"});
+        QVERIFY(!m_doc->IsOpen());
+        QVERIFY(m_doc->Path().isEmpty());
+        QVERIFY(m_doc->Tree().Empty());
+        QCOMPARE(FormatPane(), QString());
+        QCOMPARE(Messages().size(), 1);
+        QVERIFY2(Messages().first().startsWith("stop: The file could not be opened: \"" + path +
+                                               "\" " + told),
+                 qPrintable(Messages().first()));
+    }
+
+    void newFilesAreSealedWhenTheSettingSaysSo_data() {
+        QTest::addColumn<bool>("seal");
+        QTest::addColumn<int>("command");
+        QTest::newRow("off") << false << int(ID_FILE_NEW);
+        QTest::newRow("on") << true << int(ID_FILE_NEW);
+        QTest::newRow("on, template") << true << int(ID_NEW_TEMPLATE);
+    }
+
+    void newFilesAreSealedWhenTheSettingSaysSo() {
+        QFETCH(bool, seal);
+        QFETCH(int, command);
+        // The choice is made in Application Preference.
+        QVERIFY(!m_settings->GetSealNewFiles());
+        m_driver->WhenOpen<CAppPreferenceDlg>([seal](CAppPreferenceDlg* d) {
+            d->findChild<QCheckBox*>("sealNewFiles")->setChecked(seal);
+            d->accept();
+        });
+        m_frame->OnCommand(ID_APP_PREFERENCE);
+        QCOMPARE(m_settings->GetSealNewFiles(), seal);
+
+        const QString path = Path(command == ID_FILE_NEW ? "new.qlk" : "new.qlt");
+        m_prompts->files << path;
+        m_driver->WhenOpen<CNewFileDlg>([](CNewFileDlg* d) {
+            Click(d, "browse");
+            Edit(d, "password")->setText("pw");
+            Edit(d, "confirm")->setText("pw");
+            ClickOk(d);
+        });
+        m_frame->OnCommand(command);
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->IsSealed(), seal);
+        QCOMPARE(FormatPane(), QString(seal ? "Sealed" : "Legacy"));
+        QCOMPARE(SealedOnDisk(path), seal);
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QCOMPARE(SealedOnDisk(path), seal);
+        QCOMPARE(TreeOnDisk(path, "pw").size(), 1);  // the root alone
+        QVERIFY(!Messages().join('\n').contains("notice: "));
+    }
+
+    void aFileFromATemplateIsSealedLikeItsTemplateOrByTheSetting_data() {
+        QTest::addColumn<bool>("templateSealed");
+        QTest::addColumn<bool>("sealNewFiles");
+        QTest::newRow("legacy template") << false << false;
+        QTest::newRow("sealed template") << true << false;
+        QTest::newRow("legacy template, new files sealed") << false << true;
+    }
+
+    void aFileFromATemplateIsSealedLikeItsTemplateOrByTheSetting() {
+        QFETCH(bool, templateSealed);
+        QFETCH(bool, sealNewFiles);
+        m_settings->SetSealNewFiles(sealNewFiles);
+        m_settings->SetHideLegacyNotice(true);
+        const QString templ = Path("start.qlt");
+        WriteFile(templ, templateSealed ? kSealed : WriteOptions{}, "tpw");
+        const QString fresh = Path(QString(QTest::currentDataTag()) + ".qlk");
+        m_prompts->files << fresh << templ;
+        m_driver->WhenOpen<CLoadFromTemplateDlg>([](CLoadFromTemplateDlg* d) {
+            Click(d, "browseNewFile");
+            Click(d, "browseTemplate");
+            ClickOk(d);
+        });
+        AnswerPasswords({"tpw"});
+        m_frame->OnCommand(ID_LOAD_FROM_TEMPLATE);
+        QCOMPARE(m_doc->Path(), fresh);
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QCOMPARE(SealedOnDisk(fresh), templateSealed || sealNewFiles);
+        QCOMPARE(TreeOnDisk(fresh, "tpw"), (QStringList{"Safe", "Bank"}));
+        QCOMPARE(SealedOnDisk(templ), templateSealed);
+    }
+
+    void aSealedFileComesBackWhenATemplateStaysShut() {
+        const QString path = Path("mine.qlk");
+        WriteFile(path, kSealed, "pw");
+        Open(path, {"pw"});
+        const QString templ = Path("other.qlt");
+        WriteFile(templ, WriteOptions{}, "tpw");
+        m_prompts->files << Path("never.qlk") << templ;
+        m_driver->WhenOpen<CLoadFromTemplateDlg>([](CLoadFromTemplateDlg* d) {
+            Click(d, "browseNewFile");
+            Click(d, "browseTemplate");
+            ClickOk(d);
+        });
+        AnswerPasswords({"a", "b", "c"});
+        m_frame->OnCommand(ID_LOAD_FROM_TEMPLATE);
+        // Read back with the password it was saved with, without asking again.
+        QCOMPARE(m_doc->Path(), path);
+        QVERIFY(m_doc->IsSealed());
+        QCOMPARE(m_doc->Settings().masterPassword, std::string("pw"));
+        QCOMPARE(Messages(), (QStringList{kWrongPassword, kWrongPassword, kTooMany}));
+    }
+
+    void aSealedFileStaysSealedThroughSaveAsTemplatesAndRefresh() {
+        const QString path = Path("kept.qlk");
+        WriteFile(path, kSealed, "pw");
+        Open(path, {"pw"});
+        const QString copy = Path("copy.qlk");
+        m_prompts->files << copy;
+        m_frame->OnCommand(ID_SAVE_AS);
+        QCOMPARE(m_doc->Path(), copy);
+        QVERIFY(SealedOnDisk(copy));
+        // A template holds the password and the records as much as the file does.
+        const QString templ = Path("kept.qlt");
+        m_prompts->files << templ;
+        m_frame->OnCommand(ID_SAVE_AS_TEMPLATE);
+        QVERIFY(SealedOnDisk(templ));
+        QCOMPARE(TreeOnDisk(templ, "pw"), (QStringList{"Safe", "Bank"}));
+        // Refresh reads the file back with the password it was just written with.
+        m_frame->OnCommand(ID_REFRESH);
+        QVERIFY(m_doc->IsOpen());
+        QVERIFY(m_doc->IsSealed());
+        QCOMPARE(m_doc->Tree().FirstRoot()->childCount(), std::size_t{1});
+        QVERIFY(SealedOnDisk(copy));
+        // No password asked, and no note on the legacy format for a sealed file.
+        QCOMPARE(Messages(), QStringList());
+    }
+
+    void theLegacyNoteShowsOncePerFileUntilDeclined() {
+        for (const char* name : {"a.qlk", "b.qlk", "c.qlk"})
+            WriteFile(Path(name), WriteOptions{}, "pw");
+        Open(Path("a.qlk"), {"pw"});
+        QCOMPARE(Messages().size(), 1);
+        const QString note = Messages().first();
+        QVERIFY(
+            note.startsWith("notice: \"" + Path("a.qlk") + "\" is stored in the legacy format"));
+        for (const char* words :
+             {"anyone who has a copy of it can read every password in it without the master "
+              "password",
+              "encrypts it with its master password", "The Windows program cannot open sealed",
+              "File Settings > Seal File with Strong Encryption"})
+            QVERIFY2(note.contains(words), words);
+
+        // Once per file: not again for the same file, again for another one.
+        Open(Path("a.qlk"), {"pw"});
+        QCOMPARE(Messages().size(), 1);
+        m_prompts->tickNotice << true;
+        Open(Path("b.qlk"), {"pw"});
+        QCOMPARE(Messages().size(), 2);
+        QVERIFY(m_settings->GetHideLegacyNotice());
+        Open(Path("c.qlk"), {"pw"});
+        QCOMPARE(Messages().size(), 2);
+        QVERIFY(m_doc->IsOpen());
+    }
+
+    void changingThePasswordAndTheHintRewrapsTheFile() {
+        const QString path = Path("rewrap.qlk");
+        WriteFile(path, kSealed, "old", "Pet?", "Rex");
+        Open(path, {"old"});
+        m_driver->WhenOpen<QDialog>([](QDialog* d) {
+            Edit(d, "oldPassword")->setText("old");
+            Edit(d, "newPassword")->setText("new");
+            Edit(d, "confirmPassword")->setText("new");
+            ClickOk(d);
+        });
+        m_frame->OnCommand(ID_CHANGE_PASSWORD);
+        AnswerPasswords({"new"});
+        m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
+            QuestionBox(d)->setEditText("Colour?");
+            Edit(d, "answer")->setText("teal");
+            ClickOk(d);
+        });
+        m_frame->OnCommand(ID_CHANGE_HINT);
+        m_frame->OnCommand(ID_CLOSE_FILE);
+
+        QVERIFY(SealedOnDisk(path));
+        QVERIFY(!Unlocks(path, "old", SealedFile::Secret::Password));
+        QVERIFY(Unlocks(path, "new", SealedFile::Secret::Password));
+        QVERIFY(!Unlocks(path, "Rex", SealedFile::Secret::HintAnswer));
+        QVERIFY(Unlocks(path, "teal", SealedFile::Secret::HintAnswer));
+        SealedFile::Header header;
+        QCOMPARE(SealedFile::ReadHeader(ReadFileContents(Native(path)).view(), header),
+                 SealedFile::Status::Opened);
+        QCOMPARE(header.hintQuestion, std::string("Colour?"));
+
+        Open(path, {"old", "new"});
+        QCOMPARE(Messages().last(), kWrongPassword);
+        QVERIFY(m_doc->IsOpen());
+    }
+
+    void importsReadSealedFiles_data() {
+        QTest::addColumn<bool>("byHint");
+        QTest::newRow("password") << false;
+        QTest::newRow("hint answer") << true;
+    }
+
+    void importsReadSealedFiles() {
+        QFETCH(bool, byHint);
+        const QString target = Path("target.qlk");
+        WriteFile(target, WriteOptions{}, "mine");
+        const QString source = Path("source.qlk");
+        WriteFile(source, kSealed, "theirs", "Pet?", "Rex");
+        m_settings->SetHideLegacyNotice(true);
+        Open(target, {"mine"});
+        m_driver->WhenOpen<CEnterPasswordDlg>([byHint](CEnterPasswordDlg* d) {
+            if (byHint) {
+                Click(d, "hint");
+                return;
+            }
+            Edit(d, "password")->setText("theirs");
+            ClickOk(d);
+        });
+        m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
+            Edit(d, "answer")->setText("Rex");
+            ClickOk(d);
+        });
+        m_prompts->files << source;
+        m_frame->OnCommand(ID_IMPORT_QUILLOCK);
+        QCOMPARE(Messages(),
+                 byHint ? QStringList{"info: Your Password is \n\"theirs\""} : QStringList{});
+        const TreeNode* root = m_doc->Tree().FirstRoot();
+        QCOMPARE(root->childCount(), std::size_t{2});
+        const TreeNode* imported = root->child(1);
+        QCOMPARE(imported->record().title, std::string("Safe"));
+        QCOMPARE(imported->child(0)->record().title, std::string("Bank"));
+        // The open file keeps its own kind and password.
+        QVERIFY(!m_doc->IsSealed());
+        QCOMPARE(m_doc->Settings().masterPassword, std::string("mine"));
+    }
+};
+
+QTEST_MAIN(SealedFileTest)
+#include "SealedFileTest.moc"
