@@ -25,7 +25,7 @@ CAppPreferenceDlg::CAppPreferenceDlg(AppSettings* settings, QWidget* parent)
     : QDialog(parent), m_settings(settings) {
     setWindowTitle(QStringLiteral("Application Preference"));
 
-    m_pEnableBox = new QCheckBox(QStringLiteral("Secure Passwords (Enable Timeout)"), this);
+    m_pEnableBox = new QCheckBox(QStringLiteral("&Secure Passwords (Enable Timeout)"), this);
     m_pEnableBox->setObjectName("enableTimeout");
 
     m_pMinutesBox = new QComboBox(this);
@@ -36,10 +36,10 @@ CAppPreferenceDlg::CAppPreferenceDlg(AppSettings* settings, QWidget* parent)
     for (int minutes = kListFirst; minutes <= kListLast; minutes += kListStep)
         m_pMinutesBox->addItem(QString::number(minutes));
 
-    m_pLockBox = new QCheckBox(QStringLiteral("Close Password File when the screen locks"), this);
+    m_pLockBox = new QCheckBox(QStringLiteral("Close Password File when the screen &locks"), this);
     m_pLockBox->setObjectName("closeOnLock");
 
-    m_pSealBox = new QCheckBox(QStringLiteral("Seal new files with strong encryption"), this);
+    m_pSealBox = new QCheckBox(QStringLiteral("Seal &new files with strong encryption"), this);
     m_pSealBox->setObjectName("sealNewFiles");
     m_pSealBox->setToolTip(
         QStringLiteral("New files are encrypted with their master password; "
@@ -47,7 +47,9 @@ CAppPreferenceDlg::CAppPreferenceDlg(AppSettings* settings, QWidget* parent)
     m_pSealBox->setChecked(m_settings != nullptr && m_settings->GetSealNewFiles());
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Close Password File after"), this));
+    auto* minutesLabel = new QLabel(QStringLiteral("Close Password File &after"), this);
+    minutesLabel->setBuddy(m_pMinutesBox);
+    row->addWidget(minutesLabel);
     row->addWidget(m_pMinutesBox);
     row->addWidget(new QLabel(QStringLiteral("minutes of inactivity."), this));
     row->addStretch(1);

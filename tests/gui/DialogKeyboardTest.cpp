@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/CAppPreferenceDlg.h"
 #include "dialogs/CChangePasswordDlg.h"
 #include "dialogs/CColorSettingsDlg.h"
 #include "dialogs/CFindDlg.h"
@@ -51,6 +52,9 @@ std::unique_ptr<QDialog> Shown(std::unique_ptr<Dialog> dialog) {
 const std::vector<DialogCase>& Cases() {
     static const std::vector<DialogCase> cases{
         {"About", [](Context&) { return Shown(std::make_unique<CAboutDlg>()); }, nullptr, ""},
+        {"Application Preference",
+         [](Context&) { return Shown(std::make_unique<CAppPreferenceDlg>(nullptr)); },
+         "enableTimeout", "OK"},
         {"Change Password",
          [](Context& c) { return Shown(std::make_unique<CChangePasswordDlg>(c.prompts)); },
          "oldPassword", "OK"},
