@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPoint>
 #include <QPointer>
 #include <QTreeView>
 
@@ -12,6 +11,7 @@
 #include "store/FileSettings.h"
 #include "store/RecordTree.h"
 #include "store/SearchState.h"
+#include "views/BranchDrag.h"
 
 class QAction;
 class QMenu;
@@ -114,15 +114,11 @@ class CPasswordTreeView : public QTreeView {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
-    TreeNode* NodeAt(const QPoint& viewportPos) const;
     // Expands the parents of `index` and scrolls it into view.
     void RevealIndex(const QModelIndex& index);
     void OnModelAboutToBeReset();
     void OnCollapsed(const QModelIndex& index);
     void SelectVisibleAncestorOfCaret();
-    void DragMoveTo(const QPoint& viewportPos);
-    void ScrollOneLine(bool down);
-    void EndDrag();
 
     RecordTree* m_tree = nullptr;
     const FileSettings* m_settings = nullptr;
@@ -142,12 +138,8 @@ class CPasswordTreeView : public QTreeView {
     SearchState m_search;
     QPointer<CFindDlg> m_findDlg;
 
-    // Dragging: the branch pressed on (set from the press on its label), whether the pointer
-    // has moved far enough to make it a drag, and the drop-highlighted record.
-    TreeNode* m_hDragItem = nullptr;
-    QPoint m_dragStart;
-    bool m_dragging = false;
-    TreeNode* m_dropTarget = nullptr;
+    // Moving a branch with the mouse, armed by a press on its label.
+    BranchDrag m_drag{*this};
 };
 
 }  // namespace quillock
