@@ -350,6 +350,7 @@ void CMainFrame::RestoreWindowLayout() {
     m_layoutRestored = !geometry.isEmpty() && restoreGeometry(geometry);
     m_wndMainSplitter->restoreState(m_settings->WindowLayout(setting::kMainSplitter));
     m_wndRightSplitter->restoreState(m_settings->WindowLayout(setting::kRightSplitter));
+    m_listView->SetNameColumnWidth(m_settings->NameColumnWidth());
 }
 
 void CMainFrame::SaveWindowLayout() {
@@ -358,6 +359,7 @@ void CMainFrame::SaveWindowLayout() {
     m_settings->SetWindowLayout(setting::kWindowGeometry, saveGeometry());
     m_settings->SetWindowLayout(setting::kMainSplitter, m_wndMainSplitter->saveState());
     m_settings->SetWindowLayout(setting::kRightSplitter, m_wndRightSplitter->saveState());
+    m_settings->SetNameColumnWidth(m_listView->NameColumnWidth());
 }
 
 void CMainFrame::ShowWindow() {
@@ -396,8 +398,8 @@ void CMainFrame::FocusPane(int step) {
             current = i;
     }
     // From outside the panes, forward starts at the tree and backward at the notes.
-    const qsizetype next = current < 0 ? (step > 0 ? 0 : count - 1)
-                                       : ((current + step) % count + count) % count;
+    const qsizetype next =
+        current < 0 ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
     panes[next]->setFocus(Qt::ShortcutFocusReason);
 }
 
