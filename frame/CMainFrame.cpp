@@ -398,8 +398,8 @@ void CMainFrame::FocusPane(int step) {
             current = i;
     }
     // From outside the panes, forward starts at the tree and backward at the notes.
-    const qsizetype next =
-        current < 0 ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
+    const qsizetype next = current < 0 ? (step > 0 ? 0 : count - 1)
+                                       : ((current + step) % count + count) % count;
     panes[next]->setFocus(Qt::ShortcutFocusReason);
 }
 
