@@ -38,7 +38,8 @@ CPasswordTreeView::CPasswordTreeView(QWidget* parent) : QTreeView(parent) {
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
-    // Branches are moved by the view's own mouse handling below, not by Qt's drag and drop.
+    // Branches are moved by the view's own mouse handling (BranchDrag), not by Qt's drag and
+    // drop.
     setDragDropMode(NoDragDrop);
     setIconSize(QSize(16, 16));
 
@@ -59,7 +60,7 @@ void CPasswordTreeView::SetTree(RecordTree* tree, const FileSettings* settings) 
     m_drag.End();
     PasswordTreeModel* oldModel = m_model;
     QItemSelectionModel* oldSelection = selectionModel();
-    m_caret = nullptr;
+    m_caretHooks.Reset();
     m_tree = tree;
     m_settings = settings;
     m_model = tree != nullptr ? new PasswordTreeModel(*tree, settings, this) : nullptr;
@@ -204,8 +205,7 @@ void CPasswordTreeView::SetTreeFont(const LOGFONTA& logFont) {
 
 void CPasswordTreeView::SetSelectionHooks(std::function<void(TreeNode*)> changing,
                                           std::function<void(TreeNode*)> changed) {
-    m_selectionChanging = std::move(changing);
-    m_selectionChanged = std::move(changed);
+    m_caretHooks.Set(std::move(changing), std::move(changed));
 }
 
 void CPasswordTreeView::SetEndEditingHook(std::function<void()> endEditing) {
@@ -299,15 +299,7 @@ void CPasswordTreeView::ReselectNode(TreeNode* node) {
 }
 
 void CPasswordTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    TreeNode* now = m_model != nullptr ? m_model->NodeFromIndex(current) : nullptr;
-    if (now != m_caret) {
-        TreeNode* old = m_caret;
-        if (old != nullptr && !m_caretDoomed && m_selectionChanging)
-            m_selectionChanging(old);
-        m_caret = now;
-        if (m_selectionChanged)
-            m_selectionChanged(now);
-    }
+    m_caretHooks.MovedTo(m_model != nullptr ? m_model->NodeFromIndex(current) : nullptr);
     QTreeView::currentChanged(current, previous);
 }
 
@@ -320,22 +312,14 @@ void CPasswordTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int star
         };
         m_drag.Forget(doomed);
 
-        if (doomed(m_caret) || doomed(SelectedNode())) {
-            // The caret's record goes: its pending edits go with it, so "changing" is not run
-            // for it. The caret moves on now, while every record still exists, as the tree
-            // always moved it: to the next sibling, else the parent, else the previous sibling.
-            const QModelIndex heirIndex =
+        // The caret moves on as the tree always moved it: to the next sibling, else the
+        // parent, else the previous sibling.
+        m_caretHooks.BeforeRemoval(doomed, doomed(SelectedNode()), [&] {
+            const QModelIndex heir =
                 m_model->IndexFromNode(PasswordTreeModel::HeirOfRows(parentNode, start, end));
-            m_caretDoomed = true;
-            if (heirIndex != currentIndex())
-                selectionModel()->setCurrentIndex(heirIndex, QItemSelectionModel::ClearAndSelect);
-            m_caretDoomed = false;
-            if (m_caret != nullptr && doomed(m_caret)) {
-                m_caret = nullptr;
-                if (m_selectionChanged)
-                    m_selectionChanged(nullptr);
-            }
-        }
+            if (heir != currentIndex())
+                selectionModel()->setCurrentIndex(heir, QItemSelectionModel::ClearAndSelect);
+        });
     }
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
@@ -343,9 +327,7 @@ void CPasswordTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int star
 void CPasswordTreeView::OnModelAboutToBeReset() {
     // Every record is about to go; the panes let go of theirs before it is freed.
     m_drag.End();
-    m_caret = nullptr;
-    if (m_selectionChanged)
-        m_selectionChanged(nullptr);
+    m_caretHooks.Forget();
 }
 
 QItemSelectionModel::SelectionFlags CPasswordTreeView::selectionCommand(const QModelIndex& index,

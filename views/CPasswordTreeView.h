@@ -12,6 +12,7 @@
 #include "store/RecordTree.h"
 #include "store/SearchState.h"
 #include "views/BranchDrag.h"
+#include "views/CaretHooks.h"
 
 class QAction;
 class QMenu;
@@ -124,14 +125,10 @@ class CPasswordTreeView : public QTreeView {
     const FileSettings* m_settings = nullptr;
     PasswordTreeModel* m_model = nullptr;
 
-    // The record the panes show, whose pending edits belong to it; follows the caret.
-    TreeNode* m_caret = nullptr;
-    // Set while the caret leaves a record that is being removed.
-    bool m_caretDoomed = false;
+    // The panes follow the caret through these.
+    CaretHooks m_caretHooks;
     bool m_collapsingAll = false;
 
-    std::function<void(TreeNode*)> m_selectionChanging;
-    std::function<void(TreeNode*)> m_selectionChanged;
     std::function<void()> m_endEditing;
     std::function<QAction*(int)> m_commandActions;
 
