@@ -60,9 +60,9 @@ CPasswordListView::CPasswordListView(QWidget* parent)
             [this] { m_editSession->Close(false); });
     connect(m_model, &FieldListModel::modelReset, this, &CPasswordListView::OnRowsReset);
     connect(m_model, &FieldListModel::dataChanged, this,
-            [this](const QModelIndex& first, const QModelIndex& last) {
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 viewport()->update();
-                FieldListAccessible::CellsChanged(this, first.row(), last.row());
+                FieldListAccessible::CellsChanged(this, topLeft, bottomRight);
             });
 }
 
@@ -245,7 +245,9 @@ void CPasswordListView::mouseMoveEvent(QMouseEvent* event) {
         LayOutColumns();
     }
     const bool onLine = m_bDraggingDivider || NameColumn::OnGrip(x, m_nNameWidth);
-    viewport()->setCursor(onLine ? Qt::SplitHCursor : Qt::ArrowCursor);
+    const Qt::CursorShape shape = onLine ? Qt::SplitHCursor : Qt::ArrowCursor;
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
     event->accept();
 }
 

@@ -32,6 +32,8 @@ void FieldEditSession::Open(int row, const QRect& cell, const QFont& font) {
 
     auto* edit = new CInPlaceEdit(&m_viewport);
     edit->setFont(font);
+    // A screen reader names the field being edited.
+    edit->setAccessibleName(m_model.RowName(row));
     // Typing stays within what the editor can give back whole; a longer secret value is
     // offered in full and may stay that long.
     edit->setMaxLength(std::max<int>(FieldRows::kEditLimit, m_startText.size()));

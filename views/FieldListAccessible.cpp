@@ -41,11 +41,12 @@ void FieldListAccessible::RowsReset(CPasswordListView* list) {
     QAccessible::updateAccessibility(&event);
 }
 
-void FieldListAccessible::CellsChanged(CPasswordListView* list, int firstRow, int lastRow) {
+void FieldListAccessible::CellsChanged(CPasswordListView* list, const QModelIndex& topLeft,
+                                       const QModelIndex& bottomRight) {
     if (!QAccessible::isActive())
         return;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
             QAccessibleEvent event(list, QAccessible::NameChanged);
             event.setChild(row * kColumns + column);
             QAccessible::updateAccessibility(&event);

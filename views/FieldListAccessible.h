@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QModelIndex>
 
 namespace quillock {
 
@@ -20,7 +21,8 @@ class FieldListAccessible : public QAccessibleWidget, public QAccessibleTableInt
     static void Install();
     // What the list tells screen readers; nothing while no screen reader listens.
     static void RowsReset(CPasswordListView* list);
-    static void CellsChanged(CPasswordListView* list, int firstRow, int lastRow);
+    static void CellsChanged(CPasswordListView* list, const QModelIndex& topLeft,
+                             const QModelIndex& bottomRight);
     static void CurrentRowChanged(CPasswordListView* list);
 
     CPasswordListView* List() const;

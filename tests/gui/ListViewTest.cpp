@@ -222,6 +222,7 @@ class ListViewTest : public QObject {
         f.list->BeginEditRow(5);
         QVERIFY(f.list->InPlaceEdit());
         QCOMPARE(f.list->InPlaceEdit()->text(), QString("abcde"));
+        QCOMPARE(f.list->InPlaceEdit()->accessibleName(), QString("Password"));
         f.Type("abcdef");
         f.Press(Qt::Key_Escape);
         QCOMPARE(f.savings->record().password, std::string("abcdef"));
