@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -21,8 +22,9 @@ namespace {
 // Between the picture and the title, and around the title on its band.
 constexpr int kImageGap = 3;
 constexpr int kTextPadding = 2;
-// The band lets the rows below show through a little.
-constexpr int kBandAlpha = 215;
+// The title's band hides the rows below it, the image as a whole lets them show through.
+constexpr int kBandAlpha = 110;
+constexpr qreal kImageOpacity = 0.75;
 
 }  // namespace
 
@@ -136,6 +138,10 @@ void BranchDrag::Begin() {
     shown->setAttribute(Qt::WA_TransparentForMouseEvents);
     shown->setPixmap(image);
     shown->resize(size);
+    // The record under the image, the one it would be dropped on, shows through.
+    auto* fade = new QGraphicsOpacityEffect(shown);
+    fade->setOpacity(kImageOpacity);
+    shown->setGraphicsEffect(fade);
     m_image = shown;
 }
 
