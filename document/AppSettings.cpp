@@ -214,6 +214,15 @@ void AppSettings::SetWindowLayout(const AppSettingKey& key, const QByteArray& la
     m_settings->sync();
 }
 
+int AppSettings::NameColumnWidth() const {
+    return ReadInt(*m_settings, setting::kNameColumnWidth);
+}
+
+void AppSettings::SetNameColumnWidth(int width) {
+    m_settings->setValue(setting::kNameColumnWidth.Path(), width);
+    m_settings->sync();
+}
+
 int AppSettings::GetCloseOnLock() const {
     return ReadInt(*m_settings, setting::kTimeoutOnLock);
 }

@@ -70,6 +70,10 @@ class AppSettings {
     // "Window"/...: a layout of the main window as Qt saved it; empty while none is stored.
     QByteArray WindowLayout(const AppSettingKey& key) const;
     void SetWindowLayout(const AppSettingKey& key, const QByteArray& layout);
+    // "Window"/"NameColumnWidth": the field list's name column as the window was closed with
+    // it; 0 while none is stored or the entry is not a number. The list judges the width.
+    int NameColumnWidth() const;
+    void SetNameColumnWidth(int width);
     // "Sync"/"Command": the program Synchronize starts, with its arguments (default empty).
     QString SyncCommand() const;
     void SetSyncCommand(const QString& command);

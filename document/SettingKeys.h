@@ -54,6 +54,8 @@ inline constexpr AppSettingKey kHideExportWarning{"Export", "HideWarning", "0"};
 inline constexpr AppSettingKey kWindowGeometry{"Window", "Geometry", ""};
 inline constexpr AppSettingKey kMainSplitter{"Window", "MainSplitter", ""};
 inline constexpr AppSettingKey kRightSplitter{"Window", "RightSplitter", ""};
+// The width in pixels of the field list's name column; 0 until the window is first closed.
+inline constexpr AppSettingKey kNameColumnWidth{"Window", "NameColumnWidth", "0"};
 // The program Synchronize starts before it reloads the open file: the program and its
 // arguments, split like a command line (double quotes group words) but never run through a
 // shell; empty starts nothing.

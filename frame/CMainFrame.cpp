@@ -356,6 +356,7 @@ void CMainFrame::RestoreWindowLayout() {
     m_layoutRestored = !geometry.isEmpty() && restoreGeometry(geometry);
     m_wndMainSplitter->restoreState(m_settings->WindowLayout(setting::kMainSplitter));
     m_wndRightSplitter->restoreState(m_settings->WindowLayout(setting::kRightSplitter));
+    m_listView->SetNameColumnWidth(m_settings->NameColumnWidth());
 }
 
 void CMainFrame::SaveWindowLayout() {
@@ -364,6 +365,7 @@ void CMainFrame::SaveWindowLayout() {
     m_settings->SetWindowLayout(setting::kWindowGeometry, saveGeometry());
     m_settings->SetWindowLayout(setting::kMainSplitter, m_wndMainSplitter->saveState());
     m_settings->SetWindowLayout(setting::kRightSplitter, m_wndRightSplitter->saveState());
+    m_settings->SetNameColumnWidth(m_listView->NameColumnWidth());
 }
 
 void CMainFrame::ShowWindow() {

@@ -1,6 +1,5 @@
 #include "views/CPasswordListView.h"
 
-#include <QAction>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -12,38 +11,18 @@
 #include <algorithm>
 #include <utility>
 
-#include "document/FileText.h"
-#include "widgets/ImageStrips.h"
-#include "widgets/PanePalette.h"
-#include "dialogs/Prompts.h"
-#include "commands/CommandIds.h"
-#include "commands/CommandTable.h"
-#include "commands/MenuBuilder.h"
-#include "store/RecordTree.h"
+#include "dialogs/CSelectIconDlg.h"
 #include "store/SearchState.h"
 #include "store/TreeNode.h"
 #include "views/CInPlaceEdit.h"
-#include "dialogs/CSelectIconDlg.h"
+#include "views/FieldEditSession.h"
+#include "views/FieldListAccessible.h"
+#include "views/FieldListMenu.h"
+#include "widgets/PanePalette.h"
 
 namespace quillock {
 
 namespace {
-
-// The list's context menu in the window's menu layouts.
-constexpr int kListMenu = 3;
-
-// The name column after the first resize; the value column takes the rest.
-constexpr int kNameColumnWidth = 150;
-// Text starts this far right of its cell's edge.
-constexpr int kTextIndent = 5;
-// Rows are at least as high as the 16-pixel pictures drawn in them, plus a separating line.
-constexpr int kImageSize = 16;
-constexpr int kMinimumRowHeight = kImageSize + 1;
-
-const QColor kMarkBackground(233, 233, 233);
-const QColor kRowBackground(255, 255, 255);
-const QColor kNameColour(0, 0, 0);
-const QColor kValueColour(2, 66, 111);
 
 std::optional<int> ChooseIconWithDialog(QWidget* parent, int current) {
     CSelectIconDlg dialog(parent);
@@ -55,7 +34,10 @@ std::optional<int> ChooseIconWithDialog(QWidget* parent, int current) {
 
 }  // namespace
 
-CPasswordListView::CPasswordListView(QWidget* parent) : QAbstractScrollArea(parent) {
+CPasswordListView::CPasswordListView(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      m_model(new FieldListModel(this)),
+      m_editSession(std::make_unique<FieldEditSession>(*m_model, *this, *viewport())) {
     setObjectName(QStringLiteral("listView"));
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,39 +47,40 @@ CPasswordListView::CPasswordListView(QWidget* parent) : QAbstractScrollArea(pare
     viewport()->setAutoFillBackground(true);
     KeepDarkTextOnWhite(this);
 
-    m_toggleImages = LoadBitmapImageList(QString::fromLatin1(pictures::kValueToggle16),
-                                         pictures::kSmallImageWidth);
-    m_iconImages = LoadBitmapImageList(QString::fromLatin1(pictures::kRecordIcons16),
-                                       pictures::kSmallImageWidth);
-    m_linkImage =
-        LoadBitmapImageList(QString::fromLatin1(pictures::kLinkGlobe16), pictures::kSmallImageWidth)
-            .value(0);
     m_linkOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_iconChooser = ChooseIconWithDialog;
-    m_nRowHeight = std::max(kMinimumRowHeight, fontMetrics().height() + 3);
+    m_nRowHeight = FieldRowPainter::RowHeight(fontMetrics());
 
-    m_model = new FieldListModel(this);
+    // The pointer shows where the line between the columns can be dragged.
+    viewport()->setMouseTracking(true);
+    FieldListAccessible::Install();
+
     // An editor open on a record that goes away is closed without writing into it.
-    connect(m_model, &FieldListModel::shownRecordLeaving, this, [this] { CloseEditor(false); });
+    connect(m_model, &FieldListModel::shownRecordLeaving, this,
+            [this] { m_editSession->Close(false); });
     connect(m_model, &FieldListModel::modelReset, this, &CPasswordListView::OnRowsReset);
-    connect(m_model, &FieldListModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &FieldListModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                viewport()->update();
+                FieldListAccessible::CellsChanged(this, topLeft, bottomRight);
+            });
 }
 
 CPasswordListView::~CPasswordListView() {
     // The window ends editing before it goes (and unsets the tree before freeing it), so by
     // now there is nothing left to store; the prompts may already be gone.
-    CloseEditor(false);
+    m_editSession->Close(false);
 }
 
 void CPasswordListView::SetTree(RecordTree* tree) {
     if (tree == m_model->Tree())
         return;
-    CloseEditor(true);
+    m_editSession->Close(true);
     m_model->SetTree(tree);
 }
 
 void CPasswordListView::SetPrompts(Prompts* prompts) {
-    m_prompts = prompts;
+    m_editSession->SetPrompts(prompts);
 }
 
 void CPasswordListView::SetLinkOpener(std::function<bool(const QUrl&)> opener) {
@@ -116,7 +99,7 @@ void CPasswordListView::SetIconChooser(IconChooser chooser) {
 
 void CPasswordListView::ShowSelectedNode(TreeNode* node) {
     // A value still being typed belongs to the record shown so far.
-    CloseEditor(true);
+    m_editSession->Close(true);
     m_nSelectionMark = -1;
     verticalScrollBar()->setValue(0);
     m_model->Show(node);
@@ -132,6 +115,7 @@ void CPasswordListView::OnRowsReset() {
         m_nSelectionMark = -1;
     UpdateScrollRange();
     viewport()->update();
+    FieldListAccessible::RowsReset(this);
 }
 
 void CPasswordListView::SetSelectionMark(int row) {
@@ -139,6 +123,7 @@ void CPasswordListView::SetSelectionMark(int row) {
     if (m_nSelectionMark >= 0)
         EnsureVisible(m_nSelectionMark);
     viewport()->update();
+    FieldListAccessible::CurrentRowChanged(this);
 }
 
 // ---- Geometry ----
@@ -186,18 +171,27 @@ void CPasswordListView::scrollContentsBy(int /*dx*/, int /*dy*/) {
 
 void CPasswordListView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    m_nNameWidth = kNameColumnWidth;
+    m_bLaidOut = true;
     UpdateScrollRange();
+    LayOutColumns();
+}
+
+void CPasswordListView::LayOutColumns() {
+    m_nNameWidth = m_nameColumn.WidthIn(viewport()->width());
     PlaceEditor();
     viewport()->update();
+}
+
+void CPasswordListView::SetNameColumnWidth(int width) {
+    if (m_nameColumn.SetWanted(width) && m_bLaidOut)
+        LayOutColumns();
 }
 
 void CPasswordListView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_nRowHeight = std::max(kMinimumRowHeight, fontMetrics().height() + 3);
-        if (m_pInPlaceEdit)
-            m_pInPlaceEdit->setFont(font());
+        m_nRowHeight = FieldRowPainter::RowHeight(fontMetrics());
+        m_editSession->SetFont(font());
         UpdateScrollRange();
         PlaceEditor();
         viewport()->update();
@@ -214,41 +208,11 @@ void CPasswordListView::SetListFont(const LOGFONTA& logfont) {
 
 void CPasswordListView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(viewport());
-    const int width = viewport()->width();
-    const int height = RowHeight();
-    QFont nameFont = font();
-    nameFont.setWeight(QFont::Bold);
     const int first = FirstVisibleRow();
-    const int last = std::min(RowCount() - 1, first + viewport()->height() / height + 1);
-    const int imageOffset = std::max(0, (height - 1 - kImageSize) / 2);
-    for (int row = first; row <= last; ++row) {
-        const QRect name = CellRect(row, 0);
-        const QRect value = CellRect(row, 1);
-        // One pixel of the control's own background is left between the rows.
-        painter.fillRect(QRect(0, name.top(), width, height - 1),
-                         row == m_nSelectionMark ? kMarkBackground : kRowBackground);
-
-        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-        painter.setFont(nameFont);
-        painter.setPen(kNameColour);
-        painter.drawText(name.adjusted(kTextIndent, 0, 0, -1), flags, RowName(row));
-        painter.setFont(font());
-        painter.setPen(kValueColour);
-        painter.drawText(value.adjusted(kTextIndent, 0, 0, -1), flags, RowText(row));
-
-        const int imageTop = name.top() + imageOffset;
-        if (row == FieldRows::kToggleRow && m_model->Record().kind == NodeKind::Item) {
-            const int image = m_model->ShowValues() ? pictures::kValuesShownImage
-                                                    : pictures::kValuesHiddenImage;
-            painter.drawPixmap(width - FieldRows::kToggleZone, imageTop,
-                               m_toggleImages.value(image));
-        }
-        if (row == RowCount() - 1)
-            painter.drawPixmap(value.left() + kTextIndent, imageTop,
-                               m_iconImages.value(m_model->Record().icon));
-        if (FieldRows::IsLinkText(RowText(row)))
-            painter.drawPixmap(value.left() - FieldRows::kLinkZone, imageTop, m_linkImage);
-    }
+    const int last = std::min(RowCount() - 1, first + viewport()->height() / RowHeight() + 1);
+    for (int row = first; row <= last; ++row)
+        m_painter.PaintRow(painter, *m_model, row, CellRect(row, 0), CellRect(row, 1),
+                           viewport()->width(), row == m_nSelectionMark, font());
 }
 
 // ---- Mouse ----
@@ -259,13 +223,37 @@ void CPasswordListView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    const QPoint pos = event->position().toPoint();
+    if (NameColumn::OnGrip(pos.x(), m_nNameWidth)) {
+        EndInPlaceEdit();
+        m_bDraggingDivider = true;
+        return;
+    }
     // The clicked row becomes the current one, as in any list; the value being typed is stored
     // before the click does anything else.
-    const Hit hit = HitTest(event->position().toPoint());
+    const Hit hit = HitTest(pos);
     if (hit.row >= 0)
         m_nSelectionMark = hit.row;
     EndInPlaceEdit();
-    ClickAt(event->position().toPoint());
+    ClickAt(pos);
+}
+
+void CPasswordListView::mouseMoveEvent(QMouseEvent* event) {
+    const int x = qRound(event->position().x());
+    if (m_bDraggingDivider) {
+        m_nameColumn.SetWanted(NameColumn::DraggedTo(x, viewport()->width()));
+        LayOutColumns();
+    }
+    const bool onLine = m_bDraggingDivider || NameColumn::OnGrip(x, m_nNameWidth);
+    const Qt::CursorShape shape = onLine ? Qt::SplitHCursor : Qt::ArrowCursor;
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
+    event->accept();
+}
+
+void CPasswordListView::mouseReleaseEvent(QMouseEvent* event) {
+    m_bDraggingDivider = false;
+    event->accept();
 }
 
 void CPasswordListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -294,12 +282,12 @@ void CPasswordListView::ClickAt(const QPoint& pos) {
                 FieldRows::IsLinkText(RowText(hit.row)))
                 OpenLink(RowText(hit.row));
         } else if (hit.row >= FieldRows::kTitleRow && hit.column == 1) {
-            OpenEditor(hit.row);
+            m_editSession->Open(hit.row, CellRect(hit.row, 1), font());
         }
     }
     viewport()->update();
-    if (m_pInPlaceEdit)
-        m_pInPlaceEdit->setFocus(Qt::MouseFocusReason);
+    if (CInPlaceEdit* edit = InPlaceEdit())
+        edit->setFocus(Qt::MouseFocusReason);
 }
 
 void CPasswordListView::BeginEditRow(int r) {
@@ -333,141 +321,27 @@ void CPasswordListView::OpenLink(const QString& text) {
 
 // ---- Editor ----
 
-void CPasswordListView::OpenEditor(int row) {
-    m_strEditStartBytes = FieldRows::EditorText(m_model->Record(), row);
-    m_strEditStartText = FromFileText(m_strEditStartBytes);
-    m_strEditOffered.reset();
-
-    auto* edit = new CInPlaceEdit(viewport());
-    edit->setFont(font());
-    // Typing stays within what the editor can give back whole; a longer secret value is
-    // offered in full and may stay that long.
-    edit->setMaxLength(std::max<int>(FieldRows::kEditLimit, m_strEditStartText.size()));
-    edit->setText(m_strEditStartText);
-    edit->selectAll();
-    edit->installEventFilter(this);
-    connect(edit, &CInPlaceEdit::focusLost, this, &CPasswordListView::OnEditorFocusLost);
-    m_pInPlaceEdit = edit;
-    PlaceEditor();
-    edit->show();
-}
-
 void CPasswordListView::PlaceEditor() {
-    if (m_pInPlaceEdit)
-        m_pInPlaceEdit->setGeometry(CellRect(m_nEditRow, 1));
-}
-
-void CPasswordListView::OnEditorFocusLost(const QString& text, Qt::FocusReason reason) {
-    if (sender() != m_pInPlaceEdit)
-        return;
-    CommitEditorText(text);
-    // A menu or another window only borrows the focus; a click into another pane means the
-    // user has left the value, so the editor goes.
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-        EndInPlaceEdit();
-}
-
-void CPasswordListView::CommitEditorText(const QString& text) {
-    // An emptied editor keeps the old value: a field is never cleared by accident.
-    if (text.isEmpty() || ShownNode() == nullptr)
-        return;
-    if (m_strEditOffered == text)
-        return;
-    m_strEditOffered = text;
-    const PasswordNode& record = m_model->Record();
-    if (FieldRows::FieldText(record, FieldRows::FieldAt(record.kind, m_nEditRow)) == nullptr)
-        return;
-    const std::optional<std::string> bytes = text == m_strEditStartText
-                                                 ? std::optional<std::string>(m_strEditStartBytes)
-                                                 : ToFileText(text);
-    if (!bytes) {
-        if (m_prompts) {
-            const QString name = RowName(m_nEditRow);
-            m_prompts->Stop(this,
-                            UnstorableTextMessage(name.isEmpty() ? QStringLiteral("value") : name));
-        }
-        return;
-    }
-    m_model->StoreField(m_nEditRow, *bytes);
+    m_editSession->Place(CellRect(m_nEditRow, 1));
 }
 
 CInPlaceEdit* CPasswordListView::InPlaceEdit() const {
-    return m_pInPlaceEdit.data();
+    // The scroll area filters its parts' events from its first moment to its last.
+    return m_editSession ? m_editSession->Editor() : nullptr;
 }
 
 void CPasswordListView::EndInPlaceEdit() {
-    CloseEditor(true);
-}
-
-void CPasswordListView::CloseEditor(bool store) {
-    CInPlaceEdit* edit = m_pInPlaceEdit.data();
-    m_pInPlaceEdit = nullptr;
-    if (edit == nullptr)
-        return;
-    disconnect(edit, nullptr, this, nullptr);
-    edit->removeEventFilter(this);
-    // The focus comes back to the list before the editor goes, so it does not wander off to
-    // the next pane.
-    if (edit->hasFocus())
-        setFocus(Qt::OtherFocusReason);
-    edit->hide();
-    const QString text = edit->text();
-    edit->deleteLater();
-    if (store)
-        CommitEditorText(text);
-    viewport()->update();
+    m_editSession->Close(true);
 }
 
 // ---- Keys ----
 
-bool CPasswordListView::IsListKey(const QKeyEvent* event) const {
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    switch (event->key()) {
-        case Qt::Key_Tab:
-            // Shift+Tab comes as Backtab from most keyboards, as Tab with Shift from some.
-            return mods == Qt::NoModifier || mods == Qt::ShiftModifier;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_F2:
-        case Qt::Key_Escape:
-            return mods == Qt::NoModifier;
-        case Qt::Key_Backtab:
-            return mods == Qt::ShiftModifier || mods == Qt::NoModifier;
-        default:
-            return false;
-    }
-}
-
-bool CPasswordListView::HandleKey(const QKeyEvent* event) {
-    if (!IsListKey(event))
+bool CPasswordListView::HandleKey(ListKey key) {
+    if (key == ListKey::None)
         return false;
-    switch (event->key()) {
-        case Qt::Key_Tab:
-            EndInPlaceEdit();
-            ApplyStep(event->modifiers() & Qt::ShiftModifier
-                          ? FieldRows::BacktabStep(m_nSelectionMark, RowCount())
-                          : FieldRows::TabStep(m_nSelectionMark, RowCount()));
-            break;
-        case Qt::Key_Backtab:
-            EndInPlaceEdit();
-            ApplyStep(FieldRows::BacktabStep(m_nSelectionMark, RowCount()));
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            EndInPlaceEdit();
-            ApplyStep(FieldRows::EnterStep(m_nSelectionMark, RowCount()));
-            break;
-        case Qt::Key_F2:
-            EndInPlaceEdit();
-            ApplyStep(FieldRows::F2Step(m_nSelectionMark, RowCount()));
-            break;
-        case Qt::Key_Escape:
-            // Esc stores what was typed: the list has no cancel, and nothing typed is lost.
-            EndInPlaceEdit();
-            break;
-        default:
-            return false;
-    }
+    EndInPlaceEdit();
+    // Esc only stores what was typed: the list has no cancel, and nothing typed is lost.
+    ApplyStep(FieldRows::StepFor(key, m_nSelectionMark, RowCount()));
     return true;
 }
 
@@ -482,8 +356,9 @@ void CPasswordListView::ApplyStep(const RowStep& step) {
 bool CPasswordListView::TakeListKey(QEvent* event) {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!IsListKey(key))
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const ListKey key = FieldRows::KeyFor(keyEvent->key(), keyEvent->modifiers());
+    if (key == ListKey::None)
         return false;
     // Claimed before shortcuts see it, then handled when it arrives as a key press.
     if (event->type() == QEvent::ShortcutOverride)
@@ -499,7 +374,7 @@ bool CPasswordListView::event(QEvent* event) {
 }
 
 bool CPasswordListView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_pInPlaceEdit)
+    if (watched == nullptr || watched != InPlaceEdit())
         return QAbstractScrollArea::eventFilter(watched, event);
     // The list's keys work while the editor has the focus, too.
     if (TakeListKey(event))
@@ -521,34 +396,13 @@ bool CPasswordListView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CPasswordListView::keyPressEvent(QKeyEvent* event) {
-    if (RowCount() > 0 && event->modifiers() == Qt::NoModifier) {
-        const int page = std::max(1, viewport()->height() / RowHeight());
-        int row = m_nSelectionMark;
-        switch (event->key()) {
-            case Qt::Key_Up:
-                row = row < 0 ? 0 : std::max(0, row - 1);
-                break;
-            case Qt::Key_Down:
-                row = std::min(RowCount() - 1, row + 1);
-                break;
-            case Qt::Key_Home:
-                row = 0;
-                break;
-            case Qt::Key_End:
-                row = RowCount() - 1;
-                break;
-            case Qt::Key_PageUp:
-                row = std::max(0, row - page);
-                break;
-            case Qt::Key_PageDown:
-                row = std::min(RowCount() - 1, std::max(0, row) + page);
-                break;
-            default:
-                QAbstractScrollArea::keyPressEvent(event);
-                return;
+    const int page = std::max(1, viewport()->height() / RowHeight());
+    if (event->modifiers() == Qt::NoModifier) {
+        if (const std::optional<int> row =
+                FieldRows::MoveRow(event->key(), m_nSelectionMark, RowCount(), page)) {
+            SetSelectionMark(*row);
+            return;
         }
-        SetSelectionMark(row);
-        return;
     }
     QAbstractScrollArea::keyPressEvent(event);
 }
@@ -570,30 +424,11 @@ void CPasswordListView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-QAction* CPasswordListView::MenuAction(int id, QMenu* menu) {
-    // The menu's entries act on this list, whatever pane the window thinks is active; they
-    // look and enable as the window's own commands do.
-    QAction* shared = m_commandAction ? m_commandAction(id) : nullptr;
-    const CommandInfo* info = FindCommand(id);
-    auto* action =
-        new QAction(shared ? shared->text() : QString::fromUtf8(info ? info->text : ""), menu);
-    action->setData(id);
-    action->setEnabled(shared ? shared->isEnabled() : ShownNode() != nullptr);
-    if (shared)
-        action->setStatusTip(shared->statusTip());
-    if (id == cmd::ID_MODIFY)
-        connect(action, &QAction::triggered, this, &CPasswordListView::OnModify);
-    else if (id == cmd::ID_DELETE)
-        connect(action, &QAction::triggered, this, &CPasswordListView::OnDelete);
-    else if (shared)
-        connect(action, &QAction::triggered, shared, &QAction::trigger);
-    return action;
-}
-
 void CPasswordListView::ShowContextMenu(const QPoint& globalPos) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("listMenu"));
-    FillMenu(&menu, ContextMenuLayout(kListMenu), [&](int id) { return MenuAction(id, &menu); });
+    FieldListMenu::Fill(&menu, {m_commandAction, [this] { OnModify(); }, [this] { OnDelete(); },
+                                ShownNode() != nullptr});
     menu.exec(globalPos);
 }
 

@@ -1,28 +1,26 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QList>
-#include <QPixmap>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
-#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <string>
 
 #include "document/LogFont.h"
 #include "views/FieldListModel.h"
+#include "views/FieldRowPainter.h"
 #include "views/FieldRows.h"
+#include "views/NameColumn.h"
 
 class QAction;
-class QMenu;
 
 namespace quillock {
 
 class AppSettings;
 class CInPlaceEdit;
+class FieldEditSession;
 class Prompts;
 class RecordTree;
 class TreeNode;
@@ -31,7 +29,8 @@ struct SearchState;
 // The field list pane: the fields of the record selected in the tree as rows of names and
 // values. Values are edited in place, secret values are masked until the user reveals them,
 // web addresses open from the globe beside them, and the Icon row picks the record's picture.
-// Every change goes into the record through the tree at once; nothing waits for a save.
+// Every change goes into the record through the tree at once; nothing waits for a save. The
+// line between the name and value columns can be dragged.
 //
 // The rows come from a FieldListModel; they are few and fixed, so the pane draws them itself.
 class CPasswordListView : public QAbstractScrollArea {
@@ -85,6 +84,12 @@ class CPasswordListView : public QAbstractScrollArea {
     void SetSelectionMark(int row);
     // A cell in viewport coordinates: column 0 holds the names, column 1 the values.
     QRect CellRect(int row, int column) const;
+    // The name column's width as the user chose it (or the default), which the window keeps
+    // in its settings; the pane shows as much of it as its own width allows.
+    int NameColumnWidth() const { return m_nameColumn.Wanted(); }
+    // Takes a stored or chosen width; a width no pane could show (not even a few pixels, or
+    // wider than any screen) is ignored and the column keeps its width.
+    void SetNameColumnWidth(int width);
     // The open editor, or null.
     CInPlaceEdit* InPlaceEdit() const;
 
@@ -103,6 +108,8 @@ class CPasswordListView : public QAbstractScrollArea {
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -122,30 +129,23 @@ class CPasswordListView : public QAbstractScrollArea {
 
     // The left-button steps after the default selection: what a click at `pos` does.
     void ClickAt(const QPoint& pos);
-    bool IsListKey(const QKeyEvent* event) const;
-    bool HandleKey(const QKeyEvent* event);
+    bool HandleKey(ListKey key);
     // A key of the list's own, taken from `event` (key press or shortcut override) before
     // anything else sees it; false for any other event.
     bool TakeListKey(QEvent* event);
     void ApplyStep(const RowStep& step);
 
-    void OpenEditor(int row);
     void PlaceEditor();
-    void OnEditorFocusLost(const QString& text, Qt::FocusReason reason);
-    void CommitEditorText(const QString& text);
-    // Closes the editor; with `store` false its text is thrown away.
-    void CloseEditor(bool store);
-
     void ChooseIcon();
     void OpenLink(const QString& text);
     void ShowContextMenu(const QPoint& globalPos);
-    QAction* MenuAction(int id, QMenu* menu);
+    // The name column takes its width for the pane's present width.
+    void LayOutColumns();
 
     // The rows were refilled: the scroll range and the picture follow.
     void OnRowsReset();
 
     FieldListModel* m_model = nullptr;
-    Prompts* m_prompts = nullptr;
     std::function<bool(const QUrl&)> m_linkOpener;
     std::function<QAction*(int)> m_commandAction;
     IconChooser m_iconChooser;
@@ -153,18 +153,16 @@ class CPasswordListView : public QAbstractScrollArea {
 
     int m_nSelectionMark = -1;
 
-    QPointer<CInPlaceEdit> m_pInPlaceEdit;
-    // What the editor opened with, so an untouched value goes back byte for byte.
-    QString m_strEditStartText;
-    std::string m_strEditStartBytes;
-    // The text last handed over, so leaving the editor twice stores (or refuses) it once.
-    std::optional<QString> m_strEditOffered;
+    std::unique_ptr<FieldEditSession> m_editSession;
 
+    // The name column's width before the first resize, and the one it has since.
     int m_nNameWidth = 230;
+    NameColumn m_nameColumn;
+    bool m_bLaidOut = false;
+    // The line between the columns follows the pointer while it is dragged.
+    bool m_bDraggingDivider = false;
     int m_nRowHeight = 17;
-    QList<QPixmap> m_toggleImages;
-    QList<QPixmap> m_iconImages;
-    QPixmap m_linkImage;
+    FieldRowPainter m_painter;
 };
 
 }  // namespace quillock

@@ -1,9 +1,7 @@
 #include "views/CPasswordTreeView.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
@@ -26,7 +24,6 @@ namespace quillock {
 namespace {
 
 constexpr int kRootKind = static_cast<int>(NodeKind::Root);
-constexpr int kCategoryKind = static_cast<int>(NodeKind::Category);
 constexpr int kItemKind = static_cast<int>(NodeKind::Item);
 
 }  // namespace
@@ -41,7 +38,8 @@ CPasswordTreeView::CPasswordTreeView(QWidget* parent) : QTreeView(parent) {
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
-    // Branches are moved by the view's own mouse handling below, not by Qt's drag and drop.
+    // Branches are moved by the view's own mouse handling (BranchDrag), not by Qt's drag and
+    // drop.
     setDragDropMode(NoDragDrop);
     setIconSize(QSize(16, 16));
 
@@ -56,15 +54,13 @@ CPasswordTreeView::CPasswordTreeView(QWidget* parent) : QTreeView(parent) {
     connect(this, &QTreeView::collapsed, this, &CPasswordTreeView::OnCollapsed);
 }
 
-CPasswordTreeView::~CPasswordTreeView() {
-    EndDrag();
-}
+CPasswordTreeView::~CPasswordTreeView() = default;
 
 void CPasswordTreeView::SetTree(RecordTree* tree, const FileSettings* settings) {
-    EndDrag();
+    m_drag.End();
     PasswordTreeModel* oldModel = m_model;
     QItemSelectionModel* oldSelection = selectionModel();
-    m_caret = nullptr;
+    m_caretHooks.Reset();
     m_tree = tree;
     m_settings = settings;
     m_model = tree != nullptr ? new PasswordTreeModel(*tree, settings, this) : nullptr;
@@ -189,7 +185,7 @@ void CPasswordTreeView::DeleteBranch(TreeNode* node) {
 void CPasswordTreeView::DeleteAllNodes() {
     if (m_tree == nullptr)
         return;
-    EndDrag();
+    m_drag.End();
     // Moving the caret to the root first stores the pending edits of the record it leaves,
     // like every caret move; then the panes are emptied as the records go.
     if (TreeNode* root = m_tree->FirstRoot())
@@ -209,8 +205,7 @@ void CPasswordTreeView::SetTreeFont(const LOGFONTA& logFont) {
 
 void CPasswordTreeView::SetSelectionHooks(std::function<void(TreeNode*)> changing,
                                           std::function<void(TreeNode*)> changed) {
-    m_selectionChanging = std::move(changing);
-    m_selectionChanged = std::move(changed);
+    m_caretHooks.Set(std::move(changing), std::move(changed));
 }
 
 void CPasswordTreeView::SetEndEditingHook(std::function<void()> endEditing) {
@@ -231,18 +226,7 @@ std::unique_ptr<QMenu> CPasswordTreeView::ContextMenuFor(const TreeNode* node) {
 }
 
 bool CPasswordTreeView::CanDropOn(const TreeNode* dragged, const TreeNode* target) const {
-    if (m_tree == nullptr || dragged == nullptr || target == nullptr || dragged->isTop() ||
-        target->isTop() || !m_tree->Owns(dragged) || !m_tree->Owns(target))
-        return false;
-    if (target == dragged->parent() || target->isWithin(dragged))
-        return false;
-    const int from = GetNodeKind(dragged);
-    const int onto = GetNodeKind(target);
-    if (from == kItemKind)
-        return onto == kCategoryKind;
-    if (from == kCategoryKind)
-        return onto == kRootKind || onto == kCategoryKind;
-    return false;  // the root never moves, nor does a record of no known kind
+    return m_tree != nullptr && BranchDrag::MayDrop(*m_tree, dragged, target);
 }
 
 TreeNode* CPasswordTreeView::DropBranch(TreeNode* dragged, TreeNode* target) {
@@ -314,20 +298,8 @@ void CPasswordTreeView::ReselectNode(TreeNode* node) {
     SelectNode(node);
 }
 
-TreeNode* CPasswordTreeView::NodeAt(const QPoint& viewportPos) const {
-    return m_model != nullptr ? m_model->NodeFromIndex(indexAt(viewportPos)) : nullptr;
-}
-
 void CPasswordTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    TreeNode* now = m_model != nullptr ? m_model->NodeFromIndex(current) : nullptr;
-    if (now != m_caret) {
-        TreeNode* old = m_caret;
-        if (old != nullptr && !m_caretDoomed && m_selectionChanging)
-            m_selectionChanging(old);
-        m_caret = now;
-        if (m_selectionChanged)
-            m_selectionChanged(now);
-    }
+    m_caretHooks.MovedTo(m_model != nullptr ? m_model->NodeFromIndex(current) : nullptr);
     QTreeView::currentChanged(current, previous);
 }
 
@@ -335,51 +307,27 @@ void CPasswordTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int star
     if (m_model != nullptr) {
         const TreeNode* parentNode =
             parent.isValid() ? m_model->NodeFromIndex(parent) : m_tree->Top();
-        // Whether a record lies in the rows about to go, at any depth below them.
         const auto doomed = [&](const TreeNode* node) {
-            for (const TreeNode* n = node; n != nullptr && !n->isTop(); n = n->parent()) {
-                if (n->parent() == parentNode) {
-                    const auto row = static_cast<int>(n->row());
-                    return row >= start && row <= end;
-                }
-            }
-            return false;
+            return PasswordTreeModel::InRows(node, parentNode, start, end);
         };
-        if (doomed(m_hDragItem))
-            EndDrag();
-        else if (doomed(m_dropTarget))
-            m_dropTarget = nullptr;
+        m_drag.Forget(doomed);
 
-        if (doomed(m_caret) || doomed(SelectedNode())) {
-            // The caret's record goes: its pending edits go with it, so "changing" is not run
-            // for it. The caret moves on now, while every record still exists, as the tree
-            // always moved it: to the next sibling, else the parent, else the previous sibling.
-            TreeNode* next = parentNode->child(static_cast<std::size_t>(end) + 1);
-            TreeNode* up = parentNode->isTop() ? nullptr : const_cast<TreeNode*>(parentNode);
-            TreeNode* before =
-                start > 0 ? parentNode->child(static_cast<std::size_t>(start) - 1) : nullptr;
-            TreeNode* heir = next != nullptr ? next : up != nullptr ? up : before;
-            const QModelIndex heirIndex = m_model->IndexFromNode(heir);
-            m_caretDoomed = true;
-            if (heirIndex != currentIndex())
-                selectionModel()->setCurrentIndex(heirIndex, QItemSelectionModel::ClearAndSelect);
-            m_caretDoomed = false;
-            if (m_caret != nullptr && doomed(m_caret)) {
-                m_caret = nullptr;
-                if (m_selectionChanged)
-                    m_selectionChanged(nullptr);
-            }
-        }
+        // The caret moves on as the tree always moved it: to the next sibling, else the
+        // parent, else the previous sibling.
+        m_caretHooks.BeforeRemoval(doomed, doomed(SelectedNode()), [&] {
+            const QModelIndex heir =
+                m_model->IndexFromNode(PasswordTreeModel::HeirOfRows(parentNode, start, end));
+            if (heir != currentIndex())
+                selectionModel()->setCurrentIndex(heir, QItemSelectionModel::ClearAndSelect);
+        });
     }
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void CPasswordTreeView::OnModelAboutToBeReset() {
     // Every record is about to go; the panes let go of theirs before it is freed.
-    EndDrag();
-    m_caret = nullptr;
-    if (m_selectionChanged)
-        m_selectionChanged(nullptr);
+    m_drag.End();
+    m_caretHooks.Forget();
 }
 
 QItemSelectionModel::SelectionFlags CPasswordTreeView::selectionCommand(const QModelIndex& index,
@@ -395,7 +343,7 @@ QItemSelectionModel::SelectionFlags CPasswordTreeView::selectionCommand(const QM
 void CPasswordTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     const TreeNode* node = m_model != nullptr ? m_model->NodeFromIndex(index) : nullptr;
-    if (node != nullptr && (node == m_dropTarget || index == currentIndex())) {
+    if (node != nullptr && (node == m_drag.Target() || index == currentIndex())) {
         QStyleOptionViewItem highlighted(option);
         highlighted.state |= QStyle::State_Selected;
         QTreeView::drawRow(painter, highlighted, index);
@@ -415,7 +363,7 @@ void CPasswordTreeView::mousePressEvent(QMouseEvent* event) {
         QTreeView::mousePressEvent(event);
         return;
     }
-    EndDrag();
+    m_drag.End();
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     if (!index.isValid()) {
@@ -430,92 +378,40 @@ void CPasswordTreeView::mousePressEvent(QMouseEvent* event) {
     TreeNode* node = m_model->NodeFromIndex(pressed);
     if (GetNodeKind(node) == kRootKind)
         return;  // the root is selected but never dragged
-    m_hDragItem = node;
-    m_dragStart = pos;
+    m_drag.Arm(node, pos);
 }
 
 void CPasswordTreeView::mouseMoveEvent(QMouseEvent* event) {
     if (!event->buttons().testFlag(Qt::LeftButton)) {
-        EndDrag();  // the release went elsewhere
+        m_drag.End();  // the release went elsewhere
         QTreeView::mouseMoveEvent(event);
         return;
     }
     // Sweeping over the rows with the button down never moves the caret: each move would
     // store and load the panes.
     event->accept();
-    if (m_hDragItem == nullptr)
-        return;
-    const QPoint pos = event->position().toPoint();
-    if (!m_dragging) {
-        // A press that barely moves stays a click.
-        if ((pos - m_dragStart).manhattanLength() < QApplication::startDragDistance())
-            return;
-        m_dragging = true;
-        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    }
-    DragMoveTo(pos);
-}
-
-void CPasswordTreeView::DragMoveTo(const QPoint& pos) {
-    if (viewport()->rect().contains(pos)) {
-        QGuiApplication::changeOverrideCursor(Qt::ArrowCursor);
-        TreeNode* target = NodeAt(pos);
-        if (target != m_dropTarget) {
-            m_dropTarget = target;
-            viewport()->update();
-        }
-        return;
-    }
-    // Outside the tree the drop highlight stays where it was; above or below it, each move
-    // scrolls one line so that a long tree can be crossed while dragging.
-    QGuiApplication::changeOverrideCursor(Qt::ForbiddenCursor);
-    if (pos.y() < 0)
-        ScrollOneLine(false);
-    else if (pos.y() >= viewport()->height())
-        ScrollOneLine(true);
-}
-
-void CPasswordTreeView::ScrollOneLine(bool down) {
-    const int x = qMax(0, columnViewportPosition(0));
-    if (!down) {
-        const QModelIndex first = indexAt(QPoint(x, 0));
-        const QModelIndex before = first.isValid() ? indexAbove(first) : QModelIndex();
-        if (before.isValid())
-            scrollTo(before);
-        return;
-    }
-    const int height = viewport()->height();
-    const QModelIndex last = indexAt(QPoint(x, height - 1));
-    if (!last.isValid())
-        return;  // the tree ends above the bottom edge: nothing lies below
-    const QModelIndex follower = visualRect(last).bottom() >= height ? last : indexBelow(last);
-    if (follower.isValid())
-        scrollTo(follower);
+    m_drag.MoveTo(event->position().toPoint());
 }
 
 void CPasswordTreeView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && m_hDragItem != nullptr) {
-        TreeNode* dragged = m_hDragItem;
-        TreeNode* target = m_dropTarget;
-        const bool dropping = m_dragging;
-        EndDrag();
-        if (dropping)
-            DropBranch(dragged, target);
+    if (event->button() == Qt::LeftButton && m_drag.Armed()) {
+        if (const std::optional<BranchDrag::Drop> drop = m_drag.Release())
+            DropBranch(drop->dragged, drop->target);
     }
     QTreeView::mouseReleaseEvent(event);
 }
 
 void CPasswordTreeView::keyPressEvent(QKeyEvent* event) {
-    if (m_hDragItem != nullptr && event->key() == Qt::Key_Escape) {
-        EndDrag();
+    if (m_drag.Armed() && event->key() == Qt::Key_Escape) {
+        m_drag.End();
         event->accept();
         return;
     }
     // F2 modifies and Delete deletes the selection, as the toolbar's buttons do.
     const int command = event->modifiers() != Qt::NoModifier ? 0
-                        : event->key() == Qt::Key_F2     ? cmd::ID_MODIFY
-                        : event->key() == Qt::Key_Delete ? cmd::ID_DELETE
-                                                         : 0;
+                        : event->key() == Qt::Key_F2         ? cmd::ID_MODIFY
+                        : event->key() == Qt::Key_Delete     ? cmd::ID_DELETE
+                                                             : 0;
     if (command != 0 && m_commandActions) {
         if (QAction* action = m_commandActions(command); action && action->isEnabled())
             action->trigger();
@@ -526,19 +422,8 @@ void CPasswordTreeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CPasswordTreeView::focusOutEvent(QFocusEvent* event) {
-    EndDrag();  // another window took the mouse: the drag is off
+    m_drag.End();  // another window took the mouse: the drag is off
     QTreeView::focusOutEvent(event);
-}
-
-void CPasswordTreeView::EndDrag() {
-    if (m_dragging)
-        QGuiApplication::restoreOverrideCursor();
-    const bool highlighted = m_dropTarget != nullptr;
-    m_hDragItem = nullptr;
-    m_dragging = false;
-    m_dropTarget = nullptr;
-    if (highlighted)
-        viewport()->update();
 }
 
 void CPasswordTreeView::contextMenuEvent(QContextMenuEvent* event) {

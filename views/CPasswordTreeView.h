@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPoint>
 #include <QPointer>
 #include <QTreeView>
 
@@ -12,6 +11,8 @@
 #include "store/FileSettings.h"
 #include "store/RecordTree.h"
 #include "store/SearchState.h"
+#include "views/BranchDrag.h"
+#include "views/CaretHooks.h"
 
 class QAction;
 class QMenu;
@@ -114,40 +115,28 @@ class CPasswordTreeView : public QTreeView {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
-    TreeNode* NodeAt(const QPoint& viewportPos) const;
     // Expands the parents of `index` and scrolls it into view.
     void RevealIndex(const QModelIndex& index);
     void OnModelAboutToBeReset();
     void OnCollapsed(const QModelIndex& index);
     void SelectVisibleAncestorOfCaret();
-    void DragMoveTo(const QPoint& viewportPos);
-    void ScrollOneLine(bool down);
-    void EndDrag();
 
     RecordTree* m_tree = nullptr;
     const FileSettings* m_settings = nullptr;
     PasswordTreeModel* m_model = nullptr;
 
-    // The record the panes show, whose pending edits belong to it; follows the caret.
-    TreeNode* m_caret = nullptr;
-    // Set while the caret leaves a record that is being removed.
-    bool m_caretDoomed = false;
+    // The panes follow the caret through these.
+    CaretHooks m_caretHooks;
     bool m_collapsingAll = false;
 
-    std::function<void(TreeNode*)> m_selectionChanging;
-    std::function<void(TreeNode*)> m_selectionChanged;
     std::function<void()> m_endEditing;
     std::function<QAction*(int)> m_commandActions;
 
     SearchState m_search;
     QPointer<CFindDlg> m_findDlg;
 
-    // Dragging: the branch pressed on (set from the press on its label), whether the pointer
-    // has moved far enough to make it a drag, and the drop-highlighted record.
-    TreeNode* m_hDragItem = nullptr;
-    QPoint m_dragStart;
-    bool m_dragging = false;
-    TreeNode* m_dropTarget = nullptr;
+    // Moving a branch with the mouse, armed by a press on its label.
+    BranchDrag m_drag{*this};
 };
 
 }  // namespace quillock

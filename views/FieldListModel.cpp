@@ -135,7 +135,8 @@ void FieldListModel::CommitRows() {
 }
 
 bool FieldListModel::StoreField(int row, const std::string& bytes) {
-    std::string* field = FieldRows::FieldText(m_shownNode, FieldRows::FieldAt(m_shownNode.kind, row));
+    std::string* field =
+        FieldRows::FieldText(m_shownNode, FieldRows::FieldAt(m_shownNode.kind, row));
     if (field == nullptr || m_pShownNode == nullptr)
         return false;
     *field = bytes;

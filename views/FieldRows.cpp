@@ -1,5 +1,7 @@
 #include "views/FieldRows.h"
 
+#include <algorithm>
+
 #include "document/FileText.h"
 #include "store/TreeNode.h"
 
@@ -171,6 +173,66 @@ std::optional<QUrl> FieldRows::WebAddress(const QString& text) {
 
 int FieldRows::EditRowFor(int r) noexcept {
     return r == 0 || r == 1 ? r + kTitleRow : r;
+}
+
+ListKey FieldRows::KeyFor(int key, Qt::KeyboardModifiers modifiers) noexcept {
+    const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+    switch (key) {
+        case Qt::Key_Tab:
+            return mods == Qt::NoModifier      ? ListKey::Tab
+                   : mods == Qt::ShiftModifier ? ListKey::Backtab
+                                               : ListKey::None;
+        case Qt::Key_Backtab:
+            return mods == Qt::ShiftModifier || mods == Qt::NoModifier ? ListKey::Backtab
+                                                                       : ListKey::None;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return mods == Qt::NoModifier ? ListKey::Enter : ListKey::None;
+        case Qt::Key_F2:
+            return mods == Qt::NoModifier ? ListKey::F2 : ListKey::None;
+        case Qt::Key_Escape:
+            return mods == Qt::NoModifier ? ListKey::Escape : ListKey::None;
+        default:
+            return ListKey::None;
+    }
+}
+
+std::optional<int> FieldRows::MoveRow(int key, int mark, int count, int page) noexcept {
+    if (count <= 0)
+        return std::nullopt;
+    switch (key) {
+        case Qt::Key_Up:
+            return mark < 0 ? 0 : std::max(0, mark - 1);
+        case Qt::Key_Down:
+            return std::min(count - 1, mark + 1);
+        case Qt::Key_Home:
+            return 0;
+        case Qt::Key_End:
+            return count - 1;
+        case Qt::Key_PageUp:
+            return std::max(0, mark - page);
+        case Qt::Key_PageDown:
+            return std::min(count - 1, std::max(0, mark) + page);
+        default:
+            return std::nullopt;
+    }
+}
+
+RowStep FieldRows::StepFor(ListKey key, int mark, int count) noexcept {
+    switch (key) {
+        case ListKey::Tab:
+            return TabStep(mark, count);
+        case ListKey::Backtab:
+            return BacktabStep(mark, count);
+        case ListKey::Enter:
+            return EnterStep(mark, count);
+        case ListKey::F2:
+            return F2Step(mark, count);
+        case ListKey::None:
+        case ListKey::Escape:
+            break;
+    }
+    return {-1, false};
 }
 
 RowStep FieldRows::TabStep(int mark, int count) noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/qnamespace.h>
 #include <QString>
 #include <QUrl>
 
@@ -35,6 +36,17 @@ struct RowStep {
     int row;
     bool click;
     bool operator==(const RowStep&) const = default;
+};
+
+// The keys the field list keeps for itself, before shortcuts and focus changes see them, and
+// whether or not its editor is open.
+enum class ListKey {
+    None,  // any other key
+    Tab,
+    Backtab,
+    Enter,
+    F2,
+    Escape,
 };
 
 // The row layout of the field list and the rules that work on it, kept apart from the widget so
@@ -94,6 +106,17 @@ class FieldRows {
 
     // The row BeginEditRow(r) works on: 0 and 1 count from the Title, larger values are rows.
     static int EditRowFor(int r) noexcept;
+
+    // Which of the list's keys `key` with `modifiers` is. Shift+Tab comes as Backtab from most
+    // keyboards and as Tab with Shift from some; both are Backtab.
+    static ListKey KeyFor(int key, Qt::KeyboardModifiers modifiers) noexcept;
+    // Where `key` moves the selection mark; Escape and None move nothing (row -1).
+    static RowStep StepFor(ListKey key, int mark, int count) noexcept;
+
+    // The row an arrow, Home, End, Page Up or Page Down key moves the selection mark to, from
+    // `mark` (-1 for none) in a list of `count` rows showing `page` rows at a time; nothing for
+    // other keys and for an empty list.
+    static std::optional<int> MoveRow(int key, int mark, int count, int page) noexcept;
 
     // The keys of the list, from selection mark `mark` (-1 for none) in a list of `count` rows.
     static RowStep TabStep(int mark, int count) noexcept;

@@ -61,6 +61,23 @@ const TreeNode* PasswordTreeModel::ParentNode(const QModelIndex& parent) const {
     return node != nullptr ? node : m_tree.Top();
 }
 
+bool PasswordTreeModel::InRows(const TreeNode* node, const TreeNode* parent, int first, int last) {
+    for (const TreeNode* n = node; n != nullptr && !n->isTop(); n = n->parent()) {
+        if (n->parent() == parent) {
+            const auto row = static_cast<int>(n->row());
+            return row >= first && row <= last;
+        }
+    }
+    return false;
+}
+
+TreeNode* PasswordTreeModel::HeirOfRows(const TreeNode* parent, int first, int last) {
+    TreeNode* next = parent->child(static_cast<std::size_t>(last) + 1);
+    TreeNode* up = parent->isTop() ? nullptr : const_cast<TreeNode*>(parent);
+    TreeNode* before = first > 0 ? parent->child(static_cast<std::size_t>(first) - 1) : nullptr;
+    return next != nullptr ? next : up != nullptr ? up : before;
+}
+
 void PasswordTreeModel::ColoursChanged() {
     // One notification per sibling range, so every kind of view repaints every label; the
     // walk is iterative because a damaged file may nest records arbitrarily deep.

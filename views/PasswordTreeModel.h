@@ -38,6 +38,13 @@ class PasswordTreeModel : public QAbstractItemModel, public TreeListener {
     // The index of a node of the tree; invalid for null and for the hidden top node.
     QModelIndex IndexFromNode(const TreeNode* node) const;
 
+    // Whether `node` lies in rows `first` to `last` of `parent`'s children, at any depth
+    // below them.
+    static bool InRows(const TreeNode* node, const TreeNode* parent, int first, int last);
+    // The record the caret moves to when those rows go: the next sibling, else the parent
+    // (unless that is the hidden top), else the previous sibling; null when none is left.
+    static TreeNode* HeirOfRows(const TreeNode* parent, int first, int last);
+
     // Tells the views that the label colours changed (after Color Settings).
     void ColoursChanged();
 

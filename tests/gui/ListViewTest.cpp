@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -20,6 +21,7 @@
 #include "views/CInPlaceEdit.h"
 #include "views/CPasswordListView.h"
 #include "views/FieldRows.h"
+#include "views/NameColumn.h"
 
 using namespace quillock;
 using quillock::testing::RecordingPrompts;
@@ -137,6 +139,12 @@ struct Fixture {
     }
 };
 
+}  // namespace
+
+Q_DECLARE_METATYPE(quillock::ListKey)
+
+namespace {
+
 QString Repeat(char c, int n) {
     return QString(n, QLatin1Char(c));
 }
@@ -214,6 +222,7 @@ class ListViewTest : public QObject {
         f.list->BeginEditRow(5);
         QVERIFY(f.list->InPlaceEdit());
         QCOMPARE(f.list->InPlaceEdit()->text(), QString("abcde"));
+        QCOMPARE(f.list->InPlaceEdit()->accessibleName(), QString("Password"));
         f.Type("abcdef");
         f.Press(Qt::Key_Escape);
         QCOMPARE(f.savings->record().password, std::string("abcdef"));
@@ -233,6 +242,123 @@ class ListViewTest : public QObject {
         QCOMPARE(spoken(3, 1), QString("Savings"));
         f.list->Model()->ToggleValues();
         QCOMPARE(spoken(5, 1), QString("abcde"));
+    }
+
+    // Screen readers see a table: a row per field with a name cell and a value cell.
+    void screenReadersSeeATableOfFields_data() {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("masked password") << "savings" << false << 14 << 5 << "Password"
+                                         << "hidden";
+        QTest::newRow("masked user name") << "savings" << false << 14 << 4 << "User Name"
+                                          << "hidden";
+        QTest::newRow("password shown") << "savings" << true << 14 << 5 << "Password"
+                                        << "abcde";
+        QTest::newRow("empty secret is empty") << "loose" << false << 14 << 6 << "Hint Question"
+                                               << "";
+        QTest::newRow("title") << "savings" << false << 14 << 3 << "Title"
+                               << "Savings";
+        QTest::newRow("custom field named by the category")
+            << "savings" << false << 14 << 9 << "Website"
+            << "www.bank.example";
+        QTest::newRow("blank row") << "savings" << false << 14 << 0 << ""
+                                   << "";
+        QTest::newRow("category") << "bank" << false << 9 << 4 << "Custom Field 1"
+                                  << "Website";
+    }
+    void screenReadersSeeATableOfFields() {
+        QFETCH(QString, node);
+        QFETCH(bool, shown);
+        QFETCH(int, rows);
+        QFETCH(int, row);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        Fixture f;
+        f.settings.SetShowPasswords(shown ? 1 : 0);
+        f.list->SetSettings(&f.settings);
+        f.list->ShowSelectedNode(node == "bank" ? f.bank : node == "loose" ? f.loose : f.savings);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.list);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::Table);
+        QAccessibleTableInterface* table = list->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), rows);
+        QCOMPARE(table->columnCount(), 2);
+        QAccessibleInterface* nameCell = table->cellAt(row, 0);
+        QAccessibleInterface* valueCell = table->cellAt(row, 1);
+        QVERIFY(nameCell && valueCell);
+        QCOMPARE(nameCell->text(QAccessible::Name), name);
+        QCOMPARE(valueCell->text(QAccessible::Name), value);
+        QCOMPARE(valueCell->role(), QAccessible::Cell);
+        // A cell knows its place, its table, and where it is on the screen.
+        QAccessibleTableCellInterface* cell = valueCell->tableCellInterface();
+        QVERIFY(cell);
+        QCOMPARE(cell->rowIndex(), row);
+        QCOMPARE(cell->columnIndex(), 1);
+        QCOMPARE(cell->table(), list);
+        QCOMPARE(cell->rowHeaderCells(), QList<QAccessibleInterface*>{nameCell});
+        QCOMPARE(list->indexOfChild(valueCell), row * 2 + 1);
+        QCOMPARE(list->child(row * 2 + 1), valueCell);
+        const QPoint centre = f.list->viewport()->mapToGlobal(f.list->CellRect(row, 1).center());
+        QCOMPARE(list->childAt(centre.x(), centre.y()), valueCell);
+        QCOMPARE(valueCell->rect().center(), centre);
+        // The row of the selection mark is the selected one, for the table and for its cells.
+        QVERIFY(!cell->isSelected());
+        f.list->SetSelectionMark(row);
+        QVERIFY(cell->isSelected() && table->isRowSelected(row));
+        QCOMPARE(table->selectedRows(), QList<int>{row});
+        QCOMPARE(table->selectedCells(), (QList<QAccessibleInterface*>{nameCell, valueCell}));
+    }
+
+    // Whether or not a screen reader is listening, the table is always the shown record's.
+    // The offscreen platform has no screen-reader bridge, so QAccessible stays inactive here
+    // and Qt never passes the list's model change on; a listening reader's refill is played by
+    // handing the table the change the list announces.
+    void screenReaderTableFollowsTheShownRecord_data() {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("no screen reader") << false;
+        QTest::newRow("screen reader listening") << true;
+    }
+    void screenReaderTableFollowsTheShownRecord() {
+        QFETCH(bool, listening);
+        Fixture f;
+        QVERIFY(!QAccessible::isActive());
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(f.list)->tableInterface();
+        const auto show = [&](TreeNode* node) {
+            f.list->ShowSelectedNode(node);
+            QAccessibleTableModelChangeEvent reset(f.list,
+                                                   QAccessibleTableModelChangeEvent::ModelReset);
+            if (listening)
+                table->modelChange(&reset);
+        };
+        QCOMPARE(table->rowCount(), 0);
+        QVERIFY(table->cellAt(0, 0) == nullptr);
+
+        show(f.savings);
+        QCOMPARE(table->rowCount(), 14);
+        QCOMPARE(table->cellAt(5, 1)->text(QAccessible::Name), QString("hidden"));
+        f.list->Model()->ToggleValues();
+        QCOMPARE(table->cellAt(5, 1)->text(QAccessible::Name), QString("abcde"));
+        QAccessibleInterface* iconRow = table->cellAt(13, 0);
+        QCOMPARE(iconRow->text(QAccessible::Name), QString("Icon"));
+
+        show(f.bank);
+        QCOMPARE(table->rowCount(), 9);
+        QCOMPARE(table->cellAt(3, 1)->text(QAccessible::Name), QString("Bank"));
+        QCOMPARE(table->cellAt(5, 1)->text(QAccessible::Name), QString("Account"));
+        QVERIFY(table->cellAt(13, 0) == nullptr);
+        // A cell handed out before the refill is gone for a listening reader (it was told);
+        // otherwise it stays, and says nothing of a row the list no longer has.
+        if (!listening)
+            QVERIFY(!iconRow->isValid() && iconRow->text(QAccessible::Name).isEmpty());
+
+        show(nullptr);
+        QCOMPARE(table->rowCount(), 0);
     }
 
     void valueSwitchInRowOne_data() {
@@ -366,6 +492,32 @@ class ListViewTest : public QObject {
         QCOMPARE(f.list->RowText(3), title);
         QCOMPARE(f.list->InPlaceEdit() ? f.list->m_nEditRow : -1, editorRow);
         QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void keysTheListKeeps_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<ListKey>("taken");
+        const int none = Qt::NoModifier, shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << none << ListKey::Tab;
+        QTest::newRow("Tab with Shift") << int(Qt::Key_Tab) << shift << ListKey::Backtab;
+        QTest::newRow("Backtab with Shift") << int(Qt::Key_Backtab) << shift << ListKey::Backtab;
+        QTest::newRow("Backtab alone") << int(Qt::Key_Backtab) << none << ListKey::Backtab;
+        QTest::newRow("Ctrl+Tab is the window's")
+            << int(Qt::Key_Tab) << int(Qt::ControlModifier) << ListKey::None;
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << keypad << ListKey::Enter;
+        QTest::newRow("Alt+Return is the window's")
+            << int(Qt::Key_Return) << int(Qt::AltModifier) << ListKey::None;
+        QTest::newRow("F2") << int(Qt::Key_F2) << none << ListKey::F2;
+        QTest::newRow("Shift+F2 is the window's") << int(Qt::Key_F2) << shift << ListKey::None;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << none << ListKey::Escape;
+        QTest::newRow("a letter") << int(Qt::Key_A) << none << ListKey::None;
+    }
+    void keysTheListKeeps() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(ListKey, taken);
+        QCOMPARE(FieldRows::KeyFor(key, Qt::KeyboardModifiers(modifiers)), taken);
     }
 
     void keys_data() {
@@ -638,6 +790,77 @@ class ListViewTest : public QObject {
             QVERIFY(!f.list->InPlaceEdit());
             QCOMPARE(deletes.size(), 1);
         }
+    }
+
+    // The name column keeps a chosen width within what the pane can show; a width no pane
+    // could show is ignored.
+    void nameColumnWidth_data() {
+        QTest::addColumn<int>("chosen");  // 0: none chosen
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("shown");  // -1: the pane's width less the value column's least
+        QTest::newRow("default") << 0 << 150 << 150;
+        QTest::newRow("chosen") << 210 << 210 << 210;
+        QTest::newRow("narrowest") << 24 << 24 << 24;
+        QTest::newRow("too narrow") << 23 << 150 << 150;
+        QTest::newRow("negative") << -40 << 150 << 150;
+        QTest::newRow("beyond any screen") << 100000 << 150 << 150;
+        QTest::newRow("wider than the pane") << 3000 << 3000 << -1;
+    }
+    void nameColumnWidth() {
+        QFETCH(int, chosen);
+        QFETCH(int, wanted);
+        QFETCH(int, shown);
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        f.list->SetNameColumnWidth(chosen);
+        const int pane = f.list->viewport()->width();
+        if (shown < 0)
+            shown = pane - NameColumn::kMinimumValueWidth;
+        QCOMPARE(f.list->NameColumnWidth(), wanted);
+        QCOMPARE(f.list->CellRect(5, 0).width(), shown);
+        QCOMPARE(f.list->CellRect(5, 1).left(), shown);
+        QCOMPARE(f.list->CellRect(5, 1).right(), pane - 1);
+        // A resize keeps the width the user chose.
+        f.window.resize(f.window.width() + 60, f.window.height());
+        QTRY_COMPARE(f.list->viewport()->width(), pane + 60);
+        QCOMPARE(f.list->CellRect(5, 0).width(), wanted == 3000 ? shown + 60 : shown);
+    }
+
+    void nameColumnFollowsTheDraggedLine_data() {
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("width");  // -1: the pane's width less the value column's least
+        QTest::newRow("wider") << 230 << 230;
+        QTest::newRow("narrower") << 90 << 90;
+        QTest::newRow("past the left edge") << -50 << 24;
+        QTest::newRow("past the right edge") << 5000 << -1;
+    }
+    void nameColumnFollowsTheDraggedLine() {
+        QFETCH(int, to);
+        QFETCH(int, width);
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        if (width < 0)
+            width = f.list->viewport()->width() - NameColumn::kMinimumValueWidth;
+        QWidget* viewport = f.list->viewport();
+        const int y = f.list->CellRect(5, 1).center().y();
+        const QPoint grip(f.list->CellRect(5, 1).left() + 2, y);
+        const auto moveTo = [&](QPoint pos, Qt::MouseButtons buttons) {
+            QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton,
+                             buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        };
+        moveTo(grip - QPoint(3, 0), Qt::NoButton);
+        QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+        moveTo(grip, Qt::NoButton);
+        QCOMPARE(viewport->cursor().shape(), Qt::SplitHCursor);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, grip);
+        moveTo(QPoint(to, y), Qt::LeftButton);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(std::clamp(to, 0, 400), y));
+        QCOMPARE(f.list->CellRect(5, 0).width(), width);
+        QCOMPARE(f.list->NameColumnWidth(), width);
+        // Taking the line is no click on the value: no editor opens.
+        QVERIFY(!f.list->InPlaceEdit());
+        QCOMPARE(f.list->SelectionMark(), -1);
     }
 
     void modifyWithoutMarkEditsTheTitle() {

@@ -1,9 +1,11 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -23,11 +25,13 @@
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
 #include "frame/FileCaption.h"
+#include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/DocumentTestSupport.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
-#include "support/DocumentTestSupport.h"
+#include "views/NameColumn.h"
 #include "widgets/CGuiOutLook.h"
 #include "widgets/CGuiToolButton.h"
 #include "widgets/GuiDrawLayer.h"
@@ -428,6 +432,7 @@ class MainFrameTest : public QObject {
             frame.resize(760, 560);
             frame.GetMainSplitter()->setSizes({160, 230, 360});
             frame.GetRightSplitter()->setSizes({320, 150});
+            frame.GetListView()->SetNameColumnWidth(190);
             mainSizes = frame.GetMainSplitter()->sizes();
             rightSizes = frame.GetRightSplitter()->sizes();
             QVERIFY(frame.close());
@@ -439,6 +444,68 @@ class MainFrameTest : public QObject {
         QCOMPARE(frame.size(), QSize(760, 560));
         QCOMPARE(frame.GetMainSplitter()->sizes(), mainSizes);
         QCOMPARE(frame.GetRightSplitter()->sizes(), rightSizes);
+        QCOMPARE(frame.GetListView()->NameColumnWidth(), 190);
+        QCOMPARE(frame.GetListView()->CellRect(0, 0).width(), 190);
+    }
+
+    // A stored width that is no number or no sensible width leaves the default; one wider than
+    // the pane is shown as wide as the pane allows.
+    void storedNameColumnWidthIsJudged_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("width");  // -1: the pane's width less the value column's least
+        QTest::newRow("sensible") << "180" << 180;
+        QTest::newRow("not a number") << "wide" << 150;
+        QTest::newRow("zero") << "0" << 150;
+        QTest::newRow("negative") << "-20" << 150;
+        QTest::newRow("beyond any screen") << "2147483647" << 150;
+        QTest::newRow("wider than the pane") << "4000" << -1;
+    }
+    void storedNameColumnWidthIsJudged() {
+        QFETCH(QString, stored);
+        QFETCH(int, width);
+        QTemporaryDir dir;
+        {
+            QSettings file(dir.filePath("Quillock.conf"), QSettings::IniFormat);
+            file.setValue("Window/NameColumnWidth", stored);
+        }
+        AppSettings settings(dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini"));
+        PasswordDocument document;
+        CMainFrame frame(document);
+        frame.SetAppSettings(&settings);
+        frame.resize(760, 560);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const CPasswordListView* list = frame.GetListView();
+        const int pane = list->viewport()->width();
+        QVERIFY(pane > 100);
+        QCOMPARE(list->CellRect(0, 0).width(),
+                 width < 0 ? pane - NameColumn::kMinimumValueWidth : width);
+    }
+
+    // Screen readers read the field list as a table of the record selected in the tree.
+    void fieldListTableFollowsTheTreeSelection() {
+        QTemporaryDir dir;
+        PasswordDocument document;
+        CMainFrame frame(document);
+        testing::OpenEmptyFile(document, dir.filePath("open.qlk"));
+        TreeNode* root =
+            InsertNode(document.Tree(), nullptr, testing::Node("Vault", NodeKind::Root));
+        PasswordNode mail = testing::Node("Mail", NodeKind::Item);
+        mail.password = "pa55";
+        TreeNode* item = InsertNode(document.Tree(), root, mail);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(frame.GetListView());
+        QVERIFY(list && list->tableInterface());
+        QAccessibleTableInterface* table = list->tableInterface();
+
+        frame.GetTreeView()->SelectNode(root);
+        QCOMPARE(table->rowCount(), 9);
+        QCOMPARE(table->cellAt(3, 1)->text(QAccessible::Name), QString("Vault"));
+        frame.GetTreeView()->SelectNode(item);
+        QCOMPARE(table->rowCount(), 14);
+        QCOMPARE(table->cellAt(3, 1)->text(QAccessible::Name), QString("Mail"));
+        QCOMPARE(table->cellAt(5, 0)->text(QAccessible::Name), QString("Password"));
+        QCOMPARE(table->cellAt(5, 1)->text(QAccessible::Name), QString("hidden"));
+        QCOMPARE(list->text(QAccessible::Name), QString("Field list"));
     }
 
     void fileCaptionFormula() {

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -21,10 +22,12 @@
 
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
-#include "store/TreeOperations.h"
-#include "views/CPasswordTreeView.h"
 #include "dialogs/CSelectIconDlg.h"
+#include "store/TreeOperations.h"
+#include "views/BranchDrag.h"
+#include "views/CPasswordTreeView.h"
 #include "views/PasswordTreeModel.h"
+#include "widgets/ImageStrips.h"
 
 using namespace quillock;
 
@@ -123,6 +126,8 @@ class TreeViewTest : public QObject {
     void dropRules();
     void dragWithTheMouseMovesTheBranch();
     void dragOutsideTheTreeScrollsOneLinePerMove();
+    void dragImageHoldsThePictureAndTitle_data();
+    void dragImageHoldsThePictureAndTitle();
     void selectionHooksBracketTheCaretMove();
     void removingTheCaretsBranchNeverHandsItOver_data();
     void removingTheCaretsBranchNeverHandsItOver();
@@ -226,10 +231,20 @@ void TreeViewTest::dragWithTheMouseMovesTheBranch() {
     const QPoint start = pane.Label("Item a1");
     SendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(pane.view.SelectedNode(), pane.node.at("Item a1"));
+    QVERIFY(pane.view.findChild<QLabel*>("dragImage") == nullptr);  // a press is no drag yet
     SendMouse(viewport, QEvent::MouseMove, start + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
     SendMouse(viewport, QEvent::MouseMove, pane.Label("Cat B"), Qt::NoButton, Qt::LeftButton);
+    // The dragged record's picture and title go along under the pointer, holding it where the
+    // title was pressed.
+    const QLabel* image = pane.view.findChild<QLabel*>("dragImage");
+    QVERIFY(image != nullptr && image->isVisible());
+    QVERIFY(image->width() > 16 + pane.view.fontMetrics().horizontalAdvance("Item a1"));
+    const QPoint pointer = viewport->mapTo(&pane.view, pane.Label("Cat B"));
+    QVERIFY(image->geometry().contains(pointer));
+    QVERIFY(image->geometry().left() < pointer.x() - 16);
     SendMouse(viewport, QEvent::MouseButtonRelease, pane.Label("Cat B"), Qt::LeftButton,
               Qt::NoButton);
+    QVERIFY(pane.view.findChild<QLabel*>("dragImage") == nullptr);
     TreeNode* catB = pane.node.at("Cat B");
     QCOMPARE(catB->childCount(), std::size_t{2});
     QCOMPARE(catB->child(1)->record().title, std::string("Item a1"));
@@ -275,6 +290,51 @@ void TreeViewTest::dragOutsideTheTreeScrollsOneLinePerMove() {
     SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(start.x(), -10), Qt::LeftButton,
               Qt::NoButton);
     QCOMPARE(Shape(tree), before);
+    QVERIFY(view.findChild<QLabel*>("dragImage") == nullptr);
+}
+
+void TreeViewTest::dragImageHoldsThePictureAndTitle_data() {
+    QTest::addColumn<int>("icon");  // -1: a record whose picture the strip does not have
+    QTest::addColumn<QString>("title");
+    QTest::newRow("item") << int(kItemIcon) << "Item a1";
+    QTest::newRow("long title") << int(kCategoryIcon)
+                                << "A category with a rather long title of many words";
+    QTest::newRow("last picture") << pictures::kRecordIconCount - 1 << "W";
+    QTest::newRow("no picture") << -1 << "Untitled";
+}
+
+void TreeViewTest::dragImageHoldsThePictureAndTitle() {
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    const QPixmap picture = icon < 0
+                                ? QPixmap()
+                                : LoadBitmapImageList(QString::fromLatin1(pictures::kRecordIcons16),
+                                                      pictures::kSmallImageWidth)
+                                      .value(icon);
+    QVERIFY(icon < 0 || !picture.isNull());
+    const QFont font;
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    const QImage image = BranchDrag::DragImage(picture, title, font, palette)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!image.isNull());
+    const int pictureWidth = icon < 0 ? 0 : 16;
+    const QFontMetrics metrics(font);
+    QVERIFY(image.width() >= pictureWidth + metrics.horizontalAdvance(title));
+    QVERIFY(image.height() >= std::max(pictureWidth, metrics.height()));
+    // The picture's own pixels, beside a band that holds the title in ink.
+    const int top = (image.height() - 16) / 2;
+    if (icon >= 0)
+        QCOMPARE(image.copy(0, top, 16, 16),
+                 picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    bool inked = false;
+    for (int y = 0; y < image.height() && !inked; ++y) {
+        for (int x = pictureWidth; x < image.width() && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) < 100 && qAlpha(image.pixel(x, y)) > 200;
+    }
+    QVERIFY(inked);
 }
 
 void TreeViewTest::selectionHooksBracketTheCaretMove() {

@@ -1,0 +1,116 @@
+#include "views/FieldEditSession.h"
+
+#include <QFont>
+#include <QRect>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "dialogs/Prompts.h"
+#include "document/FileText.h"
+#include "views/CInPlaceEdit.h"
+#include "views/FieldListModel.h"
+#include "views/FieldRows.h"
+
+namespace quillock {
+
+FieldEditSession::FieldEditSession(FieldListModel& model, QWidget& list, QWidget& viewport)
+    : m_model(model), m_list(list), m_viewport(viewport) {}
+
+FieldEditSession::~FieldEditSession() {
+    // The pane ends editing before it goes, so by now there is nothing left to store; the
+    // prompts may already be gone.
+    Close(false);
+}
+
+void FieldEditSession::Open(int row, const QRect& cell, const QFont& font) {
+    Close(true);
+    m_row = row;
+    m_startBytes = FieldRows::EditorText(m_model.Record(), row);
+    m_startText = FromFileText(m_startBytes);
+    m_offered.reset();
+
+    auto* edit = new CInPlaceEdit(&m_viewport);
+    edit->setFont(font);
+    // A screen reader names the field being edited.
+    edit->setAccessibleName(m_model.RowName(row));
+    // Typing stays within what the editor can give back whole; a longer secret value is
+    // offered in full and may stay that long.
+    edit->setMaxLength(std::max<int>(FieldRows::kEditLimit, m_startText.size()));
+    edit->setText(m_startText);
+    edit->selectAll();
+    // The list's keys work while the editor has the focus, too.
+    edit->installEventFilter(&m_list);
+    connect(edit, &CInPlaceEdit::focusLost, this,
+            [this, edit](const QString& text, Qt::FocusReason reason) {
+                OnFocusLost(edit, text, reason);
+            });
+    m_edit = edit;
+    edit->setGeometry(cell);
+    edit->show();
+}
+
+void FieldEditSession::Place(const QRect& cell) {
+    if (m_edit)
+        m_edit->setGeometry(cell);
+}
+
+void FieldEditSession::SetFont(const QFont& font) {
+    if (m_edit)
+        m_edit->setFont(font);
+}
+
+void FieldEditSession::OnFocusLost(CInPlaceEdit* edit, const QString& text,
+                                   Qt::FocusReason reason) {
+    if (edit != m_edit)
+        return;
+    Commit(text);
+    // A menu or another window only borrows the focus; a click into another pane means the
+    // user has left the value, so the editor goes.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        Close(true);
+}
+
+void FieldEditSession::Commit(const QString& text) {
+    // An emptied editor keeps the old value: a field is never cleared by accident.
+    if (text.isEmpty() || m_model.ShownNode() == nullptr)
+        return;
+    if (m_offered == text)
+        return;
+    m_offered = text;
+    const PasswordNode& record = m_model.Record();
+    if (FieldRows::FieldText(record, FieldRows::FieldAt(record.kind, m_row)) == nullptr)
+        return;
+    const std::optional<std::string> bytes =
+        text == m_startText ? std::optional<std::string>(m_startBytes) : ToFileText(text);
+    if (!bytes) {
+        if (m_prompts) {
+            const QString name = m_model.RowName(m_row);
+            m_prompts->Stop(&m_list,
+                            UnstorableTextMessage(name.isEmpty() ? QStringLiteral("value") : name));
+        }
+        return;
+    }
+    m_model.StoreField(m_row, *bytes);
+}
+
+void FieldEditSession::Close(bool store) {
+    CInPlaceEdit* edit = m_edit.data();
+    m_edit = nullptr;
+    if (edit == nullptr)
+        return;
+    disconnect(edit, nullptr, this, nullptr);
+    edit->removeEventFilter(&m_list);
+    // The focus comes back to the list before the editor goes, so it does not wander off to
+    // the next pane.
+    if (edit->hasFocus())
+        m_list.setFocus(Qt::OtherFocusReason);
+    edit->hide();
+    const QString text = edit->text();
+    edit->deleteLater();
+    if (store)
+        Commit(text);
+    m_viewport.update();
+}
+
+}  // namespace quillock

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+
+class QFont;
+class QFontMetrics;
+class QPainter;
+class QRect;
+
+namespace quillock {
+
+class FieldListModel;
+
+// Draws the rows of the field list: bold names in black, values in dark blue, the current row
+// on grey, and the pictures some rows carry: the show/hide switch on an item's row 1, the
+// record's picture in the Icon row and the globe before a web address.
+class FieldRowPainter {
+  public:
+    FieldRowPainter();
+
+    // Rows are as high as a line of text plus a little air, and never lower than the pictures
+    // drawn in them plus a separating line.
+    static int RowHeight(const QFontMetrics& metrics);
+
+    // Paints `row` of `model` into its `name` and `value` cells of a pane `paneWidth` wide.
+    void PaintRow(QPainter& painter, const FieldListModel& model, int row, const QRect& name,
+                  const QRect& value, int paneWidth, bool current, const QFont& font) const;
+
+  private:
+    QList<QPixmap> m_toggleImages;
+    QList<QPixmap> m_iconImages;
+    QPixmap m_linkImage;
+};
+
+}  // namespace quillock
