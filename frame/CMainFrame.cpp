@@ -17,7 +17,6 @@
 #include "document/AppPaths.h"
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
-#include "document/RecentFiles.h"
 #include "frame/AppPreferenceCommands.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
@@ -32,6 +31,7 @@
 #include "frame/IdleTimeout.h"
 #include "frame/ImportCommands.h"
 #include "frame/PreferenceCommands.h"
+#include "frame/RecentFileMenu.h"
 #include "frame/SealCommands.h"
 #include "frame/SyncCommand.h"
 #include "frame/TreeCommands.h"
@@ -188,14 +188,9 @@ void CMainFrame::CreateActions() {
         m_actions.at(id)->setCheckable(true);
         m_actions.at(id)->setChecked(true);
     }
-    for (int i = 0; i <= ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST; ++i) {
-        auto* action = new QAction(this);
-        const int id = ID_FILE_MRU_FIRST + i;
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        m_recentActions.append(action);
-        m_actions.emplace(id, action);
-    }
+    m_recent = std::make_unique<RecentFileMenu>(this, [this](int id) { OnCommand(id); });
+    for (QAction* action : m_recent->Actions())
+        m_actions.emplace(action->data().toInt(), action);
 }
 
 QAction* CMainFrame::CommandAction(int id) const {
@@ -210,37 +205,15 @@ void CMainFrame::CreateMenus() {
         FillMenu(
             menu, top.children, [this](int id) { return CommandAction(id); },
             [this](QMenu* fileMenu, const MenuEntry& entry) {
-                fileMenu->addActions(m_recentActions);
-                m_recentPlaceholder = fileMenu->addAction(QString::fromUtf8(entry.text));
-                m_recentPlaceholder->setEnabled(false);
+                m_recent->AddTo(fileMenu, QString::fromUtf8(entry.text));
             });
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
     }
-    FillRecentFiles();
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths) {
-    m_recentFiles = paths.mid(0, static_cast<int>(m_recentActions.size()));
-    FillRecentFiles();
+    m_recent->SetFiles(paths);
     UpdateCommandUI();
-}
-
-void CMainFrame::FillRecentFiles() {
-    for (int i = 0; i < m_recentActions.size(); ++i) {
-        QAction* action = m_recentActions[i];
-        const bool used = i < m_recentFiles.size();
-        action->setVisible(used);
-        if (!used)
-            continue;
-        // Mnemonics 1 to 9, then 0 for the tenth, as the menu has always numbered them.
-        const QString path = QDir::toNativeSeparators(m_recentFiles[i]);
-        action->setText(QStringLiteral("&%1 %2")
-                            .arg((i + 1) % 10)
-                            .arg(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"))));
-        action->setStatusTip(QStringLiteral("Open this document"));
-    }
-    if (m_recentPlaceholder)
-        m_recentPlaceholder->setVisible(m_recentFiles.isEmpty());
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -345,7 +318,8 @@ void CMainFrame::SetAppSettings(AppSettings* settings) {
     m_settings = settings;
     m_listView->SetSettings(settings);
     if (settings) {
-        SetRecentFiles(settings->RecentFiles());
+        m_recent->SetSettings(settings);
+        UpdateCommandUI();
         m_clipboard->SetClearDelay(std::chrono::seconds(settings->ClipboardClearSeconds()));
         RestoreWindowLayout();
     }
@@ -375,24 +349,18 @@ void CMainFrame::ShowWindow() {
         showMaximized();
 }
 
+QStringList CMainFrame::RecentFiles() const {
+    return m_recent->Files();
+}
+
 void CMainFrame::AddToRecentFileList(const QString& path) {
-    if (path.isEmpty())
-        return;
-    if (m_settings) {
-        m_settings->AddToRecentFileList(path);
-        SetRecentFiles(m_settings->RecentFiles());
-        return;
-    }
-    SetRecentFiles(WithRecentFile(m_recentFiles, path));
+    m_recent->Add(path);
+    UpdateCommandUI();
 }
 
 void CMainFrame::RemoveFromRecentFileList(const QString& path) {
-    if (m_settings) {
-        m_settings->RemoveFromRecentFileList(path);
-        SetRecentFiles(m_settings->RecentFiles());
-        return;
-    }
-    SetRecentFiles(WithoutRecentFile(m_recentFiles, path));
+    m_recent->Remove(path);
+    UpdateCommandUI();
 }
 
 void CMainFrame::FocusPane(int step) {
@@ -404,8 +372,8 @@ void CMainFrame::FocusPane(int step) {
             current = i;
     }
     // From outside the panes, forward starts at the tree and backward at the notes.
-    const qsizetype next = current < 0 ? (step > 0 ? 0 : count - 1)
-                                       : ((current + step) % count + count) % count;
+    const qsizetype next =
+        current < 0 ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
     panes[next]->setFocus(Qt::ShortcutFocusReason);
 }
 
@@ -427,16 +395,7 @@ void CMainFrame::UpdateCommandUI() {
 }
 
 void CMainFrame::SetRecentFileHandler(std::function<void(int index)> open) {
-    for (int index = 0; index < m_recentActions.size(); ++index) {
-        CommandRouter::Handler handler;
-        if (open) {
-            handler = [this, open, index] {
-                if (index < m_recentFiles.size())
-                    open(index);
-            };
-        }
-        m_router.SetHandler(ID_FILE_MRU_FIRST + index, std::move(handler));
-    }
+    m_recent->SetHandler(m_router, open);
 }
 
 void CMainFrame::OnCommand(int id) {

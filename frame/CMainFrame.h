@@ -33,6 +33,7 @@ class FindCommands;
 class ImportCommands;
 class PasswordDocument;
 class PreferenceCommands;
+class RecentFileMenu;
 class SealCommands;
 class Prompts;
 class TreeCommands;
@@ -78,7 +79,7 @@ class CMainFrame : public QMainWindow {
     // commands 57616 onwards to `open`, with the entry's index.
     void SetRecentFiles(const QStringList& paths);
     void SetRecentFileHandler(std::function<void(int index)> open);
-    QStringList RecentFiles() const { return m_recentFiles; }
+    QStringList RecentFiles() const;
     // Where the recent-file list is kept; without settings the list lives in the window only.
     void SetAppSettings(AppSettings* settings);
     AppSettings* Settings() const { return m_settings; }
@@ -118,7 +119,6 @@ class CMainFrame : public QMainWindow {
     void CreateClient();
     void CreateActions();
     void CreateMenus();
-    void FillRecentFiles();
     void RestoreWindowLayout();
     void SaveWindowLayout();
     void CreateStatusBar();
@@ -151,9 +151,7 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<SyncCommand> m_sync;
     std::unique_ptr<SealCommands> m_seals;
     std::unordered_map<int, QAction*> m_actions;
-    QStringList m_recentFiles;
-    QAction* m_recentPlaceholder = nullptr;  // "Recent Files", shown while the list is empty
-    QList<QAction*> m_recentActions;
+    std::unique_ptr<RecentFileMenu> m_recent;
     bool m_layoutRestored = false;  // the window's geometry came from the settings
 
     CaptionBar* m_wndCaptionBar = nullptr;
