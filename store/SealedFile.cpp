@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include "store/SealKeyCache.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -24,6 +26,15 @@ constexpr std::size_t kChunkOverhead = crypto_secretstream_xchacha20poly1305_ABY
 constexpr std::uint32_t kMaxQuestionSize = 1u << 20;
 
 static_assert(crypto_aead_xchacha20poly1305_ietf_KEYBYTES == kKeySize);
+
+static_assert(kSaltSize == SealKeyCache::kSaltSize && kKeySize == SealKeyCache::kKeySize);
+
+// Keys derived so far, by kind of secret (see SealedFile::Derivations).
+std::atomic<std::uint64_t> g_derivations[2];
+
+std::size_t SecretIndex(SealedFile::Secret which) {
+    return which == SealedFile::Secret::Password ? 0 : 1;
+}
 
 void EnsureSodium() {
     if (sodium_init() < 0)
@@ -192,21 +203,30 @@ SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
     return Status::Opened;
 }
 
-void DeriveKey(Key& key, std::string_view secret, std::string_view salt, const SealParams& p) {
+void DeriveKey(Key& key, SealedFile::Secret which, std::string_view secret, std::string_view salt,
+               const SealParams& p) {
+    ++g_derivations[SecretIndex(which)];
     if (crypto_pwhash(key.data(), kKeySize, secret.data(), secret.size(), Bytes(salt), p.opsLimit,
                       static_cast<std::size_t>(p.memLimit), crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("not enough memory to derive the key of a sealed file");
 }
 
 void AppendSlot(std::string& out, SealedFile::Secret which, std::string_view secret,
-                const Key& fileKey, const SealParams& params, const SealedFile::RandomFill& fill) {
+                const Key& fileKey, const SealParams& params, const SealedFile::RandomFill& fill,
+                SealKeyCache* keys) {
     std::array<unsigned char, kSaltSize> salt{};
     std::array<unsigned char, kNonceSize> nonce{};
-    fill(salt.data(), salt.size());
-    fill(nonce.data(), nonce.size());
     Key wrapping;
-    DeriveKey(wrapping, secret,
-              std::string_view(reinterpret_cast<const char*>(salt.data()), salt.size()), params);
+    // A kept key of the same secret and parameters comes with its salt; otherwise both are new.
+    if (keys == nullptr || !keys->Find(which, secret, params, salt, wrapping.bytes)) {
+        fill(salt.data(), salt.size());
+        DeriveKey(wrapping, which, secret,
+                  std::string_view(reinterpret_cast<const char*>(salt.data()), salt.size()),
+                  params);
+        if (keys != nullptr)
+            keys->Keep(which, secret, salt, params, wrapping.bytes);
+    }
+    fill(nonce.data(), nonce.size());
     std::array<unsigned char, kWrappedSize> wrapped{};
     const unsigned char kind = which == SealedFile::Secret::Password ? 0 : 1;
     crypto_aead_xchacha20poly1305_ietf_encrypt(wrapped.data(), nullptr, fileKey.bytes.data(),
@@ -237,7 +257,8 @@ SealedFile::Status SealedFile::ReadHeader(std::string_view bytes, Header& header
 
 std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
                              std::string_view question, std::string_view answer,
-                             const SealParams& params, const RandomFill& random) {
+                             const SealParams& params, const RandomFill& random,
+                             SealKeyCache* keys) {
     EnsureSodium();
     // What the reader would refuse is not written: a file that cannot be opened again.
     if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.opsLimit > kMaxOpsLimit ||
@@ -260,9 +281,11 @@ std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
 
     Key fileKey;
     fill(fileKey.data(), kKeySize);
-    AppendSlot(out, Secret::Password, password, fileKey, params, fill);
+    AppendSlot(out, Secret::Password, password, fileKey, params, fill, keys);
     if (withAnswer)
-        AppendSlot(out, Secret::HintAnswer, answer, fileKey, params, fill);
+        AppendSlot(out, Secret::HintAnswer, answer, fileKey, params, fill, keys);
+    else if (keys != nullptr)
+        keys->Forget(Secret::HintAnswer);
 
     // Each segment's stream header holds the stream's random nonce: drawn from `fill` too, so a
     // known-answer test can fix it. (init_push draws it itself; the state both ends derive from
@@ -304,7 +327,8 @@ std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
     return out;
 }
 
-SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view secret, Secret which) {
+SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view secret, Secret which,
+                                    SealKeyCache* keys) {
     EnsureSodium();
     Opened result;
     Layout layout;
@@ -322,16 +346,20 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
     }
 
     Key fileKey;
-    {
-        Key wrapping;
-        DeriveKey(wrapping, secret, slot->salt, layout.header.params);
-        const unsigned char kind = which == Secret::Password ? 0 : 1;
-        if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-                fileKey.data(), nullptr, nullptr, Bytes(slot->wrapped), slot->wrapped.size(), &kind,
-                1, Bytes(slot->nonce), wrapping.data()) != 0) {
-            result.status = Status::WrongSecret;
-            return result;
-        }
+    Key wrapping;
+    // A key kept for this secret and these parameters fits the slot when its salt is the slot's.
+    std::array<unsigned char, kSaltSize> keptSalt{};
+    const bool kept = keys != nullptr &&
+                      keys->Find(which, secret, layout.header.params, keptSalt, wrapping.bytes) &&
+                      sodium_memcmp(keptSalt.data(), Bytes(slot->salt), kSaltSize) == 0;
+    if (!kept)
+        DeriveKey(wrapping, which, secret, slot->salt, layout.header.params);
+    const unsigned char kind = which == Secret::Password ? 0 : 1;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            fileKey.data(), nullptr, nullptr, Bytes(slot->wrapped), slot->wrapped.size(), &kind, 1,
+            Bytes(slot->nonce), wrapping.data()) != 0) {
+        result.status = Status::WrongSecret;
+        return result;
     }
 
     const std::string_view additional = bytes.substr(0, layout.streamAt);
@@ -379,8 +407,19 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
     if (damaged) {
         result.legacy = SecretString();
         result.status = Status::Damaged;
+        return result;
+    }
+    // The key opened the whole file: the next seal of it may wrap the new file key with it.
+    if (keys != nullptr && !kept) {
+        std::array<unsigned char, kSaltSize> salt{};
+        std::copy(slot->salt.begin(), slot->salt.end(), salt.begin());
+        keys->Keep(which, secret, salt, layout.header.params, wrapping.bytes);
     }
     return result;
+}
+
+std::uint64_t SealedFile::Derivations(Secret which) noexcept {
+    return g_derivations[SecretIndex(which)].load();
 }
 
 }  // namespace quillock

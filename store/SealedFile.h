@@ -10,6 +10,8 @@
 
 namespace quillock {
 
+class SealKeyCache;
+
 // How hard a key is to derive from a password (Argon2id): passes over the memory, and the memory
 // in bytes. A sealed file stores the values it was sealed with, so they can be raised later
 // without making older files unreadable.
@@ -91,18 +93,28 @@ class SealedFile {
     // NewerVersion (with `header.version` set).
     static Status ReadHeader(std::string_view bytes, Header& header);
 
-    // Seals `legacy`. An empty `answer` stores no second copy of the file key. Throws
+    // Seals `legacy`. An empty `answer` stores no second copy of the file key. With `keys`, a
+    // secret whose key is kept there for `params` is wrapped with that key and its salt instead
+    // of a new derivation; a key derived here is kept there (and an answer's key is dropped from
+    // it when there is no answer). The file key and the nonces are new either way. Throws
     // std::runtime_error when the key derivation cannot get its memory, std::invalid_argument
     // for parameters outside what a reader takes, std::length_error for a question or legacy
     // bytes longer than a reader takes.
     static std::string Seal(std::string_view legacy, std::string_view password,
                             std::string_view question, std::string_view answer,
                             const SealParams& params = SealParams::Standard(),
-                            const RandomFill& random = {});
+                            const RandomFill& random = {}, SealKeyCache* keys = nullptr);
 
-    // Opens a sealed file with the master password or the hint answer. Throws
-    // std::runtime_error when the key derivation cannot get its memory.
-    static Opened Open(std::string_view bytes, std::string_view secret, Secret which);
+    // Opens a sealed file with the master password or the hint answer. With `keys`, a key kept
+    // there for the same secret, parameters and salt is used instead of a new derivation, and
+    // the key that opened the file is kept there for the next seal. Throws std::runtime_error
+    // when the key derivation cannot get its memory.
+    static Opened Open(std::string_view bytes, std::string_view secret, Secret which,
+                       SealKeyCache* keys = nullptr);
+
+    // How many keys this process has derived from secrets of the kind `which` so far. A
+    // difference of two readings tells whether a seal or an open derived a key or reused one.
+    static std::uint64_t Derivations(Secret which) noexcept;
 
     // The most memory a file may ask the derivation for; a larger value is taken for damage (or
     // an attempt to exhaust the machine's memory) rather than obeyed.
