@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillock {
 
@@ -57,6 +58,20 @@ void Tag(unsigned char* tag, std::string_view secret, const unsigned char* tagKe
 }
 
 }  // namespace
+
+SealKeyCache::SealKeyCache(SealKeyCache&& other) noexcept {
+    *this = std::move(other);
+}
+
+SealKeyCache& SealKeyCache::operator=(SealKeyCache&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        m_vault = std::exchange(other.m_vault, nullptr);
+        m_held[0] = std::exchange(other.m_held[0], false);
+        m_held[1] = std::exchange(other.m_held[1], false);
+    }
+    return *this;
+}
 
 SealKeyCache::~SealKeyCache() {
     Clear();

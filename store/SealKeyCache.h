@@ -28,6 +28,9 @@ class SealKeyCache {
     SealKeyCache() = default;
     SealKeyCache(const SealKeyCache&) = delete;
     SealKeyCache& operator=(const SealKeyCache&) = delete;
+    // A move hands the keys over; the cache moved from is empty.
+    SealKeyCache(SealKeyCache&& other) noexcept;
+    SealKeyCache& operator=(SealKeyCache&& other) noexcept;
     ~SealKeyCache();
 
     // Keeps `key`, derived from `secret` with `salt` and `params`, in place of whatever was kept

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "TreeFixtures.h"
 #include "store/AtomicFile.h"
@@ -107,9 +108,11 @@ TEST(SealKeyCacheTest, KeepsAKeyForItsSecretAndParametersOnly) {
     cache.Clear();
     EXPECT_FALSE(cache.Holds(Secret::HintAnswer));
     EXPECT_FALSE(cache.Find(Secret::HintAnswer, "ans", kCheap, foundSalt, foundKey));
-    // A cleared cache takes keys again.
+    // A cleared cache takes keys again, and a move hands them over.
     cache.Keep(Secret::HintAnswer, "ans", salt, kCheap, key);
-    EXPECT_TRUE(cache.Find(Secret::HintAnswer, "ans", kCheap, foundSalt, foundKey));
+    SealKeyCache moved = std::move(cache);
+    EXPECT_TRUE(moved.Find(Secret::HintAnswer, "ans", kCheap, foundSalt, foundKey));
+    EXPECT_FALSE(cache.Holds(Secret::HintAnswer));
 }
 
 TEST(SealKeyCacheTest, AWarmSealReusesTheSaltsAndRenewsTheFileKeyAndNonces) {
