@@ -163,8 +163,9 @@ FileIdentity WriteTree(const std::string& path, const RecordTree& tree,
         // The legacy bytes are sealed whole: the file key is new at each save. A secret whose
         // key is kept keeps its salt; a changed password or hint is derived and wrapped afresh.
         SecretString legacy(SerializePasswordFile(tree, settings, cipher));
-        file.Write(SealedFile::Seal(legacy.view(), settings.masterPassword, settings.hintQuestion,
-                                    settings.hintAnswer, options.params, {}, options.keys));
+        SealedFile::SealTo([&file](std::string_view piece) { file.Write(piece); }, legacy.view(),
+                           settings.masterPassword, settings.hintQuestion, settings.hintAnswer,
+                           options.params, {}, options.keys);
         return file.Commit();
     }
     PasswordFileWriter writer(cipher, [&file](std::string_view piece) { file.Write(piece); });

@@ -128,10 +128,14 @@ void SegmentKey(Key& key, const Key& fileKey, std::size_t i) {
     crypto_kdf_derive_from_key(key.data(), kKeySize, i, "QLKSEAL1", fileKey.bytes.data());
 }
 
-// Runs work(0) .. work(count - 1) on up to as many threads as the machine has cores.
+// How many threads work on the segments: as many as the machine has cores, at most 8.
+std::size_t WorkerCount() {
+    return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+}
+
+// Runs work(0) .. work(count - 1) on up to WorkerCount() threads.
 void ForEachParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
-    const std::size_t threads =
-        std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+    const std::size_t threads = std::min(count, WorkerCount());
     std::atomic<std::size_t> next{0};
     const auto run = [&] {
         for (std::size_t i = next++; i < count; i = next++)
@@ -259,6 +263,20 @@ std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
                              std::string_view question, std::string_view answer,
                              const SealParams& params, const RandomFill& random,
                              SealKeyCache* keys) {
+    std::string out;
+    std::size_t total = kMagic.size() + 4 + 8 + 8 + 4 + question.size() + 8 + 1 +
+                        (answer.empty() ? 1 : 2) * (1 + kSaltSize + kNonceSize + kWrappedSize);
+    for (std::size_t i = 0; i < SegmentCount(legacy.size()); ++i)
+        total += SegmentSealedSize(SegmentPlainSize(legacy.size(), i));
+    out.reserve(total);
+    SealTo([&out](std::string_view piece) { out += piece; }, legacy, password, question, answer,
+           params, random, keys);
+    return out;
+}
+
+void SealedFile::SealTo(const Sink& sink, std::string_view legacy, std::string_view password,
+                        std::string_view question, std::string_view answer,
+                        const SealParams& params, const RandomFill& random, SealKeyCache* keys) {
     EnsureSodium();
     // What the reader would refuse is not written: a file that cannot be opened again.
     if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.opsLimit > kMaxOpsLimit ||
@@ -269,62 +287,72 @@ std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
     const RandomFill fill = random ? random : [](unsigned char* buffer, std::size_t size) {
         randombytes_buf(buffer, size);
     };
-    std::string out(kMagic);
-    PutWord(out, kVersion, 4);
-    PutWord(out, params.opsLimit, 8);
-    PutWord(out, params.memLimit, 8);
-    PutWord(out, question.size(), 4);
-    out += question;
-    PutWord(out, legacy.size(), 8);
+    std::string header(kMagic);
+    PutWord(header, kVersion, 4);
+    PutWord(header, params.opsLimit, 8);
+    PutWord(header, params.memLimit, 8);
+    PutWord(header, question.size(), 4);
+    header += question;
+    PutWord(header, legacy.size(), 8);
     const bool withAnswer = !answer.empty();
-    out.push_back(static_cast<char>(withAnswer ? 2 : 1));
+    header.push_back(static_cast<char>(withAnswer ? 2 : 1));
 
     Key fileKey;
     fill(fileKey.data(), kKeySize);
-    AppendSlot(out, Secret::Password, password, fileKey, params, fill, keys);
+    AppendSlot(header, Secret::Password, password, fileKey, params, fill, keys);
     if (withAnswer)
-        AppendSlot(out, Secret::HintAnswer, answer, fileKey, params, fill, keys);
+        AppendSlot(header, Secret::HintAnswer, answer, fileKey, params, fill, keys);
     else if (keys != nullptr)
         keys->Forget(Secret::HintAnswer);
+    // Everything before the first segment is each segment's additional data.
+    const std::string_view additional = header;
+    sink(additional);
 
-    // Each segment's stream header holds the stream's random nonce: drawn from `fill` too, so a
-    // known-answer test can fix it. (init_push draws it itself; the state both ends derive from
-    // a header is the same, so starting from a drawn header with init_pull gives the same
-    // stream.)
-    const std::string additional = out;
+    // The segments go out a batch at a time, one segment per worker, through one buffer: a large
+    // file is never held twice, and the disk can take a batch while the next is enciphered.
+    // Each segment's stream header holds the stream's random nonce: drawn from `fill` too, in
+    // segment order, so a known-answer test can fix it. (init_push draws it itself; the state
+    // both ends derive from a header is the same, so starting from a drawn header with init_pull
+    // gives the same stream.)
     const std::size_t segments = SegmentCount(legacy.size());
-    std::vector<std::size_t> offsets;
-    std::size_t total = out.size();
-    for (std::size_t i = 0; i < segments; ++i) {
-        offsets.push_back(total);
-        total += SegmentSealedSize(SegmentPlainSize(legacy.size(), i));
-    }
-    out.resize(total);
-    for (std::size_t i = 0; i < segments; ++i)
-        fill(reinterpret_cast<unsigned char*>(out.data() + offsets[i]), kStreamHeaderSize);
-    ForEachParallel(segments, [&](std::size_t segment) {
-        Key key;
-        SegmentKey(key, fileKey, segment);
-        const std::string_view plain =
-            legacy.substr(segment * kSegmentSize, SegmentPlainSize(legacy.size(), segment));
-        unsigned char* at = reinterpret_cast<unsigned char*>(out.data() + offsets[segment]);
-        crypto_secretstream_xchacha20poly1305_state state;
-        crypto_secretstream_xchacha20poly1305_init_pull(&state, at, key.data());
-        at += kStreamHeaderSize;
-        const std::size_t chunks = ChunkCount(plain.size());
-        for (std::size_t i = 0; i < chunks; ++i) {
-            const std::string_view piece =
-                plain.substr(std::min(i * kChunkSize, plain.size()), kChunkSize);
-            crypto_secretstream_xchacha20poly1305_push(
-                &state, at, nullptr, Bytes(piece), piece.size(),
-                i == 0 ? Bytes(additional) : nullptr, i == 0 ? additional.size() : 0,
-                i + 1 == chunks ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
-                                : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
-            at += piece.size() + kChunkOverhead;
+    const std::size_t batch = std::min(segments, WorkerCount());
+    std::string buffer;
+    std::vector<std::size_t> offsets(batch);
+    for (std::size_t first = 0; first < segments; first += batch) {
+        const std::size_t count = std::min(batch, segments - first);
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            offsets[i] = total;
+            total += SegmentSealedSize(SegmentPlainSize(legacy.size(), first + i));
         }
-        sodium_memzero(&state, sizeof state);
-    });
-    return out;
+        buffer.resize(total);
+        for (std::size_t i = 0; i < count; ++i)
+            fill(reinterpret_cast<unsigned char*>(buffer.data() + offsets[i]), kStreamHeaderSize);
+        ForEachParallel(count, [&](std::size_t i) {
+            const std::size_t segment = first + i;
+            Key key;
+            SegmentKey(key, fileKey, segment);
+            const std::string_view plain =
+                legacy.substr(segment * kSegmentSize, SegmentPlainSize(legacy.size(), segment));
+            unsigned char* at = reinterpret_cast<unsigned char*>(buffer.data() + offsets[i]);
+            crypto_secretstream_xchacha20poly1305_state state;
+            crypto_secretstream_xchacha20poly1305_init_pull(&state, at, key.data());
+            at += kStreamHeaderSize;
+            const std::size_t chunks = ChunkCount(plain.size());
+            for (std::size_t c = 0; c < chunks; ++c) {
+                const std::string_view piece =
+                    plain.substr(std::min(c * kChunkSize, plain.size()), kChunkSize);
+                crypto_secretstream_xchacha20poly1305_push(
+                    &state, at, nullptr, Bytes(piece), piece.size(),
+                    c == 0 ? Bytes(additional) : nullptr, c == 0 ? additional.size() : 0,
+                    c + 1 == chunks ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                    : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+                at += piece.size() + kChunkOverhead;
+            }
+            sodium_memzero(&state, sizeof state);
+        });
+        sink(buffer);
+    }
 }
 
 SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view secret, Secret which,

@@ -105,6 +105,15 @@ class SealedFile {
                             const SealParams& params = SealParams::Standard(),
                             const RandomFill& random = {}, SealKeyCache* keys = nullptr);
 
+    // Seal, handing the sealed bytes to `sink` in pieces as they are made (the header first,
+    // then a batch of segments at a time) instead of gathering them. A sink that throws stops the
+    // sealing. Throws as Seal does, before anything goes to the sink.
+    using Sink = std::function<void(std::string_view piece)>;
+    static void SealTo(const Sink& sink, std::string_view legacy, std::string_view password,
+                       std::string_view question, std::string_view answer,
+                       const SealParams& params = SealParams::Standard(),
+                       const RandomFill& random = {}, SealKeyCache* keys = nullptr);
+
     // Opens a sealed file with the master password or the hint answer. With `keys`, a key kept
     // there for the same secret, parameters and salt is used instead of a new derivation, and
     // the key that opened the file is kept there for the next seal. Throws std::runtime_error

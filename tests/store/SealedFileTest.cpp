@@ -183,6 +183,25 @@ TEST(SealedFileTest, AnyFlippedByteOrCutIsRefused) {
     EXPECT_EQ(settings, before);
 }
 
+// More segments than there are workers: they go to the sink a batch at a time, after the
+// header, and the file opens whole.
+TEST(SealedFileTest, ManySegmentsGoToTheSinkInBatchesAndOpenWhole) {
+    std::string legacy(9 * SealedFile::kSegmentSize + 5, '\0');
+    for (std::size_t i = 0; i < legacy.size(); ++i)
+        legacy[i] = static_cast<char>(i % 251);
+    std::vector<std::string> pieces;
+    SealedFile::SealTo([&pieces](std::string_view piece) { pieces.emplace_back(piece); }, legacy,
+                       "pw", "Q?", "", SealParams::Cheapest());
+    ASSERT_GE(pieces.size(), 3u);  // the header, then at least two batches
+    EXPECT_TRUE(SealedFile::IsSealed(pieces.front()));
+    std::string whole;
+    for (const std::string& piece : pieces)
+        whole += piece;
+    const SealedFile::Opened opened = SealedFile::Open(whole, "pw", Secret::Password);
+    ASSERT_EQ(opened.status, Status::Opened);
+    EXPECT_TRUE(opened.legacy.str() == legacy);
+}
+
 TEST(SealedFileTest, NewerVersionsAndUnpromptedReadsSaySo) {
     std::string bytes = SealedFile::Seal("x", "pw", "", "", SealParams::Cheapest());
     bytes[8] = 7;  // the version's low byte
