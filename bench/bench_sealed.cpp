@@ -187,9 +187,12 @@ void BM_SaveSealedAgainstLegacy(benchmark::State& state) {
         const double warmSave = Seconds(Clock::now() - start);
         start = Clock::now();
         std::size_t sealedSize = 0;
-        SealedFile::SealTo([&sealedSize](std::string_view piece) { sealedSize += piece.size(); },
-                           legacyBytes.view(), settings.masterPassword, settings.hintQuestion,
-                           settings.hintAnswer, SealParams::Standard(), {}, &keys);
+        SealedFile::Writer sealer(
+            [&sealedSize](std::string_view piece) { sealedSize += piece.size(); },
+            legacyBytes.view().size(), settings.masterPassword, settings.hintQuestion,
+            settings.hintAnswer, SealParams::Standard(), {}, &keys);
+        sealer.Write(legacyBytes.view());
+        sealer.Finish();
         const double seal = Seconds(Clock::now() - start);
         if (SealedFile::Derivations(SealedFile::Secret::Password) +
                 SealedFile::Derivations(SealedFile::Secret::HintAnswer) !=

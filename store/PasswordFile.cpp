@@ -142,12 +142,21 @@ class PasswordFileWriter {
 
 }  // namespace
 
-std::string SerializePasswordFile(const RecordTree& tree, const FileSettings& settings,
-                                  const FieldCipher& cipher) {
+namespace {
+
+// How many bytes SerializePasswordFile makes of `tree` with `settings`.
+std::size_t SerializedSize(const RecordTree& tree, const FileSettings& settings) {
     std::size_t size = HeaderSize(settings);
     tree.ForEachPreOrder([&](const TreeNode& n, std::size_t) { size += RecordSize(n.record()); });
+    return size;
+}
+
+}  // namespace
+
+std::string SerializePasswordFile(const RecordTree& tree, const FileSettings& settings,
+                                  const FieldCipher& cipher) {
     PasswordFileWriter writer(cipher);
-    writer.archive().Reserve(size);
+    writer.archive().Reserve(SerializedSize(tree, settings));
     writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
     writer.WriteTree(tree);
     return std::move(writer.archive().bytes());
@@ -159,16 +168,23 @@ FileIdentity WriteTree(const std::string& path, const RecordTree& tree,
                        const FileSettings& settings, const FieldCipher& cipher,
                        AtomicFileWriter::Mode mode, const WriteOptions& options = {}) {
     AtomicFileWriter file(path, mode);
+    const auto toFile = [&file](std::string_view piece) { file.Write(piece); };
     if (options.sealed) {
-        // The legacy bytes are sealed whole: the file key is new at each save. A secret whose
-        // key is kept keeps its salt; a changed password or hint is derived and wrapped afresh.
-        SecretString legacy(SerializePasswordFile(tree, settings, cipher));
-        SealedFile::SealTo([&file](std::string_view piece) { file.Write(piece); }, legacy.view(),
-                           settings.masterPassword, settings.hintQuestion, settings.hintAnswer,
-                           options.params, {}, options.keys);
+        // The legacy bytes are sealed as they are made: the file key is new at each save. A
+        // secret whose key is kept keeps its salt; a changed password or hint is derived and
+        // wrapped afresh.
+        SealedFile::Writer sealer(toFile, SerializedSize(tree, settings), settings.masterPassword,
+                                  settings.hintQuestion, settings.hintAnswer, options.params, {},
+                                  options.keys);
+        PasswordFileWriter writer(cipher,
+                                  [&sealer](std::string_view piece) { sealer.Write(piece); });
+        writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
+        writer.WriteTree(tree);
+        writer.Flush();
+        sealer.Finish();
         return file.Commit();
     }
-    PasswordFileWriter writer(cipher, [&file](std::string_view piece) { file.Write(piece); });
+    PasswordFileWriter writer(cipher, toFile);
     writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
     writer.WriteTree(tree);
     writer.Flush();

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "store/SealKeyCache.h"
+#include "store/Secrets.h"
 
 #include <algorithm>
 #include <array>
@@ -124,8 +125,8 @@ std::size_t SegmentSealedSize(std::size_t plain) {
 
 // Each segment has its own key, derived from the file key and the segment's number, so the
 // segments are independent streams that can be enciphered and deciphered side by side.
-void SegmentKey(Key& key, const Key& fileKey, std::size_t i) {
-    crypto_kdf_derive_from_key(key.data(), kKeySize, i, "QLKSEAL1", fileKey.bytes.data());
+void SegmentKey(Key& key, const unsigned char* fileKey, std::size_t i) {
+    crypto_kdf_derive_from_key(key.data(), kKeySize, i, "QLKSEAL1", fileKey);
 }
 
 // How many threads work on the segments: as many as the machine has cores, at most 8.
@@ -264,95 +265,136 @@ std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
                              const SealParams& params, const RandomFill& random,
                              SealKeyCache* keys) {
     std::string out;
-    std::size_t total = kMagic.size() + 4 + 8 + 8 + 4 + question.size() + 8 + 1 +
-                        (answer.empty() ? 1 : 2) * (1 + kSaltSize + kNonceSize + kWrappedSize);
+    Writer writer([&out](std::string_view piece) { out += piece; }, legacy.size(), password,
+                  question, answer, params, random, keys);
+    std::size_t total = out.size();
     for (std::size_t i = 0; i < SegmentCount(legacy.size()); ++i)
         total += SegmentSealedSize(SegmentPlainSize(legacy.size(), i));
     out.reserve(total);
-    SealTo([&out](std::string_view piece) { out += piece; }, legacy, password, question, answer,
-           params, random, keys);
+    writer.Write(legacy);
+    writer.Finish();
     return out;
 }
 
-void SealedFile::SealTo(const Sink& sink, std::string_view legacy, std::string_view password,
-                        std::string_view question, std::string_view answer,
-                        const SealParams& params, const RandomFill& random, SealKeyCache* keys) {
+SealedFile::Writer::Writer(Sink sink, std::uint64_t plainSize, std::string_view password,
+                           std::string_view question, std::string_view answer,
+                           const SealParams& params, const RandomFill& random, SealKeyCache* keys)
+    : m_sink(std::move(sink)), m_plainSize(plainSize), m_batch(WorkerCount()) {
+    static_assert(sizeof m_fileKey == kKeySize);
     EnsureSodium();
     // What the reader would refuse is not written: a file that cannot be opened again.
     if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.opsLimit > kMaxOpsLimit ||
         params.memLimit < crypto_pwhash_MEMLIMIT_MIN || params.memLimit > kMaxMemLimit)
         throw std::invalid_argument("key derivation parameters out of range");
-    if (question.size() > kMaxQuestionSize || legacy.size() > kMaxPlainSize)
+    if (question.size() > kMaxQuestionSize || plainSize > kMaxPlainSize)
         throw std::length_error("too long to seal");
-    const RandomFill fill = random ? random : [](unsigned char* buffer, std::size_t size) {
+    m_fill = random ? random : [](unsigned char* buffer, std::size_t size) {
         randombytes_buf(buffer, size);
     };
-    std::string header(kMagic);
+    std::string& header = m_additional;
+    header = kMagic;
     PutWord(header, kVersion, 4);
     PutWord(header, params.opsLimit, 8);
     PutWord(header, params.memLimit, 8);
     PutWord(header, question.size(), 4);
     header += question;
-    PutWord(header, legacy.size(), 8);
+    PutWord(header, plainSize, 8);
     const bool withAnswer = !answer.empty();
     header.push_back(static_cast<char>(withAnswer ? 2 : 1));
 
     Key fileKey;
-    fill(fileKey.data(), kKeySize);
-    AppendSlot(header, Secret::Password, password, fileKey, params, fill, keys);
+    m_fill(fileKey.data(), kKeySize);
+    AppendSlot(header, Secret::Password, password, fileKey, params, m_fill, keys);
     if (withAnswer)
-        AppendSlot(header, Secret::HintAnswer, answer, fileKey, params, fill, keys);
+        AppendSlot(header, Secret::HintAnswer, answer, fileKey, params, m_fill, keys);
     else if (keys != nullptr)
         keys->Forget(Secret::HintAnswer);
+    std::copy(fileKey.bytes.begin(), fileKey.bytes.end(), m_fileKey);
     // Everything before the first segment is each segment's additional data.
-    const std::string_view additional = header;
-    sink(additional);
+    m_sink(m_additional);
+}
 
-    // The segments go out a batch at a time, one segment per worker, through one buffer: a large
-    // file is never held twice, and the disk can take a batch while the next is enciphered.
-    // Each segment's stream header holds the stream's random nonce: drawn from `fill` too, in
+SealedFile::Writer::~Writer() {
+    sodium_memzero(m_fileKey, sizeof m_fileKey);
+    WipeString(m_plain);
+}
+
+void SealedFile::Writer::Write(std::string_view piece) {
+    if (piece.size() > m_plainSize - m_taken)
+        throw std::length_error("more bytes to seal than announced");
+    m_taken += piece.size();
+    const std::size_t batchBytes = m_batch * kSegmentSize;
+    while (!piece.empty()) {
+        // Whole batches of the caller's bytes are sealed where they lie.
+        if (m_plain.empty() && piece.size() >= batchBytes) {
+            SealSegments(piece.substr(0, batchBytes), m_batch);
+            piece.remove_prefix(batchBytes);
+            continue;
+        }
+        if (m_plain.capacity() < batchBytes)
+            m_plain.reserve(batchBytes);
+        const std::size_t take = std::min(piece.size(), batchBytes - m_plain.size());
+        m_plain.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (m_plain.size() == batchBytes) {
+            SealSegments(m_plain, m_batch);
+            WipeBytes(m_plain.data(), m_plain.size());
+            m_plain.clear();
+        }
+    }
+}
+
+void SealedFile::Writer::Finish() {
+    if (m_taken != m_plainSize)
+        throw std::length_error("fewer bytes to seal than announced");
+    // The last, shorter segment; or the one empty segment of a file of no bytes.
+    const std::size_t left = SegmentCount(m_plainSize) - m_nextSegment;
+    if (left > 0)
+        SealSegments(m_plain, left);
+    WipeString(m_plain);
+}
+
+void SealedFile::Writer::SealSegments(std::string_view plain, std::size_t count) {
+    const std::size_t first = m_nextSegment;
+    std::vector<std::size_t> offsets(count);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        offsets[i] = total;
+        total += SegmentSealedSize(SegmentPlainSize(m_plainSize, first + i));
+    }
+    m_sealed.resize(total);
+    // Each segment's stream header holds the stream's random nonce: drawn from the fill too, in
     // segment order, so a known-answer test can fix it. (init_push draws it itself; the state
     // both ends derive from a header is the same, so starting from a drawn header with init_pull
     // gives the same stream.)
-    const std::size_t segments = SegmentCount(legacy.size());
-    const std::size_t batch = std::min(segments, WorkerCount());
-    std::string buffer;
-    std::vector<std::size_t> offsets(batch);
-    for (std::size_t first = 0; first < segments; first += batch) {
-        const std::size_t count = std::min(batch, segments - first);
-        std::size_t total = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            offsets[i] = total;
-            total += SegmentSealedSize(SegmentPlainSize(legacy.size(), first + i));
+    for (std::size_t i = 0; i < count; ++i)
+        m_fill(reinterpret_cast<unsigned char*>(m_sealed.data() + offsets[i]), kStreamHeaderSize);
+    const std::string_view additional = m_additional;
+    ForEachParallel(count, [&](std::size_t i) {
+        const std::size_t segment = first + i;
+        Key key;
+        SegmentKey(key, m_fileKey, segment);
+        const std::string_view segmentPlain =
+            plain.substr(i * kSegmentSize, SegmentPlainSize(m_plainSize, segment));
+        unsigned char* at = reinterpret_cast<unsigned char*>(m_sealed.data() + offsets[i]);
+        crypto_secretstream_xchacha20poly1305_state state;
+        crypto_secretstream_xchacha20poly1305_init_pull(&state, at, key.data());
+        at += kStreamHeaderSize;
+        const std::size_t chunks = ChunkCount(segmentPlain.size());
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const std::string_view piece =
+                segmentPlain.substr(std::min(c * kChunkSize, segmentPlain.size()), kChunkSize);
+            crypto_secretstream_xchacha20poly1305_push(
+                &state, at, nullptr, Bytes(piece), piece.size(),
+                c == 0 ? Bytes(additional) : nullptr, c == 0 ? additional.size() : 0,
+                c + 1 == chunks ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+            at += piece.size() + kChunkOverhead;
         }
-        buffer.resize(total);
-        for (std::size_t i = 0; i < count; ++i)
-            fill(reinterpret_cast<unsigned char*>(buffer.data() + offsets[i]), kStreamHeaderSize);
-        ForEachParallel(count, [&](std::size_t i) {
-            const std::size_t segment = first + i;
-            Key key;
-            SegmentKey(key, fileKey, segment);
-            const std::string_view plain =
-                legacy.substr(segment * kSegmentSize, SegmentPlainSize(legacy.size(), segment));
-            unsigned char* at = reinterpret_cast<unsigned char*>(buffer.data() + offsets[i]);
-            crypto_secretstream_xchacha20poly1305_state state;
-            crypto_secretstream_xchacha20poly1305_init_pull(&state, at, key.data());
-            at += kStreamHeaderSize;
-            const std::size_t chunks = ChunkCount(plain.size());
-            for (std::size_t c = 0; c < chunks; ++c) {
-                const std::string_view piece =
-                    plain.substr(std::min(c * kChunkSize, plain.size()), kChunkSize);
-                crypto_secretstream_xchacha20poly1305_push(
-                    &state, at, nullptr, Bytes(piece), piece.size(),
-                    c == 0 ? Bytes(additional) : nullptr, c == 0 ? additional.size() : 0,
-                    c + 1 == chunks ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
-                                    : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
-                at += piece.size() + kChunkOverhead;
-            }
-            sodium_memzero(&state, sizeof state);
-        });
-        sink(buffer);
-    }
+        sodium_memzero(&state, sizeof state);
+    });
+    m_nextSegment += count;
+    m_sink(m_sealed);
 }
 
 SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view secret, Secret which,
@@ -403,7 +445,7 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
     std::atomic<bool> damaged{false};
     ForEachParallel(segments, [&](std::size_t segment) {
         Key key;
-        SegmentKey(key, fileKey, segment);
+        SegmentKey(key, fileKey.bytes.data(), segment);
         const std::size_t size = SegmentPlainSize(layout.plainSize, segment);
         const unsigned char* in = Bytes(bytes.substr(offsets[segment]));
         unsigned char* out =

@@ -105,14 +105,48 @@ class SealedFile {
                             const SealParams& params = SealParams::Standard(),
                             const RandomFill& random = {}, SealKeyCache* keys = nullptr);
 
-    // Seal, handing the sealed bytes to `sink` in pieces as they are made (the header first,
-    // then a batch of segments at a time) instead of gathering them. A sink that throws stops the
-    // sealing. Throws as Seal does, before anything goes to the sink.
-    using Sink = std::function<void(std::string_view piece)>;
-    static void SealTo(const Sink& sink, std::string_view legacy, std::string_view password,
-                       std::string_view question, std::string_view answer,
-                       const SealParams& params = SealParams::Standard(),
-                       const RandomFill& random = {}, SealKeyCache* keys = nullptr);
+    // Seals legacy bytes that are handed over in pieces as they are made, and hands the sealed
+    // bytes on to a sink in pieces likewise: the header at once, then a batch of segments (one
+    // per core) each time enough bytes came in, so a large file is never held whole, plain or
+    // sealed, and the disk can take a batch while the next is made. The bytes are those Seal
+    // makes. Not for use from several threads at once.
+    class Writer {
+      public:
+        using Sink = std::function<void(std::string_view piece)>;
+
+        // Derives or finds the keys (as Seal does) and hands the header to `sink`. `plainSize`
+        // is how many legacy bytes will come. Throws as Seal does.
+        Writer(Sink sink, std::uint64_t plainSize, std::string_view password,
+               std::string_view question, std::string_view answer,
+               const SealParams& params = SealParams::Standard(), const RandomFill& random = {},
+               SealKeyCache* keys = nullptr);
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        // Wipes the file key and the legacy bytes not yet sealed.
+        ~Writer();
+
+        // Takes the next legacy bytes. Throws std::length_error past `plainSize`, and whatever
+        // the sink throws.
+        void Write(std::string_view piece);
+        // Seals what is left. Throws std::length_error when fewer than `plainSize` bytes came.
+        void Finish();
+
+      private:
+        // Seals the segments of `plain`, which start with segment m_nextSegment, and hands them
+        // to the sink.
+        void SealSegments(std::string_view plain, std::size_t count);
+
+        Sink m_sink;
+        std::uint64_t m_plainSize;
+        std::uint64_t m_taken = 0;
+        RandomFill m_fill;
+        std::string m_additional;
+        unsigned char m_fileKey[32];
+        std::size_t m_batch;
+        std::size_t m_nextSegment = 0;
+        std::string m_plain;
+        std::string m_sealed;
+    };
 
     // Opens a sealed file with the master password or the hint answer. With `keys`, a key kept
     // there for the same secret, parameters and salt is used instead of a new derivation, and
