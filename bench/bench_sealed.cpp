@@ -9,12 +9,21 @@
 // sealed with the cheapest derivation (the unsealing and reading alone) and the whole open of
 // the file sealed as the program seals. The counter x_legacy is fastest cheap-sealed open /
 // fastest legacy open; the aim is at most 1.2.
-// Saving sealed is reported too (two derivations: the password's and the hint answer's copy).
+//
+// Saving sealed against saving legacy, the same tree, in the same run. The program keeps the keys
+// derived for the open file (SealKeyCache), so a save with an unchanged password and hint answer
+// derives nothing: the warm sealed save is the legacy save plus enciphering the bytes once more.
+// Each iteration times the legacy save, the warm sealed save, sealing the legacy bytes alone with
+// the warm keys into no file (the cost of the encryption), and, for contrast, a cold sealed save
+// that derives both keys as a save without kept keys does. x_legacy_warm is fastest warm save /
+// fastest legacy save; x_legacy_plus_seal is fastest warm save / (fastest legacy save + fastest
+// sealing alone), the aim at most 1.2.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -26,6 +35,7 @@
 #include "TypicalRecords.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFile.h"
+#include "store/SealKeyCache.h"
 #include "store/SealedFile.h"
 #include "store/TreeOperations.h"
 
@@ -150,31 +160,71 @@ BENCHMARK(BM_OpenSealedAgainstLegacy)
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
-// Saving: sealed (two derivations and the stream) against legacy, the same tree.
+// Saving: a warm sealed save (kept keys), a cold one (two derivations) and a legacy one.
 void BM_SaveSealedAgainstLegacy(benchmark::State& state) {
     const Corpus& corpus = GetCorpus();
+    const FileSettings& settings = corpus.settings;
     const std::string path = Scratch().File("save.qlk");
+    SealKeyCache keys;
+    const WriteOptions warm{true, SealParams::Standard(), &keys};
+    const WriteOptions cold{true, SealParams::Standard(), nullptr};
+    // The keys as the program has them once the file was opened and saved.
+    WritePasswordFile(path, corpus.tree, settings, warm);
+    const SecretString legacyBytes(SerializePasswordFile(corpus.tree, settings));
     double bestLegacy = std::numeric_limits<double>::infinity();
-    double bestSealed = bestLegacy;
+    double bestWarm = bestLegacy;
+    double bestCold = bestLegacy;
+    double bestSeal = bestLegacy;
     for (auto _ : state) {
         auto start = Clock::now();
-        WritePasswordFile(path, corpus.tree, corpus.settings);
+        WritePasswordFile(path, corpus.tree, settings);
         const double legacy = Seconds(Clock::now() - start);
+
+        const std::uint64_t derived = SealedFile::Derivations(SealedFile::Secret::Password) +
+                                      SealedFile::Derivations(SealedFile::Secret::HintAnswer);
         start = Clock::now();
-        WritePasswordFile(path, corpus.tree, corpus.settings, WriteOptions{true, {}});
-        const double sealed = Seconds(Clock::now() - start);
+        WritePasswordFile(path, corpus.tree, settings, warm);
+        const double warmSave = Seconds(Clock::now() - start);
+        start = Clock::now();
+        std::size_t sealedSize = 0;
+        SealedFile::Writer sealer(
+            [&sealedSize](std::string_view piece) { sealedSize += piece.size(); },
+            legacyBytes.view().size(), settings.masterPassword, settings.hintQuestion,
+            settings.hintAnswer, SealParams::Standard(), {}, &keys);
+        sealer.Write(legacyBytes.view());
+        sealer.Finish();
+        const double seal = Seconds(Clock::now() - start);
+        if (SealedFile::Derivations(SealedFile::Secret::Password) +
+                SealedFile::Derivations(SealedFile::Secret::HintAnswer) !=
+            derived) {
+            state.SkipWithError("a save with kept keys derived a key");
+            break;
+        }
+        benchmark::DoNotOptimize(sealedSize);
+
+        start = Clock::now();
+        WritePasswordFile(path, corpus.tree, settings, cold);
+        const double coldSave = Seconds(Clock::now() - start);
+
         bestLegacy = std::min(bestLegacy, legacy);
-        bestSealed = std::min(bestSealed, sealed);
-        state.SetIterationTime(sealed);
+        bestWarm = std::min(bestWarm, warmSave);
+        bestCold = std::min(bestCold, coldSave);
+        bestSeal = std::min(bestSeal, seal);
+        state.SetIterationTime(warmSave);
     }
     if (state.iterations() == 0 || bestLegacy <= 0)
         return;
     state.counters["legacy_ms_min"] = bestLegacy * 1e3;
-    state.counters["sealed_ms_min"] = bestSealed * 1e3;
+    state.counters["warm_ms_min"] = bestWarm * 1e3;
+    state.counters["seal_only_ms_min"] = bestSeal * 1e3;
+    state.counters["cold_ms_min"] = bestCold * 1e3;
+    state.counters["x_legacy_warm"] = bestWarm / bestLegacy;
+    state.counters["x_legacy_plus_seal"] = bestWarm / (bestLegacy + bestSeal);
+    state.counters["x_cold_warm"] = bestCold / bestWarm;
 }
 BENCHMARK(BM_SaveSealedAgainstLegacy)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,7 +29,7 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
         return SealedEntry{SecretString(codec.PasswordToFile(typed.view())), false};
     };
     const ReadResult result =
-        ReadPasswordFile(m_path, m_tree, m_settings, prompt, sealedPrompt, m_cipher);
+        ReadPasswordFile(m_path, m_tree, m_settings, prompt, sealedPrompt, m_cipher, &m_keys);
     m_format = result.format;
     if (result.status == ReadStatus::Cancelled)
         throw CliError(kExitWrongPassword, m_path + ": Wrong password.");
@@ -65,7 +65,9 @@ void LoadedFile::SetSealed(bool sealed) {
 }
 
 void LoadedFile::Save() const {
-    WritePasswordFile(m_path, m_tree, m_settings, m_format, m_cipher);
+    WriteOptions format = m_format;
+    format.keys = &m_keys;
+    WritePasswordFile(m_path, m_tree, m_settings, format, m_cipher);
     if (IsReadableByOthers(m_path)) {
         const std::string shown = TerminalText::Escaped(m_path);
         std::fprintf(m_warnings,

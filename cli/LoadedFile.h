@@ -11,6 +11,7 @@
 #include "store/FileSettings.h"
 #include "store/PasswordFile.h"
 #include "store/RecordTree.h"
+#include "store/SealKeyCache.h"
 
 namespace quillock::cli {
 
@@ -57,6 +58,8 @@ class LoadedFile {
     RecordTree m_tree;
     FileSettings m_settings;
     WriteOptions m_format;
+    // The key that unlocked a sealed file, so that saving it derives no key for the password.
+    mutable SealKeyCache m_keys;
 };
 
 }  // namespace quillock::cli

@@ -63,6 +63,10 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
 ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& prompt,
                                   const SealedPasswordPrompt& sealedPrompt, Access access) {
     const bool wasOpen = m_open;
+    // The keys of the open file serve a read of the same file again (a refresh); another file's
+    // keys are no business of this one.
+    if (!(m_open && path == m_path))
+        m_sealKeys.Clear();
     ReadResult result;
     try {
         Replacing(m_replacing, [&] {
@@ -76,7 +80,7 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
             if (access == Access::Write)
                 m_lock.emplace(NativePath(path), m_lockWait);
             result = ReadPasswordFile(NativePath(path), m_tree, m_settings, prompt, sealedPrompt,
-                                      m_cipher);
+                                      m_cipher, &m_sealKeys);
         });
     } catch (...) {
         // Whatever stopped the read (a damaged file, memory running out), the old path must not
@@ -114,7 +118,12 @@ void PasswordDocument::Create(const QString& path, const std::string& password,
     FileSettings settings = m_settings;
     std::optional<FileLock> lock = NewLockFor(path);
     const WriteOptions format{sealed, m_sealParams};
-    CreatePasswordFile(NativePath(path), settings, password, question, answer, format, m_cipher);
+    // The new file's keys, kept from its creation on, replace those of the file that was open.
+    SealKeyCache keys;
+    WriteOptions keeping = format;
+    keeping.keys = &keys;
+    CreatePasswordFile(NativePath(path), settings, password, question, answer, keeping, m_cipher);
+    m_sealKeys = std::move(keys);
     if (lock)
         m_lock = std::move(lock);
     m_readOnly = false;
@@ -140,13 +149,15 @@ void PasswordDocument::Save() {
         return;
     if (m_readOnly || !m_lock)
         throw StoreError(StoreError::Code::Locked, NativePath(m_path), "it was opened read-only");
-    m_identity = WritePasswordFile(NativePath(m_path), m_tree, m_settings, WriteFormat(), m_cipher);
+    m_identity = WritePasswordFile(NativePath(m_path), m_tree, m_settings, WriteFormat(&m_sealKeys),
+                                   m_cipher);
     SetModified(false);
 }
 
 void PasswordDocument::SaveAs(const QString& path) {
     std::optional<FileLock> lock = NewLockFor(path);
-    m_identity = WritePasswordFile(NativePath(path), m_tree, m_settings, WriteFormat(), m_cipher);
+    m_identity =
+        WritePasswordFile(NativePath(path), m_tree, m_settings, WriteFormat(&m_sealKeys), m_cipher);
     if (lock)
         m_lock = std::move(lock);
     m_readOnly = false;
@@ -170,7 +181,8 @@ std::optional<FileLock> PasswordDocument::NewLockFor(const QString& path) const 
 
 void PasswordDocument::WriteCopy(const QString& path) const {
     // A copy of a sealed file is sealed too: a template holds the master password and the
-    // records as much as the file does.
+    // records as much as the file does. It gets salts of its own, so it does not show that it
+    // shares its password with the file.
     WritePasswordFile(NativePath(path), m_tree, m_settings, WriteFormat(), m_cipher);
 }
 
@@ -185,8 +197,9 @@ void PasswordDocument::SetSealed(bool sealed) {
     SetModified(true);
 }
 
-WriteOptions PasswordDocument::WriteFormat() const {
+WriteOptions PasswordDocument::WriteFormat(SealKeyCache* keys) const {
     WriteOptions format = m_format;
+    format.keys = keys;
     if (format.sealed) {
         format.params.opsLimit = std::max(format.params.opsLimit, m_sealParams.opsLimit);
         format.params.memLimit = std::max(format.params.memLimit, m_sealParams.memLimit);
@@ -197,6 +210,10 @@ WriteOptions PasswordDocument::WriteFormat() const {
 void PasswordDocument::SetFormat(const WriteOptions& format) {
     const bool changed = format.sealed != m_format.sealed;
     m_format = format;
+    m_format.keys = nullptr;
+    // A legacy file, or none, has no use for derived keys.
+    if (!m_format.sealed)
+        m_sealKeys.Clear();
     if (changed)
         emit formatChanged();
 }
@@ -236,6 +253,11 @@ void PasswordDocument::EditSettings(const std::function<void(FileSettings&)>& ed
     edit(settings);
     if (settings == m_settings)
         return;
+    // The key of a secret that changed will not be used again.
+    if (settings.masterPassword != m_settings.masterPassword)
+        m_sealKeys.Forget(SealedFile::Secret::Password);
+    if (settings.hintAnswer != m_settings.hintAnswer)
+        m_sealKeys.Forget(SealedFile::Secret::HintAnswer);
     m_settings = std::move(settings);
     SetModified(true);
     emit settingsChanged();

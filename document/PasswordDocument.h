@@ -15,6 +15,7 @@
 #include "store/FileSettings.h"
 #include "store/PasswordFile.h"
 #include "store/RecordTree.h"
+#include "store/SealKeyCache.h"
 #include "store/TreeListener.h"
 
 namespace quillock {
@@ -69,6 +70,10 @@ class PasswordDocument : public QObject, private TreeListener {
     // unless a test asks for less. A sealed file read with a lower cost is raised to this one
     // when it is saved.
     void SetSealParams(const SealParams& params) { m_sealParams = params; }
+    // The keys derived for the open sealed file's password and hint answer, kept from the read
+    // (or the first save) on, so that saving it again derives nothing until a secret changes.
+    // Emptied when the file closes, another one is opened or created, or the file turns legacy.
+    const SealKeyCache& SealKeys() const { return m_sealKeys; }
 
     enum class Access { Write, ReadOnly };
     // Reads `path`, replacing whatever was open, behind `prompt` (empty: no password asked).
@@ -119,8 +124,8 @@ class PasswordDocument : public QObject, private TreeListener {
     void SetClosed();
     void SetFormat(const WriteOptions& format);
     // The format the next write uses: the file's own, with the key derivation no cheaper than
-    // the document's.
-    WriteOptions WriteFormat() const;
+    // the document's, sealed with `keys` when given.
+    WriteOptions WriteFormat(SealKeyCache* keys = nullptr) const;
     // The lock of `path`; nothing when the lock already held covers it.
     std::optional<FileLock> NewLockFor(const QString& path) const;
 
@@ -140,6 +145,7 @@ class PasswordDocument : public QObject, private TreeListener {
     bool m_readOnly = false;
     WriteOptions m_format;
     SealParams m_sealParams = SealParams::Standard();
+    SealKeyCache m_sealKeys;
     std::optional<FileLock> m_lock;
     // The file as last read or written; nothing while no file of the path was read or written.
     std::optional<FileIdentity> m_identity;

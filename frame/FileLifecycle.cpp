@@ -105,7 +105,8 @@ bool FileLifecycle::SaveOpenFile() {
     }
     WarnIfReadableByOthers(m_doc.Path());
     try {
-        // Sealing derives a key from the password, and one from the hint answer.
+        // Sealing derives a key for a password or hint answer that changed since the file was
+        // read or last saved.
         const WaitCursor wait;
         m_doc.Save();
         return true;

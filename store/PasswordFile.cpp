@@ -142,12 +142,21 @@ class PasswordFileWriter {
 
 }  // namespace
 
-std::string SerializePasswordFile(const RecordTree& tree, const FileSettings& settings,
-                                  const FieldCipher& cipher) {
+namespace {
+
+// How many bytes SerializePasswordFile makes of `tree` with `settings`.
+std::size_t SerializedSize(const RecordTree& tree, const FileSettings& settings) {
     std::size_t size = HeaderSize(settings);
     tree.ForEachPreOrder([&](const TreeNode& n, std::size_t) { size += RecordSize(n.record()); });
+    return size;
+}
+
+}  // namespace
+
+std::string SerializePasswordFile(const RecordTree& tree, const FileSettings& settings,
+                                  const FieldCipher& cipher) {
     PasswordFileWriter writer(cipher);
-    writer.archive().Reserve(size);
+    writer.archive().Reserve(SerializedSize(tree, settings));
     writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
     writer.WriteTree(tree);
     return std::move(writer.archive().bytes());
@@ -159,15 +168,23 @@ FileIdentity WriteTree(const std::string& path, const RecordTree& tree,
                        const FileSettings& settings, const FieldCipher& cipher,
                        AtomicFileWriter::Mode mode, const WriteOptions& options = {}) {
     AtomicFileWriter file(path, mode);
+    const auto toFile = [&file](std::string_view piece) { file.Write(piece); };
     if (options.sealed) {
-        // The legacy bytes are sealed whole: the file key is new at each save, and so are the
-        // salts, so a changed password or hint wraps it afresh.
-        SecretString legacy(SerializePasswordFile(tree, settings, cipher));
-        file.Write(SealedFile::Seal(legacy.view(), settings.masterPassword, settings.hintQuestion,
-                                    settings.hintAnswer, options.params));
+        // The legacy bytes are sealed as they are made: the file key is new at each save. A
+        // secret whose key is kept keeps its salt; a changed password or hint is derived and
+        // wrapped afresh.
+        SealedFile::Writer sealer(toFile, SerializedSize(tree, settings), settings.masterPassword,
+                                  settings.hintQuestion, settings.hintAnswer, options.params, {},
+                                  options.keys);
+        PasswordFileWriter writer(cipher,
+                                  [&sealer](std::string_view piece) { sealer.Write(piece); });
+        writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
+        writer.WriteTree(tree);
+        writer.Flush();
+        sealer.Finish();
         return file.Commit();
     }
-    PasswordFileWriter writer(cipher, [&file](std::string_view piece) { file.Write(piece); });
+    PasswordFileWriter writer(cipher, toFile);
     writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
     writer.WriteTree(tree);
     writer.Flush();
@@ -208,8 +225,8 @@ void CreatePasswordFile(const std::string& path, FileSettings& settings,
     }
     FileSettings fresh = FileSettings::NewFile(password, question, answer);
     SecretString legacy(SerializePasswordFile(RecordTree{}, fresh, cipher));
-    WriteFileAtomically(
-        path, SealedFile::Seal(legacy.view(), password, question, answer, options.params));
+    WriteFileAtomically(path, SealedFile::Seal(legacy.view(), password, question, answer,
+                                               options.params, {}, options.keys));
     settings = std::move(fresh);
 }
 
@@ -265,12 +282,14 @@ ReadResult ParseLegacy(std::string_view bytes, const std::string& path, RecordTr
 ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, RecordTree& tree,
                              FileSettings& settings, const PasswordPrompt& prompt,
                              const FieldCipher& cipher) {
-    return ParsePasswordFile(bytes, path, tree, settings, prompt, SealedPasswordPrompt{}, cipher);
+    return ParsePasswordFile(bytes, path, tree, settings, prompt, SealedPasswordPrompt{}, cipher,
+                             nullptr);
 }
 
 std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std::string& path,
                                               const SealedPasswordPrompt& sealedPrompt,
-                                              bool* byHintAnswer, SealParams* params) {
+                                              bool* byHintAnswer, SealParams* params,
+                                              SealKeyCache* keys) {
     SealedFile::Header header;
     switch (SealedFile::ReadHeader(bytes, header)) {
         case SealedFile::Status::Opened:
@@ -292,7 +311,8 @@ std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std:
             return std::nullopt;
         SealedFile::Opened opened = SealedFile::Open(
             bytes, entry->secret.view(),
-            entry->hintAnswer ? SealedFile::Secret::HintAnswer : SealedFile::Secret::Password);
+            entry->hintAnswer ? SealedFile::Secret::HintAnswer : SealedFile::Secret::Password,
+            keys);
         switch (opened.status) {
             case SealedFile::Status::Opened:
                 if (byHintAnswer != nullptr)
@@ -316,7 +336,8 @@ std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std:
 
 ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, RecordTree& tree,
                              FileSettings& settings, const PasswordPrompt& prompt,
-                             const SealedPasswordPrompt& sealedPrompt, const FieldCipher& cipher) {
+                             const SealedPasswordPrompt& sealedPrompt, const FieldCipher& cipher,
+                             SealKeyCache* keys) {
     if (!SealedFile::IsSealed(bytes))
         return ParseLegacy(bytes, path, tree, settings, prompt, cipher);
     ReadResult result;
@@ -324,7 +345,7 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
     std::optional<SecretString> legacy;
     try {
         legacy = UnlockSealedBytes(bytes, path, sealedPrompt, &result.openedWithHintAnswer,
-                                   &result.format.params);
+                                   &result.format.params, keys);
     } catch (...) {
         RecordTree emptied;
         tree.ReplaceWith(emptied);
@@ -356,7 +377,7 @@ ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSetti
 
 ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSettings& settings,
                             const PasswordPrompt& prompt, const SealedPasswordPrompt& sealedPrompt,
-                            const FieldCipher& cipher) {
+                            const FieldCipher& cipher, SealKeyCache* keys) {
     const FileContents bytes = [&] {
         try {
             return ReadFileContents(path);
@@ -367,7 +388,7 @@ ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSetti
         }
     }();
     ReadResult result =
-        ParsePasswordFile(bytes.view(), path, tree, settings, prompt, sealedPrompt, cipher);
+        ParsePasswordFile(bytes.view(), path, tree, settings, prompt, sealedPrompt, cipher, keys);
     result.identity = bytes.identity();
     return result;
 }

@@ -11,6 +11,7 @@
 #include "store/FileSettings.h"
 #include "store/PasswordFileReader.h"
 #include "store/RecordTree.h"
+#include "store/SealKeyCache.h"
 #include "store/SealedFile.h"
 #include "store/SecretString.h"
 
@@ -26,6 +27,9 @@ using PasswordPrompt = std::function<bool(const FileSettings& file)>;
 struct WriteOptions {
     bool sealed = false;
     SealParams params = SealParams::Standard();
+    // The open file's kept keys (see SealKeyCache), for a seal that reuses the key of an
+    // unchanged secret and keeps the keys it derives; none to derive every key afresh.
+    SealKeyCache* keys = nullptr;
 };
 
 // What the user typed for a sealed file: the master password, or the hint answer.
@@ -116,10 +120,12 @@ ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSetti
 // secret has been checked already. Beyond the failures above it throws StoreError(Damaged) for a
 // sealed file cut short or changed, StoreError(NewerVersion) for one of a newer version, and
 // StoreError(Sealed) for a sealed file when `sealedPrompt` is empty. Nothing stays open after a
-// failure.
+// failure. With `keys`, the sealed file is unlocked through them and the key of the secret that
+// opened it is kept there (see SealedFile::Open), for the saves of the file to reuse.
 ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSettings& settings,
                             const PasswordPrompt& prompt, const SealedPasswordPrompt& sealedPrompt,
-                            const FieldCipher& cipher = FieldCipher::Default());
+                            const FieldCipher& cipher = FieldCipher::Default(),
+                            SealKeyCache* keys = nullptr);
 
 // The bytes of a file holding `tree` with `settings`.
 std::string SerializePasswordFile(const RecordTree& tree, const FileSettings& settings,
@@ -131,14 +137,17 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
 ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, RecordTree& tree,
                              FileSettings& settings, const PasswordPrompt& prompt,
                              const SealedPasswordPrompt& sealedPrompt,
-                             const FieldCipher& cipher = FieldCipher::Default());
+                             const FieldCipher& cipher = FieldCipher::Default(),
+                             SealKeyCache* keys = nullptr);
 
 // Unlocks a sealed file's bytes through `sealedPrompt` (as ReadPasswordFile does) and returns
 // its legacy bytes, or nothing when the prompt gave up. `byHintAnswer` tells whether the hint
-// answer opened it. Throws StoreError(Damaged), (NewerVersion) or (Sealed) as above.
+// answer opened it; `keys` are used and filled as by ReadPasswordFile. Throws
+// StoreError(Damaged), (NewerVersion) or (Sealed) as above.
 std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std::string& path,
                                               const SealedPasswordPrompt& sealedPrompt,
                                               bool* byHintAnswer = nullptr,
-                                              SealParams* params = nullptr);
+                                              SealParams* params = nullptr,
+                                              SealKeyCache* keys = nullptr);
 
 }  // namespace quillock

@@ -2,6 +2,9 @@
 
 #include <sodium.h>
 
+#include "store/SealKeyCache.h"
+#include "store/Secrets.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -24,6 +27,15 @@ constexpr std::size_t kChunkOverhead = crypto_secretstream_xchacha20poly1305_ABY
 constexpr std::uint32_t kMaxQuestionSize = 1u << 20;
 
 static_assert(crypto_aead_xchacha20poly1305_ietf_KEYBYTES == kKeySize);
+
+static_assert(kSaltSize == SealKeyCache::kSaltSize && kKeySize == SealKeyCache::kKeySize);
+
+// Keys derived so far, by kind of secret (see SealedFile::Derivations).
+std::atomic<std::uint64_t> g_derivations[2];
+
+std::size_t SecretIndex(SealedFile::Secret which) {
+    return which == SealedFile::Secret::Password ? 0 : 1;
+}
 
 void EnsureSodium() {
     if (sodium_init() < 0)
@@ -113,14 +125,18 @@ std::size_t SegmentSealedSize(std::size_t plain) {
 
 // Each segment has its own key, derived from the file key and the segment's number, so the
 // segments are independent streams that can be enciphered and deciphered side by side.
-void SegmentKey(Key& key, const Key& fileKey, std::size_t i) {
-    crypto_kdf_derive_from_key(key.data(), kKeySize, i, "QLKSEAL1", fileKey.bytes.data());
+void SegmentKey(Key& key, const unsigned char* fileKey, std::size_t i) {
+    crypto_kdf_derive_from_key(key.data(), kKeySize, i, "QLKSEAL1", fileKey);
 }
 
-// Runs work(0) .. work(count - 1) on up to as many threads as the machine has cores.
+// How many threads work on the segments: as many as the machine has cores, at most 8.
+std::size_t WorkerCount() {
+    return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+}
+
+// Runs work(0) .. work(count - 1) on up to WorkerCount() threads.
 void ForEachParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
-    const std::size_t threads =
-        std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+    const std::size_t threads = std::min(count, WorkerCount());
     std::atomic<std::size_t> next{0};
     const auto run = [&] {
         for (std::size_t i = next++; i < count; i = next++)
@@ -192,21 +208,30 @@ SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
     return Status::Opened;
 }
 
-void DeriveKey(Key& key, std::string_view secret, std::string_view salt, const SealParams& p) {
+void DeriveKey(Key& key, SealedFile::Secret which, std::string_view secret, std::string_view salt,
+               const SealParams& p) {
+    ++g_derivations[SecretIndex(which)];
     if (crypto_pwhash(key.data(), kKeySize, secret.data(), secret.size(), Bytes(salt), p.opsLimit,
                       static_cast<std::size_t>(p.memLimit), crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("not enough memory to derive the key of a sealed file");
 }
 
 void AppendSlot(std::string& out, SealedFile::Secret which, std::string_view secret,
-                const Key& fileKey, const SealParams& params, const SealedFile::RandomFill& fill) {
+                const Key& fileKey, const SealParams& params, const SealedFile::RandomFill& fill,
+                SealKeyCache* keys) {
     std::array<unsigned char, kSaltSize> salt{};
     std::array<unsigned char, kNonceSize> nonce{};
-    fill(salt.data(), salt.size());
-    fill(nonce.data(), nonce.size());
     Key wrapping;
-    DeriveKey(wrapping, secret,
-              std::string_view(reinterpret_cast<const char*>(salt.data()), salt.size()), params);
+    // A kept key of the same secret and parameters comes with its salt; otherwise both are new.
+    if (keys == nullptr || !keys->Find(which, secret, params, salt, wrapping.bytes)) {
+        fill(salt.data(), salt.size());
+        DeriveKey(wrapping, which, secret,
+                  std::string_view(reinterpret_cast<const char*>(salt.data()), salt.size()),
+                  params);
+        if (keys != nullptr)
+            keys->Keep(which, secret, salt, params, wrapping.bytes);
+    }
+    fill(nonce.data(), nonce.size());
     std::array<unsigned char, kWrappedSize> wrapped{};
     const unsigned char kind = which == SealedFile::Secret::Password ? 0 : 1;
     crypto_aead_xchacha20poly1305_ietf_encrypt(wrapped.data(), nullptr, fileKey.bytes.data(),
@@ -237,74 +262,143 @@ SealedFile::Status SealedFile::ReadHeader(std::string_view bytes, Header& header
 
 std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
                              std::string_view question, std::string_view answer,
-                             const SealParams& params, const RandomFill& random) {
+                             const SealParams& params, const RandomFill& random,
+                             SealKeyCache* keys) {
+    std::string out;
+    Writer writer([&out](std::string_view piece) { out += piece; }, legacy.size(), password,
+                  question, answer, params, random, keys);
+    std::size_t total = out.size();
+    for (std::size_t i = 0; i < SegmentCount(legacy.size()); ++i)
+        total += SegmentSealedSize(SegmentPlainSize(legacy.size(), i));
+    out.reserve(total);
+    writer.Write(legacy);
+    writer.Finish();
+    return out;
+}
+
+SealedFile::Writer::Writer(Sink sink, std::uint64_t plainSize, std::string_view password,
+                           std::string_view question, std::string_view answer,
+                           const SealParams& params, const RandomFill& random, SealKeyCache* keys)
+    : m_sink(std::move(sink)), m_plainSize(plainSize), m_batch(WorkerCount()) {
+    static_assert(sizeof m_fileKey == kKeySize);
     EnsureSodium();
     // What the reader would refuse is not written: a file that cannot be opened again.
     if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.opsLimit > kMaxOpsLimit ||
         params.memLimit < crypto_pwhash_MEMLIMIT_MIN || params.memLimit > kMaxMemLimit)
         throw std::invalid_argument("key derivation parameters out of range");
-    if (question.size() > kMaxQuestionSize || legacy.size() > kMaxPlainSize)
+    if (question.size() > kMaxQuestionSize || plainSize > kMaxPlainSize)
         throw std::length_error("too long to seal");
-    const RandomFill fill = random ? random : [](unsigned char* buffer, std::size_t size) {
+    m_fill = random ? random : [](unsigned char* buffer, std::size_t size) {
         randombytes_buf(buffer, size);
     };
-    std::string out(kMagic);
-    PutWord(out, kVersion, 4);
-    PutWord(out, params.opsLimit, 8);
-    PutWord(out, params.memLimit, 8);
-    PutWord(out, question.size(), 4);
-    out += question;
-    PutWord(out, legacy.size(), 8);
+    std::string& header = m_additional;
+    header = kMagic;
+    PutWord(header, kVersion, 4);
+    PutWord(header, params.opsLimit, 8);
+    PutWord(header, params.memLimit, 8);
+    PutWord(header, question.size(), 4);
+    header += question;
+    PutWord(header, plainSize, 8);
     const bool withAnswer = !answer.empty();
-    out.push_back(static_cast<char>(withAnswer ? 2 : 1));
+    header.push_back(static_cast<char>(withAnswer ? 2 : 1));
 
     Key fileKey;
-    fill(fileKey.data(), kKeySize);
-    AppendSlot(out, Secret::Password, password, fileKey, params, fill);
+    m_fill(fileKey.data(), kKeySize);
+    AppendSlot(header, Secret::Password, password, fileKey, params, m_fill, keys);
     if (withAnswer)
-        AppendSlot(out, Secret::HintAnswer, answer, fileKey, params, fill);
+        AppendSlot(header, Secret::HintAnswer, answer, fileKey, params, m_fill, keys);
+    else if (keys != nullptr)
+        keys->Forget(Secret::HintAnswer);
+    std::copy(fileKey.bytes.begin(), fileKey.bytes.end(), m_fileKey);
+    // Everything before the first segment is each segment's additional data.
+    m_sink(m_additional);
+}
 
-    // Each segment's stream header holds the stream's random nonce: drawn from `fill` too, so a
-    // known-answer test can fix it. (init_push draws it itself; the state both ends derive from
-    // a header is the same, so starting from a drawn header with init_pull gives the same
-    // stream.)
-    const std::string additional = out;
-    const std::size_t segments = SegmentCount(legacy.size());
-    std::vector<std::size_t> offsets;
-    std::size_t total = out.size();
-    for (std::size_t i = 0; i < segments; ++i) {
-        offsets.push_back(total);
-        total += SegmentSealedSize(SegmentPlainSize(legacy.size(), i));
+SealedFile::Writer::~Writer() {
+    sodium_memzero(m_fileKey, sizeof m_fileKey);
+    WipeString(m_plain);
+}
+
+void SealedFile::Writer::Write(std::string_view piece) {
+    if (piece.size() > m_plainSize - m_taken)
+        throw std::length_error("more bytes to seal than announced");
+    m_taken += piece.size();
+    const std::size_t batchBytes = m_batch * kSegmentSize;
+    while (!piece.empty()) {
+        // Whole batches of the caller's bytes are sealed where they lie.
+        if (m_plain.empty() && piece.size() >= batchBytes) {
+            SealSegments(piece.substr(0, batchBytes), m_batch);
+            piece.remove_prefix(batchBytes);
+            continue;
+        }
+        if (m_plain.capacity() < batchBytes)
+            m_plain.reserve(batchBytes);
+        const std::size_t take = std::min(piece.size(), batchBytes - m_plain.size());
+        m_plain.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (m_plain.size() == batchBytes) {
+            SealSegments(m_plain, m_batch);
+            WipeBytes(m_plain.data(), m_plain.size());
+            m_plain.clear();
+        }
     }
-    out.resize(total);
-    for (std::size_t i = 0; i < segments; ++i)
-        fill(reinterpret_cast<unsigned char*>(out.data() + offsets[i]), kStreamHeaderSize);
-    ForEachParallel(segments, [&](std::size_t segment) {
+}
+
+void SealedFile::Writer::Finish() {
+    if (m_taken != m_plainSize)
+        throw std::length_error("fewer bytes to seal than announced");
+    // The last, shorter segment; or the one empty segment of a file of no bytes.
+    const std::size_t left = SegmentCount(m_plainSize) - m_nextSegment;
+    if (left > 0)
+        SealSegments(m_plain, left);
+    WipeString(m_plain);
+}
+
+void SealedFile::Writer::SealSegments(std::string_view plain, std::size_t count) {
+    const std::size_t first = m_nextSegment;
+    std::vector<std::size_t> offsets(count);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        offsets[i] = total;
+        total += SegmentSealedSize(SegmentPlainSize(m_plainSize, first + i));
+    }
+    m_sealed.resize(total);
+    // Each segment's stream header holds the stream's random nonce: drawn from the fill too, in
+    // segment order, so a known-answer test can fix it. (init_push draws it itself; the state
+    // both ends derive from a header is the same, so starting from a drawn header with init_pull
+    // gives the same stream.)
+    for (std::size_t i = 0; i < count; ++i)
+        m_fill(reinterpret_cast<unsigned char*>(m_sealed.data() + offsets[i]), kStreamHeaderSize);
+    const std::string_view additional = m_additional;
+    ForEachParallel(count, [&](std::size_t i) {
+        const std::size_t segment = first + i;
         Key key;
-        SegmentKey(key, fileKey, segment);
-        const std::string_view plain =
-            legacy.substr(segment * kSegmentSize, SegmentPlainSize(legacy.size(), segment));
-        unsigned char* at = reinterpret_cast<unsigned char*>(out.data() + offsets[segment]);
+        SegmentKey(key, m_fileKey, segment);
+        const std::string_view segmentPlain =
+            plain.substr(i * kSegmentSize, SegmentPlainSize(m_plainSize, segment));
+        unsigned char* at = reinterpret_cast<unsigned char*>(m_sealed.data() + offsets[i]);
         crypto_secretstream_xchacha20poly1305_state state;
         crypto_secretstream_xchacha20poly1305_init_pull(&state, at, key.data());
         at += kStreamHeaderSize;
-        const std::size_t chunks = ChunkCount(plain.size());
-        for (std::size_t i = 0; i < chunks; ++i) {
+        const std::size_t chunks = ChunkCount(segmentPlain.size());
+        for (std::size_t c = 0; c < chunks; ++c) {
             const std::string_view piece =
-                plain.substr(std::min(i * kChunkSize, plain.size()), kChunkSize);
+                segmentPlain.substr(std::min(c * kChunkSize, segmentPlain.size()), kChunkSize);
             crypto_secretstream_xchacha20poly1305_push(
                 &state, at, nullptr, Bytes(piece), piece.size(),
-                i == 0 ? Bytes(additional) : nullptr, i == 0 ? additional.size() : 0,
-                i + 1 == chunks ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                c == 0 ? Bytes(additional) : nullptr, c == 0 ? additional.size() : 0,
+                c + 1 == chunks ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
                                 : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
             at += piece.size() + kChunkOverhead;
         }
         sodium_memzero(&state, sizeof state);
     });
-    return out;
+    m_nextSegment += count;
+    m_sink(m_sealed);
 }
 
-SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view secret, Secret which) {
+SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view secret, Secret which,
+                                    SealKeyCache* keys) {
     EnsureSodium();
     Opened result;
     Layout layout;
@@ -322,16 +416,20 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
     }
 
     Key fileKey;
-    {
-        Key wrapping;
-        DeriveKey(wrapping, secret, slot->salt, layout.header.params);
-        const unsigned char kind = which == Secret::Password ? 0 : 1;
-        if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-                fileKey.data(), nullptr, nullptr, Bytes(slot->wrapped), slot->wrapped.size(), &kind,
-                1, Bytes(slot->nonce), wrapping.data()) != 0) {
-            result.status = Status::WrongSecret;
-            return result;
-        }
+    Key wrapping;
+    // A key kept for this secret and these parameters fits the slot when its salt is the slot's.
+    std::array<unsigned char, kSaltSize> keptSalt{};
+    const bool kept = keys != nullptr &&
+                      keys->Find(which, secret, layout.header.params, keptSalt, wrapping.bytes) &&
+                      sodium_memcmp(keptSalt.data(), Bytes(slot->salt), kSaltSize) == 0;
+    if (!kept)
+        DeriveKey(wrapping, which, secret, slot->salt, layout.header.params);
+    const unsigned char kind = which == Secret::Password ? 0 : 1;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            fileKey.data(), nullptr, nullptr, Bytes(slot->wrapped), slot->wrapped.size(), &kind, 1,
+            Bytes(slot->nonce), wrapping.data()) != 0) {
+        result.status = Status::WrongSecret;
+        return result;
     }
 
     const std::string_view additional = bytes.substr(0, layout.streamAt);
@@ -347,7 +445,7 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
     std::atomic<bool> damaged{false};
     ForEachParallel(segments, [&](std::size_t segment) {
         Key key;
-        SegmentKey(key, fileKey, segment);
+        SegmentKey(key, fileKey.bytes.data(), segment);
         const std::size_t size = SegmentPlainSize(layout.plainSize, segment);
         const unsigned char* in = Bytes(bytes.substr(offsets[segment]));
         unsigned char* out =
@@ -379,8 +477,19 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
     if (damaged) {
         result.legacy = SecretString();
         result.status = Status::Damaged;
+        return result;
+    }
+    // The key opened the whole file: the next seal of it may wrap the new file key with it.
+    if (keys != nullptr && !kept) {
+        std::array<unsigned char, kSaltSize> salt{};
+        std::copy(slot->salt.begin(), slot->salt.end(), salt.begin());
+        keys->Keep(which, secret, salt, layout.header.params, wrapping.bytes);
     }
     return result;
+}
+
+std::uint64_t SealedFile::Derivations(Secret which) noexcept {
+    return g_derivations[SecretIndex(which)].load();
 }
 
 }  // namespace quillock

@@ -10,6 +10,8 @@
 
 namespace quillock {
 
+class SealKeyCache;
+
 // How hard a key is to derive from a password (Argon2id): passes over the memory, and the memory
 // in bytes. A sealed file stores the values it was sealed with, so they can be raised later
 // without making older files unreadable.
@@ -91,18 +93,71 @@ class SealedFile {
     // NewerVersion (with `header.version` set).
     static Status ReadHeader(std::string_view bytes, Header& header);
 
-    // Seals `legacy`. An empty `answer` stores no second copy of the file key. Throws
+    // Seals `legacy`. An empty `answer` stores no second copy of the file key. With `keys`, a
+    // secret whose key is kept there for `params` is wrapped with that key and its salt instead
+    // of a new derivation; a key derived here is kept there (and an answer's key is dropped from
+    // it when there is no answer). The file key and the nonces are new either way. Throws
     // std::runtime_error when the key derivation cannot get its memory, std::invalid_argument
     // for parameters outside what a reader takes, std::length_error for a question or legacy
     // bytes longer than a reader takes.
     static std::string Seal(std::string_view legacy, std::string_view password,
                             std::string_view question, std::string_view answer,
                             const SealParams& params = SealParams::Standard(),
-                            const RandomFill& random = {});
+                            const RandomFill& random = {}, SealKeyCache* keys = nullptr);
 
-    // Opens a sealed file with the master password or the hint answer. Throws
-    // std::runtime_error when the key derivation cannot get its memory.
-    static Opened Open(std::string_view bytes, std::string_view secret, Secret which);
+    // Seals legacy bytes that are handed over in pieces as they are made, and hands the sealed
+    // bytes on to a sink in pieces likewise: the header at once, then a batch of segments (one
+    // per core) each time enough bytes came in, so a large file is never held whole, plain or
+    // sealed, and the disk can take a batch while the next is made. The bytes are those Seal
+    // makes. Not for use from several threads at once.
+    class Writer {
+      public:
+        using Sink = std::function<void(std::string_view piece)>;
+
+        // Derives or finds the keys (as Seal does) and hands the header to `sink`. `plainSize`
+        // is how many legacy bytes will come. Throws as Seal does.
+        Writer(Sink sink, std::uint64_t plainSize, std::string_view password,
+               std::string_view question, std::string_view answer,
+               const SealParams& params = SealParams::Standard(), const RandomFill& random = {},
+               SealKeyCache* keys = nullptr);
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        // Wipes the file key and the legacy bytes not yet sealed.
+        ~Writer();
+
+        // Takes the next legacy bytes. Throws std::length_error past `plainSize`, and whatever
+        // the sink throws.
+        void Write(std::string_view piece);
+        // Seals what is left. Throws std::length_error when fewer than `plainSize` bytes came.
+        void Finish();
+
+      private:
+        // Seals the segments of `plain`, which start with segment m_nextSegment, and hands them
+        // to the sink.
+        void SealSegments(std::string_view plain, std::size_t count);
+
+        Sink m_sink;
+        std::uint64_t m_plainSize;
+        std::uint64_t m_taken = 0;
+        RandomFill m_fill;
+        std::string m_additional;
+        unsigned char m_fileKey[32];
+        std::size_t m_batch;
+        std::size_t m_nextSegment = 0;
+        std::string m_plain;
+        std::string m_sealed;
+    };
+
+    // Opens a sealed file with the master password or the hint answer. With `keys`, a key kept
+    // there for the same secret, parameters and salt is used instead of a new derivation, and
+    // the key that opened the file is kept there for the next seal. Throws std::runtime_error
+    // when the key derivation cannot get its memory.
+    static Opened Open(std::string_view bytes, std::string_view secret, Secret which,
+                       SealKeyCache* keys = nullptr);
+
+    // How many keys this process has derived from secrets of the kind `which` so far. A
+    // difference of two readings tells whether a seal or an open derived a key or reused one.
+    static std::uint64_t Derivations(Secret which) noexcept;
 
     // The most memory a file may ask the derivation for; a larger value is taken for damage (or
     // an attempt to exhaust the machine's memory) rather than obeyed.

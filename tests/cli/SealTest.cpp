@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "CliFixture.h"
+#include "cli/LoadedFile.h"
+#include "cli/PasswordInput.h"
+#include "cli/TextCodec.h"
 #include "store/SealedFile.h"
 
 namespace quillock::cli::testing_support {
@@ -48,6 +53,32 @@ TEST_F(CliTest, SealAndUnsealRoundTrip) {
     EXPECT_EQ(Run({"unseal", file, copy}).status, 1);
     EXPECT_EQ(Run({"unseal", file, dir / "other.qlk"}, "wrong\n").status, 2);
     EXPECT_FALSE(std::filesystem::exists(dir / "other.qlk"));
+}
+
+// A command that changes a sealed file saves it with the key that unlocked it: the password is
+// derived once, for the read, however often the file is saved.
+TEST_F(CliTest, SavingASealedFileDerivesNoSecondKey) {
+    const std::string sealed = dir / "sealed.qlk";
+    WritePasswordFile(sealed, ReadStored(file)->tree, FileSettings::NewFile("pw", "", ""),
+                      WriteOptions{true, SealParams::Cheapest()});
+    char typed[] = "pw\n";
+    std::FILE* in = fmemopen(typed, sizeof typed - 1, "r");
+    std::FILE* warnings = std::tmpfile();
+    ASSERT_TRUE(in != nullptr && warnings != nullptr);
+    PasswordInput passwords(in, warnings);
+    const TextCodec codec(CodePage::Default());
+    const std::uint64_t before = SealedFile::Derivations(SealedFile::Secret::Password);
+    {
+        LoadedFile loaded(sealed, LoadedFile::Access::Write, passwords, codec,
+                          FieldCipher::Default(), warnings);
+        loaded.Save();
+        loaded.Save();
+    }
+    EXPECT_EQ(SealedFile::Derivations(SealedFile::Secret::Password) - before, 1u);
+    std::fclose(in);
+    std::fclose(warnings);
+    EXPECT_EQ(Unlocked(ReadWholeFile(sealed), "pw"),
+              SerializePasswordFile(ReadStored(file)->tree, FileSettings::NewFile("pw", "", "")));
 }
 
 TEST_F(CliTest, CreateSealedAndImportFromASealedFile) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdint>
 #include <memory>
 
 #include "commands/CommandIds.h"
@@ -71,6 +72,18 @@ bool Unlocks(const QString& path, const std::string& secret, SealedFile::Secret 
     return SealedFile::Open(ReadFileContents(Native(path)).view(), secret, which).status ==
            SealedFile::Status::Opened;
 }
+
+// The keys derived since it was made, by kind of secret.
+struct DerivationCounter {
+    std::uint64_t password = SealedFile::Derivations(SealedFile::Secret::Password);
+    std::uint64_t answer = SealedFile::Derivations(SealedFile::Secret::HintAnswer);
+    std::uint64_t Password() const {
+        return SealedFile::Derivations(SealedFile::Secret::Password) - password;
+    }
+    std::uint64_t Answer() const {
+        return SealedFile::Derivations(SealedFile::Secret::HintAnswer) - answer;
+    }
+};
 
 // The root's title and the titles below it in the file at `path`, read as the store reads either
 // kind with `password`; empty when the password does not open it.
@@ -518,6 +531,53 @@ class SealedFileTest : public QObject {
         Open(path, {"old", "new"});
         QCOMPARE(Messages().last(), kWrongPassword);
         QVERIFY(m_doc->IsOpen());
+    }
+
+    // Saving derives a key only for a secret that changed: the keys of the open file are kept
+    // from its opening on, and only while it is open and sealed.
+    void savesDeriveNoKeyUntilASecretChanges() {
+        const QString path = Path("keys.qlk");
+        WriteFile(path, kSealed, "old", "Pet?", "Rex");
+        const DerivationCounter opening;
+        Open(path, {"old"});
+        QCOMPARE(opening.Password(), std::uint64_t{1});
+        const DerivationCounter saves;
+        m_frame->OnCommand(ID_SAVE_FILE);
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QCOMPARE(saves.Password(), std::uint64_t{0});
+        // The answer was not typed: its key is derived once, at the first save.
+        QCOMPARE(saves.Answer(), std::uint64_t{1});
+        QVERIFY(Unlocks(path, "old", SealedFile::Secret::Password));
+        QVERIFY(Unlocks(path, "Rex", SealedFile::Secret::HintAnswer));
+
+        m_driver->WhenOpen<QDialog>([](QDialog* d) {
+            Edit(d, "oldPassword")->setText("old");
+            Edit(d, "newPassword")->setText("new");
+            Edit(d, "confirmPassword")->setText("new");
+            ClickOk(d);
+        });
+        m_frame->OnCommand(ID_CHANGE_PASSWORD);
+        const DerivationCounter changed;
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QCOMPARE(changed.Password(), std::uint64_t{1});
+        QCOMPARE(changed.Answer(), std::uint64_t{0});
+        QVERIFY(!Unlocks(path, "old", SealedFile::Secret::Password));
+        QVERIFY(Unlocks(path, "new", SealedFile::Secret::Password));
+        QVERIFY(Unlocks(path, "Rex", SealedFile::Secret::HintAnswer));
+
+        // Another file's keys replace this one's; a legacy file and a closed window keep none.
+        const QString other = Path("other.qlk");
+        WriteFile(other, kSealed, "pw2");
+        Open(other, {"pw2"});
+        QVERIFY(m_doc->SealKeys().Holds(SealedFile::Secret::Password));
+        QVERIFY(!m_doc->SealKeys().Holds(SealedFile::Secret::HintAnswer));
+        m_doc->SetSealed(false);
+        QVERIFY(!m_doc->SealKeys().Holds(SealedFile::Secret::Password));
+        m_doc->SetSealed(true);
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QVERIFY(m_doc->SealKeys().Holds(SealedFile::Secret::Password));
+        m_frame->OnCommand(ID_CLOSE_FILE);
+        QVERIFY(!m_doc->SealKeys().Holds(SealedFile::Secret::Password));
     }
 
     void importsReadSealedFiles_data() {

@@ -3,8 +3,10 @@
 #include <sodium.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,47 @@ TEST(SealedFileTest, AnyFlippedByteOrCutIsRefused) {
     }
     EXPECT_EQ(open.tree.Count(), 0u);
     EXPECT_EQ(settings, before);
+}
+
+// Legacy bytes handed to the writer in pieces of any size make the bytes Seal makes of them at
+// once, going to the sink as they are made: more segments than there are workers take several
+// batches, each a piece of its own after the header.
+TEST(SealedFileTest, TheWriterSealsPiecesAsSealSealsTheWhole) {
+    std::string legacy(9 * SealedFile::kSegmentSize + 5, '\0');
+    for (std::size_t i = 0; i < legacy.size(); ++i)
+        legacy[i] = static_cast<char>(i % 251);
+    const auto counting = [] {
+        return [next = std::uint8_t{0}](unsigned char* buffer, std::size_t size) mutable {
+            for (std::size_t i = 0; i < size; ++i)
+                buffer[i] = next++;
+        };
+    };
+    const std::string whole =
+        SealedFile::Seal(legacy, "pw", "Q?", "ans", SealParams::Cheapest(), counting());
+    for (const std::size_t pieceSize : {std::size_t{1000003}, 3 * SealedFile::kSegmentSize + 1}) {
+        SCOPED_TRACE(pieceSize);
+        std::vector<std::string> out;
+        SealedFile::Writer writer([&out](std::string_view piece) { out.emplace_back(piece); },
+                                  legacy.size(), "pw", "Q?", "ans", SealParams::Cheapest(),
+                                  counting());
+        for (std::size_t at = 0; at < legacy.size(); at += pieceSize)
+            writer.Write(std::string_view(legacy).substr(at, pieceSize));
+        writer.Finish();
+        ASSERT_GE(out.size(), 3u);  // the header, then at least two batches
+        std::string joined;
+        for (const std::string& piece : out)
+            joined += piece;
+        EXPECT_TRUE(joined == whole);
+    }
+    const SealedFile::Opened opened = SealedFile::Open(whole, "pw", Secret::Password);
+    ASSERT_EQ(opened.status, Status::Opened);
+    EXPECT_TRUE(opened.legacy.str() == legacy);
+
+    // More or fewer bytes than announced are refused.
+    SealedFile::Writer writer([](std::string_view) {}, 3, "pw", "", "", SealParams::Cheapest());
+    writer.Write("ab");
+    EXPECT_THROW(writer.Finish(), std::length_error);
+    EXPECT_THROW(writer.Write("cd"), std::length_error);
 }
 
 TEST(SealedFileTest, NewerVersionsAndUnpromptedReadsSaySo) {
