@@ -36,7 +36,9 @@ CHintQuestionDlg::CHintQuestionDlg(Prompts& prompts, QWidget* parent)
     m_pAnswerEdit->setObjectName("answer");
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Question:"), m_pQuestionBox);
+    m_pQuestionLabel = new QLabel(this);
+    m_pQuestionLabel->setBuddy(m_pQuestionBox);
+    form->addRow(m_pQuestionLabel, m_pQuestionBox);
     form->addRow(QStringLiteral("&Answer:"), m_pAnswerEdit);
 
     auto* buttons = MakeOkCancelButtons(this);
@@ -80,6 +82,8 @@ void CHintQuestionDlg::SetSetMode(bool setMode) {
     m_bSetMode = setMode;
     // Whoever answers the stored question must not be able to change it.
     m_pQuestionBox->setEnabled(setMode);
+    // Alt+Q has nowhere to go while the question cannot be changed.
+    m_pQuestionLabel->setText(setMode ? QStringLiteral("&Question:") : QStringLiteral("Question:"));
     m_pIntro->setText(
         setMode ? QStringLiteral("Choose a question from the list or type your own, then "
                                  "give its answer. They let you recover a forgotten master "

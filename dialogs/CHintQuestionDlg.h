@@ -61,6 +61,7 @@ class CHintQuestionDlg : public QDialog {
 
     QLabel* m_pIntro;
     QComboBox* m_pQuestionBox;
+    QLabel* m_pQuestionLabel;
     QLineEdit* m_pAnswerEdit;
 };
 

@@ -210,6 +210,8 @@ void DialogKeyboardTest::everyControlIsReachedByKeyboard() {
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             QVERIFY2(label->buddy() != nullptr, qPrintable(Describe(label)));
             QVERIFY2(label->buddy()->focusPolicy() != Qt::NoFocus, qPrintable(Describe(label)));
+            // A letter that leads to a disabled field does nothing.
+            QVERIFY2(label->buddy()->isEnabled(), qPrintable(Describe(label)));
         }
     }
 
