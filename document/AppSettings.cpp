@@ -210,8 +210,9 @@ QByteArray AppSettings::WindowLayout(const AppSettingKey& key) const {
 
 void AppSettings::SetWindowLayout(const AppSettingKey& key, const QByteArray& layout) {
     // Text, not bytes: the settings file holds lines of text only.
-    m_settings->setValue(key.Path(), QString::fromLatin1(layout.toBase64()));
-    m_settings->sync();
+    const QString text = QString::fromLatin1(layout.toBase64());
+    if (m_settings->value(key.Path()).toString() != text)
+        m_settings->setValue(key.Path(), text);
 }
 
 int AppSettings::NameColumnWidth() const {
@@ -219,8 +220,13 @@ int AppSettings::NameColumnWidth() const {
 }
 
 void AppSettings::SetNameColumnWidth(int width) {
-    m_settings->setValue(setting::kNameColumnWidth.Path(), width);
-    m_settings->sync();
+    if (!m_settings->contains(setting::kNameColumnWidth.Path()) || NameColumnWidth() != width)
+        m_settings->setValue(setting::kNameColumnWidth.Path(), width);
+}
+
+void AppSettings::FlushWindowLayout() {
+    // QSettings writes the file only when something is pending.
+    SyncPrivately(*m_settings);
 }
 
 int AppSettings::GetCloseOnLock() const {

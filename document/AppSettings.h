@@ -69,11 +69,14 @@ class AppSettings {
 
     // "Window"/...: a layout of the main window as Qt saved it; empty while none is stored.
     QByteArray WindowLayout(const AppSettingKey& key) const;
-    void SetWindowLayout(const AppSettingKey& key, const QByteArray& layout);
     // "Window"/"NameColumnWidth": the field list's name column as the window was closed with
     // it; 0 while none is stored or the entry is not a number. The list judges the width.
     int NameColumnWidth() const;
+    // The layout is taken in memory, only where it differs from the stored one, and written by
+    // FlushWindowLayout: one write of the file when the window closes, none when nothing moved.
+    void SetWindowLayout(const AppSettingKey& key, const QByteArray& layout);
     void SetNameColumnWidth(int width);
+    void FlushWindowLayout();
     // "Sync"/"Command": the program Synchronize starts, with its arguments (default empty).
     QString SyncCommand() const;
     void SetSyncCommand(const QString& command);

@@ -340,6 +340,7 @@ void CMainFrame::SaveWindowLayout() {
     m_settings->SetWindowLayout(setting::kMainSplitter, m_wndMainSplitter->saveState());
     m_settings->SetWindowLayout(setting::kRightSplitter, m_wndRightSplitter->saveState());
     m_settings->SetNameColumnWidth(m_listView->NameColumnWidth());
+    m_settings->FlushWindowLayout();
 }
 
 void CMainFrame::ShowWindow() {

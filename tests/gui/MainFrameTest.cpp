@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -446,6 +448,29 @@ class MainFrameTest : public QObject {
         QCOMPARE(frame.GetRightSplitter()->sizes(), rightSizes);
         QCOMPARE(frame.GetListView()->NameColumnWidth(), 190);
         QCOMPARE(frame.GetListView()->CellRect(0, 0).width(), 190);
+
+        QVERIFY(frame.close());
+
+        // The layout reached the disk; a window that closes as it opened does not rewrite the
+        // file (a write replaces it whole: a new inode and a new time).
+        QCOMPARE(AppSettings(dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini"))
+                     .NameColumnWidth(),
+                 190);
+        const QByteArray conf = QFile::encodeName(dir.filePath("Quillock.conf"));
+        struct stat before {};
+        QCOMPARE(::stat(conf.constData(), &before), 0);
+        {
+            PasswordDocument unchangedDocument;
+            CMainFrame unchanged(unchangedDocument);
+            unchanged.SetAppSettings(&settings);
+            unchanged.ShowWindow();
+            QVERIFY(unchanged.close());
+        }
+        struct stat after {};
+        QCOMPARE(::stat(conf.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     }
 
     // A stored width that is no number or no sensible width leaves the default; one wider than
