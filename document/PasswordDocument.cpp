@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "store/Secrets.h"
 #include "store/StoreError.h"
 #include "store/TreeOperations.h"
 
@@ -87,6 +88,7 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
         // stay behind an empty tree that a later save would write over the file.
         m_lock.reset();
         m_readOnly = false;
+        WipeSecrets(m_settings);
         SetPath(QString());
         SetModified(false);
         SetFormat(WriteOptions{});
@@ -98,6 +100,8 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
     if (result.status == ReadStatus::Cancelled) {
         m_lock.reset();
         m_readOnly = false;
+        // Neither the file that was open nor the header of the one not opened stays behind.
+        WipeSecrets(m_settings);
         SetPath(QString());
         SetFormat(WriteOptions{});
         if (wasOpen)
@@ -282,6 +286,8 @@ void PasswordDocument::SetClosed() {
     m_readOnly = false;
     m_lock.reset();
     m_identity.reset();
+    // The master password and the hint go with the records.
+    WipeSecrets(m_settings);
     SetPath(QString());
     SetModified(false);
     SetFormat(WriteOptions{});

@@ -96,7 +96,8 @@ class PasswordDocument : public QObject, private TreeListener {
     void SaveAs(const QString& path);
     // Writes the records to `path` and leaves the document's own path alone (templates).
     void WriteCopy(const QString& path) const;
-    // Removes every record; nothing is open afterwards.
+    // Removes every record and wipes the master password and the hint; nothing is open
+    // afterwards.
     void Close();
     // Removes the file from disk, then closes the document. A file already gone counts as
     // removed; any other failure throws std::system_error and leaves everything open.

@@ -110,7 +110,8 @@ bool FileLifecycle::SaveOpenFile() {
         const WaitCursor wait;
         m_doc.Save();
         return true;
-    } catch (const StoreError& error) {
+    } catch (const std::exception& error) {
+        // A store error, or a key derivation that could not get its memory.
         ReportFailure(QStringLiteral("The file could not be saved: %1.\n\nYour changes are still "
                                      "open. Use Save As to save them elsewhere."),
                       error);
@@ -219,6 +220,10 @@ bool FileLifecycle::LoadFile(const QString& path, bool askPassword, SecretString
         // so no later save can write over it.
         ReportOpenFailure(error);
         return false;
+    } catch (const std::exception& error) {
+        // A sealed file's key derivation that could not get its memory.
+        ReportFailure(QStringLiteral("The file could not be opened: %1."), error);
+        return false;
     }
     return ShowLoaded(result);
 }
@@ -231,6 +236,9 @@ bool FileLifecycle::LoadReadOnly(const QString& path, const PasswordPrompt& prom
         result = m_doc.Open(path, prompt, sealedPrompt, PasswordDocument::Access::ReadOnly);
     } catch (const StoreError& error) {
         ReportOpenFailure(error);
+        return false;
+    } catch (const std::exception& error) {
+        ReportFailure(QStringLiteral("The file could not be opened: %1."), error);
         return false;
     }
     return ShowLoaded(result);
@@ -340,7 +348,7 @@ bool FileLifecycle::OnSaveAs() {
     try {
         const WaitCursor wait;
         m_doc.SaveAs(path);
-    } catch (const StoreError& error) {
+    } catch (const std::exception& error) {
         // The open file is still the one it was; the new name holds nothing of it.
         ReportFailure(QStringLiteral("The file could not be saved: %1.\n\nYour changes are still "
                                      "open. Use Save As to save them elsewhere."),
@@ -438,8 +446,10 @@ void FileLifecycle::OnRefresh() {
     if (!m_doc.IsOpen())
         return;
     const QString path = m_doc.Path();
+    // Read back with the password it is saved with; closing wipes it from the document.
+    SecretString password(m_doc.Settings().masterPassword);
     if (CloseOpenFile())
-        LoadFile(path, false);
+        LoadFile(path, false, std::move(password));
 }
 
 void FileLifecycle::OnChangePassword() {

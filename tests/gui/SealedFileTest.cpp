@@ -1,12 +1,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <fstream>
 #include <memory>
 
 #include "commands/CommandIds.h"
@@ -18,6 +24,8 @@
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/FileLifecycle.h"
+#include "frame/IdleTimeout.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFile.h"
 #include "store/SealedFile.h"
@@ -106,6 +114,38 @@ QStringList TreeOnDisk(const QString& path, const std::string& password) {
     }
     return titles;
 }
+
+// A sealed file whose key derivation asks for the most memory a file may ask for.
+void WriteGreedyFile(const QString& path) {
+    WriteFile(path, kSealed, "pw");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(SealedFile::kMagic.size() + 4 + 8));  // the memory limit
+    std::uint64_t memory = SealedFile::kMaxMemLimit;
+    for (int i = 0; i < 8; ++i, memory >>= 8)
+        file.putChar(static_cast<char>(memory & 0xFF));
+}
+
+// Caps the process's address space a little above what it uses, so that a key derivation
+// asking for gigabytes cannot have them, until the cap goes.
+class AddressSpaceCap {
+  public:
+    AddressSpaceCap() {
+        ::getrlimit(RLIMIT_AS, &m_before);
+        std::uint64_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit capped = m_before;
+        capped.rlim_cur =
+            pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + (std::uint64_t{1} << 30);
+        ::setrlimit(RLIMIT_AS, &capped);
+    }
+    ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &m_before); }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+  private:
+    rlimit m_before{};
+};
 
 }  // namespace
 
@@ -618,6 +658,117 @@ class SealedFileTest : public QObject {
         // The open file keeps its own kind and password.
         QVERIFY(!m_doc->IsSealed());
         QCOMPARE(m_doc->Settings().masterPassword, std::string("mine"));
+    }
+
+    // A key derivation that cannot get its memory, where no command catches what fails: the
+    // failure is told and the window goes on, with the open file as it was.
+    void aKeyDerivationWithoutMemoryIsTold_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("told");
+        const QString unsaved = "stop: The file could not be saved: ";
+        QTest::newRow("window closed") << "close" << unsaved;
+        QTest::newRow("window closed, Save As chosen") << "close, save as" << unsaved;
+        QTest::newRow("idle time over") << "idle" << unsaved;
+        QTest::newRow("opened from the command line") << "command line"
+                                                      << "stop: The file could not be opened: ";
+    }
+
+    void aKeyDerivationWithoutMemoryIsTold() {
+        QFETCH(QString, how);
+        QFETCH(QString, told);
+        const QString mine = Path("mine.qlk");
+        WriteFile(mine, kSealed, "pw");
+        const QString greedy = Path("greedy.qlk");
+        const QString elsewhere = Path("elsewhere.qlk");
+        Open(mine, {"pw"});
+        const bool opens = how == "command line";
+        qint64 now = 0;
+        if (opens) {
+            WriteGreedyFile(greedy);
+            AnswerPasswords({"pw"});
+        } else {
+            // Saves of the open file now ask the derivation for gigabytes.
+            m_doc->SetSealParams({SealParams::Cheapest().opsLimit, SealedFile::kMaxMemLimit});
+            m_doc->EditSettings([](FileSettings& s) { s.masterPassword = "new"; });
+        }
+        if (how == "close, save as") {
+            WriteFile(mine, kSealed, "pw");  // changed by another program meanwhile
+            m_prompts->choices << 1;
+            m_prompts->files << elsewhere;
+        } else if (how == "idle") {
+            m_frame->IdleMonitor().SetClock([&now] { return now; });
+            m_frame->IdleMonitor().SetTimeout(1, 5);
+            m_frame->IdleMonitor().SetCloseOnLock(false);
+            m_frame->IdleMonitor().Start();
+            now += 6 * 60 * 1000;
+            AnswerPasswords({"new"});  // shows the kept records again
+        }
+        m_prompts->log.clear();
+        {
+            const AddressSpaceCap cap;
+            try {
+                if (opens)
+                    m_frame->Files().OpenFromCommandLine(greedy);
+                else if (how == "idle")
+                    m_frame->IdleMonitor().Check();
+                else
+                    m_frame->close();
+            } catch (const std::exception& error) {
+                QFAIL(error.what());
+            }
+        }
+        QVERIFY2(!Messages()
+                      .filter(QRegularExpression("^" + QRegularExpression::escape(told) +
+                                                 "not enough memory"))
+                      .isEmpty(),
+                 qPrintable(Messages().join('\n')));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(TreeOnDisk(mine, "pw"), (QStringList{"Safe", "Bank"}));
+        if (opens) {
+            QVERIFY(!m_doc->IsOpen());
+            QVERIFY(m_doc->Path().isEmpty());
+            return;
+        }
+        QVERIFY(!QFile::exists(elsewhere));
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->Path(), mine);
+        QVERIFY(m_doc->IsModified());
+        QCOMPARE(m_doc->Tree().FirstRoot()->childCount(), std::size_t{1});
+    }
+
+    // A file that is no longer open leaves none of its secrets behind, nor those of a file that
+    // did not open.
+    void noSecretStaysBehindAClosedFile_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("closed") << "close";
+        QTest::newRow("another file's password not given") << "cancel";
+        QTest::newRow("another file damaged") << "damaged";
+    }
+
+    void noSecretStaysBehindAClosedFile() {
+        QFETCH(QString, then);
+        m_settings->SetHideLegacyNotice(true);
+        const QString path = Path("secret.qlk");
+        WriteFile(path, kSealed, "pw", "Pet?", "Rex");
+        Open(path, {"pw"});
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QVERIFY(m_doc->SealKeys().Holds(SealedFile::Secret::HintAnswer));
+        if (then == "close") {
+            m_frame->OnCommand(ID_CLOSE_FILE);
+        } else {
+            const QString other = Path("other.qlk");
+            WriteFile(other, WriteOptions{}, "theirs", "Where?", "Here");
+            if (then == "damaged")
+                QVERIFY(QFile::resize(other, QFileInfo(other).size() - 4));
+            else
+                m_driver->WhenOpen<CEnterPasswordDlg>([](CEnterPasswordDlg* d) { ClickCancel(d); });
+            Open(other, then == "damaged" ? QStringList{"theirs"} : QStringList{});
+        }
+        QVERIFY(!m_doc->IsOpen());
+        QCOMPARE(m_doc->Settings().masterPassword, std::string());
+        QCOMPARE(m_doc->Settings().hintAnswer, std::string());
+        QVERIFY(!m_doc->SealKeys().Holds(SealedFile::Secret::Password));
+        QVERIFY(!m_doc->SealKeys().Holds(SealedFile::Secret::HintAnswer));
     }
 };
 
