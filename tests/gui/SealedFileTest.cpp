@@ -674,6 +674,9 @@ class SealedFileTest : public QObject {
     }
 
     void aKeyDerivationWithoutMemoryIsTold() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves terabytes of address space: no cap can be set.");
+#endif
         QFETCH(QString, how);
         QFETCH(QString, told);
         const QString mine = Path("mine.qlk");
