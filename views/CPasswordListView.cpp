@@ -24,6 +24,9 @@ namespace quillock {
 
 namespace {
 
+// The keys reach row 1 at its value cell's left edge, which must lie left of the switch.
+static_assert(NameColumn::kMinimumValueWidth > FieldRows::kToggleZone);
+
 std::optional<int> ChooseIconWithDialog(QWidget* parent, int current) {
     CSelectIconDlg dialog(parent);
     dialog.m_nIcon = current;
@@ -397,7 +400,8 @@ bool CPasswordListView::eventFilter(QObject* watched, QEvent* event) {
 
 void CPasswordListView::keyPressEvent(QKeyEvent* event) {
     const int page = std::max(1, viewport()->height() / RowHeight());
-    if (event->modifiers() == Qt::NoModifier) {
+    // The keypad's arrows and page keys (Num Lock off) move the rows as the others do.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (const std::optional<int> row =
                 FieldRows::MoveRow(event->key(), m_nSelectionMark, RowCount(), page)) {
             SetSelectionMark(*row);

@@ -11,8 +11,9 @@ class NameColumn {
     static constexpr int kMinimumWidth = 24;
     // Wider than any screen: a width this large is damage, never a choice.
     static constexpr int kMaximumWidth = 4096;
-    // The value column keeps at least this much of the pane.
-    static constexpr int kMinimumValueWidth = 40;
+    // The value column keeps at least this much of the pane: room for a short value or a mask
+    // left of the show/hide switch, which takes the pane's last 50 pixels on row 1.
+    static constexpr int kMinimumValueWidth = 100;
     // The grip by which the line between the columns is dragged: the first pixels of the value
     // column, which hold no text.
     static constexpr int kGripWidth = 4;

@@ -567,6 +567,58 @@ class ListViewTest : public QObject {
         QVERIFY(f.list->hasFocus() || f.list->InPlaceEdit());
     }
 
+    // Arrows, Home, End and the page keys move the current row, from the keypad too (Num Lock
+    // off); with the editor open they leave the rows alone.
+    void arrowKeysMoveTheMark_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<int>("newMark");  // -2: a page below the mark, -3: a page above it
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("Down without a mark") << int(Qt::Key_Down) << false << -1 << 0 << false;
+        QTest::newRow("Down") << int(Qt::Key_Down) << false << 5 << 6 << false;
+        QTest::newRow("Down stops at Icon") << int(Qt::Key_Down) << false << 13 << 13 << false;
+        QTest::newRow("Up stops at row 0") << int(Qt::Key_Up) << false << 0 << 0 << false;
+        QTest::newRow("Home") << int(Qt::Key_Home) << false << 9 << 0 << false;
+        QTest::newRow("End") << int(Qt::Key_End) << false << 2 << 13 << false;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << false << 1 << -2 << false;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << false << 12 << -3 << false;
+        QTest::newRow("Up on the keypad") << int(Qt::Key_Up) << true << 5 << 4 << false;
+        QTest::newRow("End on the keypad") << int(Qt::Key_End) << true << 2 << 13 << false;
+        QTest::newRow("Page Down on the keypad")
+            << int(Qt::Key_PageDown) << true << 1 << -2 << false;
+        QTest::newRow("Down in the editor") << int(Qt::Key_Down) << false << 5 << 5 << true;
+        QTest::newRow("Page Up in the editor") << int(Qt::Key_PageUp) << true << 5 << 5 << true;
+    }
+    void arrowKeysMoveTheMark() {
+        QFETCH(int, key);
+        QFETCH(bool, keypad);
+        QFETCH(int, mark);
+        QFETCH(int, newMark);
+        QFETCH(bool, editing);
+        Fixture f;
+        // Short enough that a page is fewer rows than the record has.
+        f.window.resize(480, 180);
+        QTRY_VERIFY(f.list->viewport()->height() < 14 * f.list->CellRect(0, 0).height());
+        const int page = f.list->viewport()->height() / f.list->CellRect(0, 0).height();
+        QVERIFY(page > 1);
+        f.list->ShowSelectedNode(f.savings);
+        f.list->setFocus();
+        if (editing)
+            f.list->BeginEditRow(mark);
+        else
+            f.list->SetSelectionMark(mark);
+        f.Press(static_cast<Qt::Key>(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        if (newMark == -2)
+            newMark = std::min(13, mark + page);
+        else if (newMark == -3)
+            newMark = std::max(0, mark - page);
+        QCOMPARE(f.list->SelectionMark(), newMark);
+        QCOMPARE(f.list->InPlaceEdit() != nullptr, editing);
+        // The current row is in view.
+        QVERIFY(f.list->viewport()->rect().contains(f.list->CellRect(newMark, 1)));
+    }
+
     void shiftTabFromTheEditorStoresAndMovesUp() {
         Fixture f;
         f.list->ShowSelectedNode(f.savings);
@@ -861,6 +913,36 @@ class ListViewTest : public QObject {
         // Taking the line is no click on the value: no editor opens.
         QVERIFY(!f.list->InPlaceEdit());
         QCOMPARE(f.list->SelectionMark(), -1);
+    }
+
+    // However wide the name column is asked to be in a narrow pane, the values stay usable: a
+    // masked value reads whole, and the keys that reach row 1 at its value cell's left edge never
+    // work the show/hide switch, which lies in the value column's right part.
+    void wideNameColumnInANarrowPane_data() {
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<int>("key");
+        QTest::newRow("F2 without a mark") << -1 << int(Qt::Key_F2);
+        QTest::newRow("Tab from row 0") << 0 << int(Qt::Key_Tab);
+        QTest::newRow("Shift+Tab from row 2") << 2 << int(Qt::Key_Backtab);
+    }
+    void wideNameColumnInANarrowPane() {
+        QFETCH(int, mark);
+        QFETCH(int, key);
+        Fixture f;
+        f.window.resize(300, 400);
+        QTRY_VERIFY(f.list->viewport()->width() < 300);
+        f.list->SetNameColumnWidth(4000);
+        f.list->ShowSelectedNode(f.savings);
+        const QRect value = f.list->CellRect(5, 1);
+        QVERIFY(value.left() > 150);
+        QVERIFY(value.width() > f.list->fontMetrics().horizontalAdvance(f.list->RowText(5)) + 10);
+        f.list->setFocus();
+        f.list->SetSelectionMark(mark);
+        f.Press(static_cast<Qt::Key>(key),
+                key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(f.list->SelectionMark(), 1);
+        QCOMPARE(f.list->Model()->ShowValues(), false);
+        QCOMPARE(f.list->RowText(5), QString("********"));
     }
 
     void modifyWithoutMarkEditsTheTitle() {

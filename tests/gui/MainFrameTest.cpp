@@ -478,7 +478,7 @@ class MainFrameTest : public QObject {
     void storedNameColumnWidthIsJudged_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("width");  // -1: the pane's width less the value column's least
-        QTest::newRow("sensible") << "180" << 180;
+        QTest::newRow("sensible") << "170" << 170;
         QTest::newRow("not a number") << "wide" << 150;
         QTest::newRow("zero") << "0" << 150;
         QTest::newRow("negative") << "-20" << 150;
