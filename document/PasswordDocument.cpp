@@ -64,8 +64,9 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
 ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& prompt,
                                   const SealedPasswordPrompt& sealedPrompt, Access access) {
     const bool wasOpen = m_open;
-    // The keys of the open file serve a read of the same file again (a refresh); another file's
-    // keys are no business of this one.
+    // The keys of the open file serve a read of the same file again while it stays open (the
+    // reload offered when the file changed on disk); another file's keys are no business of
+    // this one. Refresh closes the file first, so it derives again.
     if (!(m_open && path == m_path))
         m_sealKeys.Clear();
     ReadResult result;
