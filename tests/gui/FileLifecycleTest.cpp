@@ -20,6 +20,7 @@
 #include "store/StoreError.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/ScriptedWindow.h"
 #include "support/TreeText.h"
 #include "views/CPasswordTreeView.h"
 
@@ -75,17 +76,8 @@ bool Lockable(const QString& path) {
 
 }  // namespace
 
-class FileLifecycleTest : public QObject {
+class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<PasswordDocument> m_doc;
-    std::unique_ptr<CMainFrame> m_frame;
-    ScriptedPrompts* m_prompts = nullptr;
-    std::unique_ptr<ModalDriver> m_driver;
-
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
 
     void NewFile(const QString& path, const QString& password, int command = ID_FILE_NEW) {
         m_prompts->files << path;
@@ -98,51 +90,13 @@ class FileLifecycleTest : public QObject {
         m_frame->OnCommand(command);
     }
 
-    // Answers the next password prompts with `passwords`, one per attempt.
-    void AnswerPasswords(const QStringList& passwords) {
-        for (const QString& password : passwords) {
-            m_driver->WhenOpen<CEnterPasswordDlg>([password](CEnterPasswordDlg* d) {
-                Edit(d, "password")->setText(password);
-                ClickOk(d);
-            });
-        }
-    }
-
-    void Open(const QString& path, const QStringList& passwords) {
-        m_prompts->files << path;
-        AnswerPasswords(passwords);
-        m_frame->OnCommand(ID_FILE_OPEN);
-    }
-
-    TreeNode* AddItem(const char* title) {
-        PasswordNode item;
-        item.title = title;
-        item.kind = NodeKind::Item;
-        item.icon = kItemIcon;
-        return InsertNode(m_doc->Tree(), m_doc->Tree().FirstRoot(), item);
-    }
-
   private slots:
     void init() {
         // Every case starts with a clean recent-file list.
-        QFile::remove(Path("Quillock.conf"));
-        m_settings = std::make_unique<AppSettings>(Path("Quillock.conf"), Path("BVQuillock.ini"));
-        m_doc = std::make_unique<PasswordDocument>();
-        m_frame = std::make_unique<CMainFrame>(*m_doc);
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
-        m_frame->SetPrompts(std::move(prompts));
-        m_frame->SetAppSettings(m_settings.get());
-        m_driver = std::make_unique<ModalDriver>();
+        StartWindow();
     }
 
-    void cleanup() {
-        QVERIFY(!m_driver->stuck);
-        m_driver.reset();
-        m_frame.reset();
-        m_doc.reset();
-        m_settings.reset();
-    }
+    void cleanup() { QVERIFY(StopWindow()); }
 
     void newThenCloseWritesTheRootAndOpensAgain() {
         const QString path = Path("new.qlk");

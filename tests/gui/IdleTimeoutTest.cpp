@@ -21,6 +21,7 @@
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/ScriptedWindow.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
@@ -64,19 +65,12 @@ enum class Input { Key, Button, Wheel, PointerMoved, PointerStill, Paint, Timer 
 
 }  // namespace
 
-class IdleTimeoutTest : public QObject {
+class IdleTimeoutTest : public QObject, ScriptedWindow<ScriptedPrompts> {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<PasswordDocument> m_doc;
-    std::unique_ptr<CMainFrame> m_frame;
-    ScriptedPrompts* m_prompts = nullptr;
-    std::unique_ptr<ModalDriver> m_driver;
     qint64 m_now = 0;
 
     IdleTimeout& Idle() { return m_frame->IdleMonitor(); }
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
     void Pass(int minutes, int seconds = 0) { m_now += (minutes * 60 + seconds) * 1000; }
 
     // A file with the password "pw", open in the window with its root selected.
@@ -85,28 +79,6 @@ class IdleTimeoutTest : public QObject {
         m_doc->Create(path, "pw", "", "", "Safe");
         m_frame->GetTreeView()->SelectNode(m_doc->Tree().FirstRoot());
         return path;
-    }
-
-    TreeNode* AddItem(const char* title) {
-        PasswordNode item;
-        item.title = title;
-        item.kind = NodeKind::Item;
-        item.icon = kItemIcon;
-        return InsertNode(m_doc->Tree(), m_doc->Tree().FirstRoot(), item);
-    }
-
-    // Answers the next password prompts, one entry per attempt; an empty entry cancels.
-    void AnswerPasswords(const QStringList& passwords) {
-        for (const QString& password : passwords) {
-            m_driver->WhenOpen<CEnterPasswordDlg>([password](CEnterPasswordDlg* d) {
-                if (password.isEmpty()) {
-                    ClickCancel(d);
-                    return;
-                }
-                Edit(d, "password")->setText(password);
-                ClickOk(d);
-            });
-        }
     }
 
     // Runs Application Preference and lets `act` fill it in.
@@ -122,15 +94,7 @@ class IdleTimeoutTest : public QObject {
 
   private slots:
     void init() {
-        QFile::remove(Path("Quillock.conf"));
-        m_settings = std::make_unique<AppSettings>(Path("Quillock.conf"), Path("BVQuillock.ini"));
-        m_doc = std::make_unique<PasswordDocument>();
-        m_frame = std::make_unique<CMainFrame>(*m_doc);
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
-        m_frame->SetPrompts(std::move(prompts));
-        m_frame->SetAppSettings(m_settings.get());
-        m_driver = std::make_unique<ModalDriver>();
+        StartWindow();
         m_now = 0;
         Idle().SetClock([this] { return m_now; });
         Idle().SetTimeout(1, 5);
@@ -138,13 +102,7 @@ class IdleTimeoutTest : public QObject {
         Idle().Start();
     }
 
-    void cleanup() {
-        QVERIFY(!m_driver->stuck);
-        m_driver.reset();
-        m_frame.reset();
-        m_doc.reset();
-        m_settings.reset();
-    }
+    void cleanup() { QVERIFY(StopWindow()); }
 
     void theLimitIsPassedInWholeMinutes_data() {
         QTest::addColumn<bool>("enabled");

@@ -32,6 +32,7 @@
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
+#include "support/ScriptedWindow.h"
 #include "views/CPasswordTreeView.h"
 
 using namespace quillock;
@@ -149,17 +150,8 @@ class AddressSpaceCap {
 
 }  // namespace
 
-class SealedFileTest : public QObject {
+class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<PasswordDocument> m_doc;
-    std::unique_ptr<CMainFrame> m_frame;
-    NoticePrompts* m_prompts = nullptr;
-    std::unique_ptr<ModalDriver> m_driver;
-
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
 
     QString FormatPane() const {
         return m_frame->statusBar()->findChild<QLabel*>("fileFormat")->text();
@@ -176,42 +168,13 @@ class SealedFileTest : public QObject {
         return shown;
     }
 
-    void AnswerPasswords(const QStringList& passwords) {
-        for (const QString& password : passwords) {
-            m_driver->WhenOpen<CEnterPasswordDlg>([password](CEnterPasswordDlg* d) {
-                Edit(d, "password")->setText(password);
-                ClickOk(d);
-            });
-        }
-    }
-
-    void Open(const QString& path, const QStringList& passwords) {
-        m_prompts->files << path;
-        AnswerPasswords(passwords);
-        m_frame->OnCommand(ID_FILE_OPEN);
-    }
-
   private slots:
     void init() {
-        QFile::remove(Path("Quillock.conf"));
-        m_settings = std::make_unique<AppSettings>(Path("Quillock.conf"), Path("BVQuillock.ini"));
-        m_doc = std::make_unique<PasswordDocument>();
-        m_doc->SetSealParams(SealParams::Cheapest());
-        m_frame = std::make_unique<CMainFrame>(*m_doc);
-        auto prompts = std::make_unique<NoticePrompts>();
-        m_prompts = prompts.get();
-        m_frame->SetPrompts(std::move(prompts));
-        m_frame->SetAppSettings(m_settings.get());
-        m_driver = std::make_unique<ModalDriver>();
+        StartWindow(
+            [](PasswordDocument& document) { document.SetSealParams(SealParams::Cheapest()); });
     }
 
-    void cleanup() {
-        QVERIFY(!m_driver->stuck);
-        m_driver.reset();
-        m_frame.reset();
-        m_doc.reset();
-        m_settings.reset();
-    }
+    void cleanup() { QVERIFY(StopWindow()); }
 
     void sealingFromTheWindowWritesASealedFileThatOpensWithItsPassword() {
         const QString path = Path("seal.qlk");
