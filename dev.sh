@@ -17,7 +17,7 @@ PACKAGES=(
     desktop-file-utils shared-mime-info libxml2-utils
     xvfb xauth
     libxlsxwriter-dev python3-openpyxl
-    cmark dpkg-dev
+    cmark dpkg-dev ccache
 )
 
 install_missing() {
