@@ -127,6 +127,13 @@ const std::vector<Command>& CommandTable() {
          "remove a record and everything below it",
          "usage: quillock-cli rm FILE PATH\n"
          "Removes a record with everything below it. The root cannot be removed.\n"},
+        {{"mv", {}, 3, 3, "FILE PATH NEWPARENT"},
+         &Commands::Move,
+         "move a record with everything below it",
+         "usage: quillock-cli mv FILE PATH NEWPARENT\n"
+         "Moves a record with everything below it to the end of NEWPARENT's records, as a\n"
+         "drag in the window does: an item into a category, a category into the root or\n"
+         "another category. The records keep every field.\n"},
         {{"import",
           {{"qlk", 0, true},
            {"csv", 0, true},

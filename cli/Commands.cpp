@@ -29,6 +29,7 @@
 #include "store/SecretString.h"
 #include "store/Secrets.h"
 #include "store/StoreError.h"
+#include "store/Edit.h"
 #include "store/TreeOperations.h"
 #include "store/TreeSearch.h"
 
@@ -216,31 +217,21 @@ void Commands::Create(const ParsedArguments& args) {
         answer = SecretString(m_codec.ToFile(typed.view(), "hint answer"));
     }
 
-    RecordTree tree;
-    PasswordNode root;
-    root.title = kNewRootTitle;
-    root.kind = NodeKind::Root;
-    root.icon = 0;
-    InsertNode(tree, nullptr, root);
-    FileSettings settings = FileSettings::NewFile(password.str(), question, answer.str());
+    FileSession session(m_cipher);
     try {
-        const FileLock lock(path);
-        WriteOptions format;
-        format.sealed = args.Has("sealed");
-        WriteNewPasswordFile(path, tree, settings, format, m_cipher);
+        session.Create(path, password.str(), question, answer.str(), kNewRootTitle,
+                       args.Has("sealed"), true);
     } catch (const StoreError& e) {
-        WipeSecrets(settings);
         // Another program made the file since the check above.
         if (e.code() == StoreError::Code::AlreadyExists)
             throw CliError::Failure("'" + path + "' " + kExistsAlready);
         throw;
     }
-    WipeSecrets(settings);
 }
 
 void Commands::Seal(const ParsedArguments& args) {
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    file.SetSealed(true);
+    file.session().SetSealed(true);
     file.Save();
 }
 
@@ -404,7 +395,7 @@ void Commands::Add(const ParsedArguments& args) {
         record.password = m_codec.ToFile(typed.view(), "item password");
     }
 
-    InsertNode(file.tree(), parent, record);
+    file.session().Apply(Edit::Insert(parent, TVI_LAST, std::move(record)).Named("Add"));
     WipeRecord(record);
     file.Save();
 }
@@ -467,7 +458,7 @@ void Commands::Edit(const ParsedArguments& args) {
         CheckTitleFree(*node->parent(), updated.title, node, parentSteps,
                        m_codec.ToUtf8(updated.title));
     }
-    file.tree().SetRecord(node, std::move(updated));
+    file.session().Apply(Edit::SetRecord(node, std::move(updated)).Named("Edit"));
     WipeRecord(updated);
     file.Save();
 }
@@ -481,7 +472,31 @@ void Commands::Remove(const ParsedArguments& args) {
         throw CliError::Failure(
             "the root record cannot be removed; remove the records below it instead");
     }
-    DeleteBranch(file.tree(), node);
+    file.session().Apply(Edit::Remove(node).Named("Delete"));
+    file.Save();
+}
+
+void Commands::Move(const ParsedArguments& args) {
+    const Steps steps = NodePath::Parse(args.Positional(1));
+    const Steps parentSteps = NodePath::Parse(args.Positional(2));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    const NodeResolver resolver(file.tree(), m_codec);
+    TreeNode* node = resolver.Resolve(steps);
+    TreeNode* newParent = resolver.Resolve(parentSteps);
+    if (node == resolver.Root())
+        throw CliError::Failure("the root record cannot be moved");
+    if (newParent == node->parent())
+        return;  // already there, as a drop on its own parent leaves it
+    if (newParent->isWithin(node))
+        throw CliError::Failure("a record cannot move into its own branch");
+    if (!MayMoveBranch(file.tree(), node, newParent)) {
+        throw CliError::Failure(node->kind() == NodeKind::Item
+                                    ? "an item can only move into a category"
+                                    : "a category can only move into the root or a category");
+    }
+    const std::string title = m_codec.ToUtf8(node->record().title);
+    CheckTitleFree(*newParent, node->record().title, node, parentSteps, title);
+    file.session().Apply(Edit::Move(node, newParent, TVI_LAST).Named("Move"));
     file.Save();
 }
 
@@ -494,7 +509,7 @@ void Commands::Import(const ParsedArguments& args) {
     const Steps steps = NodePath::Parse(args.Value("into") ? *args.Value("into") : "");
 
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    RecordTree& tree = file.tree();
+    const RecordTree& tree = file.tree();
     const NodeResolver resolver(tree, m_codec);
     TreeNode* target = resolver.Resolve(steps);
     CheckHoldsRecords(*target, steps, "can only be imported into");
@@ -524,12 +539,13 @@ void Commands::Import(const ParsedArguments& args) {
             return SealedEntry{SecretString(m_codec.PasswordToFile(typed.view())), false};
         };
         report =
-            ImportPasswordFile(source, tree, target, prompt, sealedPrompt, m_cipher, confirmLarge);
+            ImportPasswordFile(source, file.session(), target, prompt, sealedPrompt, m_cipher,
+                               confirmLarge);
         if (report.cancelled)
             throw CliError(kExitWrongPassword, source + ": Wrong password.");
     } else {
         source = csv != nullptr ? *csv : *tsv;
-        report = ImportDelimitedFile(source, tree, target, csv != nullptr ? "," : "\t",
+        report = ImportDelimitedFile(source, file.session(), target, csv != nullptr ? "," : "\t",
                                      m_codec.codePage(), UnmappableLines::Skip, confirmLarge);
     }
     if (report.largeImportDeclined) {

@@ -42,6 +42,7 @@ class Commands {
     void Add(const ParsedArguments& args);
     void Edit(const ParsedArguments& args);
     void Remove(const ParsedArguments& args);
+    void Move(const ParsedArguments& args);
     void Import(const ParsedArguments& args);
     void Export(const ParsedArguments& args);
     void Find(const ParsedArguments& args);

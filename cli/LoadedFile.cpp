@@ -1,20 +1,16 @@
 #include "cli/LoadedFile.h"
 
-#include <algorithm>
-
 #include "cli/CliError.h"
 #include "cli/TerminalText.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFile.h"
-#include "store/Secrets.h"
 
 namespace quillock::cli {
 
 LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords,
                        const TextCodec& codec, const FieldCipher& cipher, std::FILE* warnings)
-    : m_path(std::move(path)), m_cipher(cipher), m_warnings(warnings) {
-    if (access == Access::Write)
-        m_lock.emplace(m_path);
+    : m_warnings(warnings), m_session(cipher) {
+    m_session.SetLockWait(FileLock::kDefaultWait);
     const PasswordPrompt prompt = [&](const FileSettings& file) {
         const SecretString typed = passwords.Read("Master password");
         const SecretString bytes(codec.PasswordToFile(typed.view()));
@@ -29,11 +25,12 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
         return SealedEntry{SecretString(codec.PasswordToFile(typed.view())), false};
     };
     const ReadResult result =
-        ReadPasswordFile(m_path, m_tree, m_settings, prompt, sealedPrompt, m_cipher, &m_keys);
-    m_format = result.format;
+        m_session.Open(path, prompt, sealedPrompt,
+                       access == Access::Write ? FileSession::Access::Write
+                                               : FileSession::Access::ReadOnly);
     if (result.status == ReadStatus::Cancelled)
-        throw CliError(kExitWrongPassword, m_path + ": Wrong password.");
-    const std::string shown = TerminalText::Escaped(m_path);
+        throw CliError(kExitWrongPassword, path + ": Wrong password.");
+    const std::string shown = TerminalText::Escaped(path);
     if (result.misplacedRecords > 0) {
         std::fprintf(warnings,
                      "quillock-cli: warning: %zu record(s) of '%s' name a parent that is not in "
@@ -49,27 +46,10 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
     }
 }
 
-LoadedFile::~LoadedFile() {
-    WipeSecrets(m_settings);
-}
-
-void LoadedFile::SetSealed(bool sealed) {
-    // Sealing again keeps parameters stronger than the standard ones, and raises weaker ones.
-    if (sealed) {
-        const SealParams standard = SealParams::Standard();
-        const SealParams old = m_format.sealed ? m_format.params : standard;
-        m_format.params = {std::max(old.opsLimit, standard.opsLimit),
-                           std::max(old.memLimit, standard.memLimit)};
-    }
-    m_format.sealed = sealed;
-}
-
-void LoadedFile::Save() const {
-    WriteOptions format = m_format;
-    format.keys = &m_keys;
-    WritePasswordFile(m_path, m_tree, m_settings, format, m_cipher);
-    if (IsReadableByOthers(m_path)) {
-        const std::string shown = TerminalText::Escaped(m_path);
+void LoadedFile::Save() {
+    m_session.Save();
+    if (IsReadableByOthers(m_session.Path())) {
+        const std::string shown = TerminalText::Escaped(m_session.Path());
         std::fprintf(m_warnings,
                      "quillock-cli: warning: '%s' can be read by other users; 'chmod 600' on it "
                      "keeps it to you alone\n",

@@ -1,22 +1,18 @@
 #pragma once
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "cli/PasswordInput.h"
 #include "cli/TextCodec.h"
 #include "store/FieldCipher.h"
-#include "store/FileLock.h"
-#include "store/FileSettings.h"
-#include "store/PasswordFile.h"
-#include "store/RecordTree.h"
-#include "store/SealKeyCache.h"
+#include "store/FileSession.h"
 
 namespace quillock::cli {
 
-// A password file read into memory for one command, and written back when the command changed
-// it.
+// The file one command works on: a FileSession opened with the companion's way of asking for
+// the master password and of reporting what the read had to mend. Changes go through the
+// session's edits; Save writes them back.
 class LoadedFile {
   public:
     enum class Access {
@@ -24,42 +20,27 @@ class LoadedFile {
         Write,  // the command may save: the file's lock is held from before the read on
     };
 
-    // Reads the file at `path` with `cipher`, legacy or sealed, asking `passwords` for its master
-    // password once the header is read (or, for a sealed file, to unlock it). For Write, takes the
-    // file's lock first, waiting a little for another writer to finish. Throws CliError (wrong
-    // password) when the password does not match, and StoreError when the file cannot be locked or
-    // read. Records that the file places under no parent, or too deep, are reported on `warnings`.
-    // `cipher` must outlive the object; saving uses it too.
+    // Opens the file at `path` with `cipher`, legacy or sealed, asking `passwords` for its
+    // master password once (for a sealed file, to unlock it). Throws CliError (wrong password)
+    // when the password does not match, and StoreError when the file cannot be locked or read.
+    // Records that the file places under no parent, or too deep, are reported on `warnings`.
     LoadedFile(std::string path, Access access, PasswordInput& passwords, const TextCodec& codec,
                const FieldCipher& cipher, std::FILE* warnings);
     LoadedFile(const LoadedFile&) = delete;
     LoadedFile& operator=(const LoadedFile&) = delete;
-    // Wipes the master password and the hint; the records wipe themselves.
-    ~LoadedFile();
 
-    RecordTree& tree() noexcept { return m_tree; }
-    const FileSettings& settings() const noexcept { return m_settings; }
-    const std::string& path() const noexcept { return m_path; }
-    // Whether the file was read sealed, and so is saved sealed; `seal` changes that.
-    bool sealed() const noexcept { return m_format.sealed; }
-    // Makes the next Save write the file sealed (with the standard parameters) or legacy.
-    void SetSealed(bool sealed);
+    FileSession& session() noexcept { return m_session; }
+    const RecordTree& tree() const noexcept { return m_session.Tree(); }
+    const FileSettings& settings() const noexcept { return m_session.Settings(); }
+    const std::string& path() const noexcept { return m_session.Path(); }
 
-    // Writes the tree back in place, atomically: the file holds either its old or its new
-    // content, whatever happens meanwhile. Only for Write access. Warns when the file can be
-    // read by other users (a save keeps the file's permissions as they are).
-    void Save() const;
+    // Writes the records back in place, atomically. Only for Write access. Warns when the file
+    // can be read by other users (a save keeps the file's permissions as they are).
+    void Save();
 
   private:
-    std::string m_path;
-    const FieldCipher& m_cipher;
     std::FILE* m_warnings;
-    std::optional<FileLock> m_lock;
-    RecordTree m_tree;
-    FileSettings m_settings;
-    WriteOptions m_format;
-    // The key that unlocked a sealed file, so that saving it derives no key for the password.
-    mutable SealKeyCache m_keys;
+    FileSession m_session;
 };
 
 }  // namespace quillock::cli

@@ -21,6 +21,9 @@ enum : int {
     ID_EXPORT_EXCEL = 32818,
     ID_APP_EXIT = 57665,
     // Category and item
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
+
     ID_ADD_CATEGORY = 32771,
     ID_MODIFY_CATEGORY = 32772,
     ID_DELETE_CATEGORY = 32773,

@@ -30,20 +30,22 @@ bool CommandRouter::Execute(int id) {
     const Handler handler = m_handlers.at(id);
     QString failure;
     try {
-        handler();
+        if (m_scope)
+            m_scope(handler);
+        else
+            handler();
     } catch (const std::bad_alloc&) {
         failure = QStringLiteral(
-            "There was not enough memory to finish the command. The open "
-            "file is still open; save it, close other programs and try "
-            "again.");
+            "There was not enough memory to finish the command. Nothing was changed and the "
+            "open file is still open; save it, close other programs and try again.");
     } catch (const std::length_error&) {
         failure = QStringLiteral(
             "The command needed more memory than a program can have and was "
-            "stopped. The open file is still open.");
+            "stopped. Nothing was changed and the open file is still open.");
     } catch (const std::exception& error) {
         failure = QStringLiteral(
-                      "The command could not be finished: %1.\n\nThe open file is "
-                      "still open.")
+                      "The command could not be finished: %1.\n\nNothing was changed and the "
+                      "open file is still open.")
                       .arg(QString::fromLocal8Bit(error.what()));
     }
     if (!failure.isEmpty() && m_report)

@@ -29,13 +29,18 @@ class CommandRouter : public QObject {
     void SetStateProvider(StateProvider provider) { m_state = std::move(provider); }
     CommandState State() const { return m_state ? m_state() : CommandState{}; }
     void SetFailureReporter(FailureReporter reporter) { m_report = std::move(reporter); }
+    // Runs every handler inside it: the window runs each command as one step of the open
+    // file's journal, taken back whole when the handler throws.
+    using Scope = std::function<void(const Handler& handler)>;
+    void SetScope(Scope scope) { m_scope = std::move(scope); }
 
     // True when a handler exists and the command's enabling rule allows it in the current state.
     bool IsEnabled(int id) const;
     // Runs the command's handler when it is enabled; returns whether it ran. This is the one
     // place every command passes through, so an exception that escapes a handler (memory
     // running out, a length beyond a container's limit, any other failure) ends here as a
-    // message to the user, never as a terminated program; the open file stays open.
+    // message to the user, never as a terminated program; the open file stays open, as it
+    // was before the command (see SetScope).
     bool Execute(int id);
 
   signals:
@@ -46,6 +51,7 @@ class CommandRouter : public QObject {
     std::unordered_map<int, Handler> m_handlers;
     StateProvider m_state;
     FailureReporter m_report;
+    Scope m_scope;
 };
 
 }  // namespace quillock

@@ -10,6 +10,8 @@ struct CommandState {
     bool pathSet = false;       // the open file has a path
     bool hasSelection = false;  // the tree has a caret item
     NodeKind selectedKind = NodeKind::Unset;
+    bool canUndo = false;  // the open file has an edit to take back
+    bool canRedo = false;  // ... or one taken back to make again
 
     bool operator==(const CommandState&) const = default;
 };
@@ -25,6 +27,8 @@ enum class EnableRule {
     FileOpenItem,
     FileOpenCategoryOrItem,
     Selection,  // the file state is not looked at
+    CanUndo,
+    CanRedo,
 };
 
 // One pure function decides every command's enabling from the state.

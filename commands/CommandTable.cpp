@@ -33,6 +33,10 @@ bool IsAllowedByRule(EnableRule rule, const CommandState& s) noexcept {
             return s.fileOpen && (kindCategory || kindItem);
         case R::Selection:
             return s.hasSelection;
+        case R::CanUndo:
+            return s.fileOpen && s.canUndo;
+        case R::CanRedo:
+            return s.fileOpen && s.canRedo;
     }
     return false;
 }
@@ -58,6 +62,10 @@ const std::vector<CommandInfo>& CommandTable() {
          nullptr, -1, R::Always},
         {ID_EXPORT_EXCEL, "Export to MS Excel", nullptr,
          "Export the open file to a spreadsheet workbook", nullptr, -1, R::FileOpen},
+        // Edit; the menu names the change ("Undo Delete Item") while one is there.
+        {ID_EDIT_UNDO, "&Undo", "Ctrl+Z", "Take back the last change", nullptr, -1, R::CanUndo},
+        {ID_EDIT_REDO, "&Redo", "Ctrl+Y; Ctrl+Shift+Z", "Make the change taken back again", nullptr,
+         -1, R::CanRedo},
         {ID_APP_EXIT, "E&xit", nullptr, "Quit the application", nullptr, -1, R::Always},
         // Category and item
         {ID_ADD_CATEGORY, "Add Category", nullptr, "Adds a Category", "New Category", 3,
@@ -195,6 +203,7 @@ const std::vector<MenuEntry>& MainMenuLayout() {
                     Command(ID_CLOSE_FILE),
                     Command(ID_APP_EXIT),
                 }),
+        Submenu("&Edit", {Command(ID_EDIT_UNDO), Command(ID_EDIT_REDO)}),
         Submenu("Category",
                 {
                     Command(ID_ADD_CATEGORY),

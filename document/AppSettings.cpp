@@ -265,6 +265,15 @@ void AppSettings::SetHideLegacyNotice(bool hide) {
     SyncPrivately(*m_settings);
 }
 
+bool AppSettings::GetAutoSave() const {
+    return ReadInt(*m_settings, setting::kAutoSave) != 0;
+}
+
+void AppSettings::SetAutoSave(bool save) {
+    m_settings->setValue(setting::kAutoSave.Path(), save ? 1 : 0);
+    SyncPrivately(*m_settings);
+}
+
 QString AppSettings::SyncCommand() const {
     return m_settings
         ->value(setting::kSyncCommand.Path(),

@@ -67,6 +67,10 @@ class AppSettings {
     bool GetHideLegacyNotice() const;
     void SetHideLegacyNotice(bool hide);
 
+    // "Store"/"AutoSave": the open file is saved after every change (default 1).
+    bool GetAutoSave() const;
+    void SetAutoSave(bool save);
+
     // "Window"/...: a layout of the main window as Qt saved it; empty while none is stored.
     QByteArray WindowLayout(const AppSettingKey& key) const;
     // "Window"/"NameColumnWidth": the field list's name column as the window was closed with

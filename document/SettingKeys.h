@@ -42,6 +42,9 @@ inline constexpr AppSettingKey kSealNewFiles{"Store", "SealNewFiles", "0"};
 // The note on what the legacy format leaves open, shown when such a file is opened: shown (0)
 // or not any more (1, "Do not show again").
 inline constexpr AppSettingKey kHideLegacyNotice{"Store", "HideLegacyNotice", "0"};
+// The open file is saved after every completed change (1) or only at Save and the other save
+// points (0).
+inline constexpr AppSettingKey kAutoSave{"Store", "AutoSave", "1"};
 // The recent-file list: File1 (most recent) to File10.
 inline constexpr AppSettingKey kRecentFile{"Recent File List", "File%1", ""};
 // Seconds a copied password stays on the clipboard before it is cleared; 0 keeps it there.

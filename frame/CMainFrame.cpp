@@ -23,6 +23,8 @@
 #include "frame/CaptionBar.h"
 #include "frame/CopyCommands.h"
 #include "frame/ExportCommand.h"
+#include "frame/AutoSave.h"
+#include "frame/EditCommands.h"
 #include "frame/FileCaption.h"
 #include "frame/FileLifecycle.h"
 #include "frame/FindCommands.h"
@@ -93,6 +95,17 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     connect(&m_doc, &PasswordDocument::pathChanged, this, &CMainFrame::UpdateFileCaption);
     connect(&m_doc, &PasswordDocument::opened, this, &CMainFrame::UpdateCommandUI);
     connect(&m_doc, &PasswordDocument::closed, this, &CMainFrame::UpdateCommandUI);
+    connect(&m_doc, &PasswordDocument::journalChanged, this, &CMainFrame::UpdateCommandUI);
+    // The caption marks a file with unsaved changes ("*safe.qlk - Quillock").
+    connect(&m_doc, &PasswordDocument::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(&m_doc, &PasswordDocument::saved, this,
+            [this] { statusBar()->showMessage(QStringLiteral("Saved"), 3000); });
+    // Each command is one step of the journal: a handler that throws part-way is taken back.
+    m_router.SetScope([this](const CommandRouter::Handler& handler) {
+        FileSession::Transaction step(m_doc.Session(), std::string());
+        handler();
+        step.Commit();
+    });
     // New tree colours show at once.
     connect(&m_doc, &PasswordDocument::settingsChanged, this, [this] {
         if (PasswordTreeModel* model = m_treeView->TreeModel())
@@ -176,7 +189,8 @@ void CMainFrame::CreateActions() {
         action->setToolTip(info.tooltip ? QString::fromUtf8(info.tooltip)
                                         : QString::fromUtf8(info.text).remove(QLatin1Char('&')));
         if (info.shortcut) {
-            action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+            // A command may answer to more than one key ("Ctrl+Y; Ctrl+Shift+Z").
+            action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(info.shortcut)));
             action->setShortcutContext(Qt::ApplicationShortcut);
         }
         const int id = info.id;
@@ -246,7 +260,7 @@ void CMainFrame::RegisterFrameCommands() {
 }
 
 void CMainFrame::ConnectViews() {
-    m_treeView->SetTree(&m_doc.Tree(), &m_doc.Settings());
+    m_treeView->SetTree(&m_doc.Session(), &m_doc.Settings());
     m_treeView->SetCommandActions([this](int id) { return CommandAction(id); });
     m_treeView->SetEndEditingHook([this] { m_listView->EndInPlaceEdit(); });
     // Before the caret leaves a record its pending edits go into it; afterwards the list and
@@ -263,17 +277,17 @@ void CMainFrame::ConnectViews() {
             m_notesView->LoadNotes(now);
             UpdateCommandUI();
         });
-    m_listView->SetTree(&m_doc.Tree());
+    m_listView->SetTree(&m_doc.Session());
     m_listView->SetPrompts(m_prompts.get());
     m_listView->SetCommandActions([this](int id) { return CommandAction(id); });
-    m_notesView->SetTree(&m_doc.Tree());
+    m_notesView->SetTree(&m_doc.Session());
     m_notesView->SetPrompts(m_prompts.get());
     CreateCommandHandlers();
 }
 
 void CMainFrame::CreateCommandHandlers() {
     m_treeCommands = std::make_unique<TreeCommands>(TreeCommands::Context{
-        m_doc.Tree(), *m_treeView, *m_listView, *m_prompts, [this] { return m_doc.HasPath(); },
+        m_doc.Session(), *m_treeView, *m_listView, *m_prompts, [this] { return m_doc.HasPath(); },
         [this] { m_files->DeleteOpenFile(); },
         [this] { return m_listView->hasFocus() || m_listView->isAncestorOf(focusWidget()); }});
     m_treeCommands->Register(m_router);
@@ -298,6 +312,11 @@ void CMainFrame::CreateCommandHandlers() {
     m_finds->Register(m_router);
     m_copies = std::make_unique<CopyCommands>(*this);
     m_copies->Register(m_router);
+    m_edits = std::make_unique<EditCommands>(m_doc, [this](int id) { return CommandAction(id); });
+    m_edits->Register(m_router);
+    m_autoSave = std::make_unique<AutoSave>(AutoSave::Context{
+        m_doc, [this] { return m_settings; }, *m_prompts, this,
+        [this] { return m_listView->InPlaceEdit() != nullptr; }});
     m_help = std::make_unique<HelpCommands>(*this);
     m_help->Register(m_router);
     m_sync = std::make_unique<SyncCommand>(*this, m_doc);
@@ -386,6 +405,8 @@ CommandState CMainFrame::CurrentState() const {
         state.hasSelection = true;
         state.selectedKind = selected->kind();
     }
+    state.canUndo = m_doc.CanUndo();
+    state.canRedo = m_doc.CanRedo();
     return state;
 }
 
@@ -409,6 +430,10 @@ void CMainFrame::OnCommand(int id) {
 
 void CMainFrame::UpdateFileCaption() {
     const QString& path = m_doc.Path();
+    // "[*]" is where Qt puts the mark of unsaved changes.
+    setWindowTitle(path.isEmpty() ? QStringLiteral("Quillock")
+                                  : QStringLiteral("[*]%1 - Quillock").arg(QFileInfo(path).fileName()));
+    setWindowModified(m_doc.IsModified());
     m_wndCaptionBar->SetFileCaption(FileCaptionFor(path), path.isEmpty()
                                                               ? FileCaptionFor(QString())
                                                               : QDir::toNativeSeparators(path));

@@ -150,6 +150,8 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<HelpCommands> m_help;
     std::unique_ptr<SyncCommand> m_sync;
     std::unique_ptr<SealCommands> m_seals;
+    std::unique_ptr<class EditCommands> m_edits;
+    std::unique_ptr<class AutoSave> m_autoSave;
     std::unordered_map<int, QAction*> m_actions;
     std::unique_ptr<RecentFileMenu> m_recent;
     bool m_layoutRestored = false;  // the window's geometry came from the settings

@@ -176,7 +176,7 @@ bool FileLifecycle::CloseOpenFile() {
 }
 
 void FileLifecycle::DiscardOpenFile() {
-    m_frame.GetTreeView()->DeleteAllNodes();
+    m_frame.GetTreeView()->LeaveRecords();
     m_doc.Close();
 }
 
@@ -185,7 +185,7 @@ bool FileLifecycle::LoadFile(const QString& path, bool askPassword) {
 }
 
 bool FileLifecycle::LoadFile(const QString& path, bool askPassword, SecretString knownPassword) {
-    m_frame.GetTreeView()->DeleteAllNodes();
+    m_frame.GetTreeView()->LeaveRecords();
     const PasswordPrompt prompt =
         askPassword ? MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()) : PasswordPrompt{};
     SealedPasswordPrompt sealedPrompt = MakeSealedPasswordPrompt(&m_frame, m_frame.Prompts());

@@ -108,7 +108,7 @@ ImportReport ImportCommands::ReadQuillockFile(const std::string& path, TreeNode*
     const WaitCursor wait;
     const FileContents contents = ReadFileContents(path);
     if (!SealedFile::IsSealed(contents.view())) {
-        return ImportPasswordBytes(contents.view(), path, m_doc.Tree(), target,
+        return ImportPasswordBytes(contents.view(), path, m_doc.Session(), target,
                                    MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()),
                                    m_doc.Cipher(), AskBeforeLargeImport(m_frame));
     }
@@ -131,7 +131,7 @@ ImportReport ImportCommands::ReadQuillockFile(const std::string& path, TreeNode*
         }
         return true;
     };
-    return ImportPasswordBytes(legacy->view(), path, m_doc.Tree(), target, showRecovered,
+    return ImportPasswordBytes(legacy->view(), path, m_doc.Session(), target, showRecovered,
                                m_doc.Cipher(), AskBeforeLargeImport(m_frame));
 }
 
@@ -159,7 +159,7 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
         // Lines that the file cannot store are never changed silently: the user decides
         // whether the other lines come in without them.
         ImportReport report =
-            ImportDelimitedText(text, m_doc.Tree(), target, separator, m_doc.TextCodePage(),
+            ImportDelimitedText(text, m_doc.Session(), target, separator, m_doc.TextCodePage(),
                                 UnmappableLines::ImportNothing, AskBeforeLargeImport(m_frame));
         if (report.largeImportDeclined)
             return;
@@ -172,7 +172,7 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
                               .arg(LineList(report)));
             if (!rest)
                 return;
-            ImportDelimitedText(text, m_doc.Tree(), target, separator, m_doc.TextCodePage(),
+            ImportDelimitedText(text, m_doc.Session(), target, separator, m_doc.TextCodePage(),
                                 UnmappableLines::Skip);
         }
     } catch (const StoreError& error) {

@@ -8,7 +8,7 @@
 #include "dialogs/Prompts.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
-#include "store/TreeOperations.h"
+#include "store/FileSession.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
 
@@ -77,14 +77,18 @@ void TreeCommands::AddCategory() {
         return;
     TreeNode* parent = Selection();
     if (parent == nullptr)
-        parent = m_c.tree.FirstRoot();
+        parent = m_c.session.Tree().FirstRoot();
     if (parent != nullptr && parent->kind() == NodeKind::Item)
         parent = parent->parent();
     // On an empty tree the new category becomes the root.
     const bool newRoot = parent == nullptr || parent->isTop();
-    TreeNode* node = InsertNode(
-        m_c.tree, newRoot ? nullptr : parent,
-        NewRecord("New Category", kCategoryIcon, newRoot ? NodeKind::Root : NodeKind::Category));
+    TreeNode* node =
+        m_c.session
+            .Apply(Edit::Insert(newRoot ? nullptr : parent, TVI_LAST,
+                                NewRecord("New Category", kCategoryIcon,
+                                          newRoot ? NodeKind::Root : NodeKind::Category))
+                       .Named("Add Category"))
+            .node;
     if (node)
         SelectAndEditTitle(node);
 }
@@ -95,8 +99,12 @@ void TreeCommands::AddItem() {
         return;
     if (parent->kind() == NodeKind::Item)
         parent = parent->parent();
-    TreeNode* node = InsertNode(m_c.tree, parent->isTop() ? nullptr : parent,
-                                NewRecord("New Item", kItemIcon, NodeKind::Item));
+    TreeNode* node =
+        m_c.session
+            .Apply(Edit::Insert(parent->isTop() ? nullptr : parent, TVI_LAST,
+                                NewRecord("New Item", kItemIcon, NodeKind::Item))
+                       .Named("Add Item"))
+            .node;
     if (node)
         SelectAndEditTitle(node);
 }
@@ -110,10 +118,12 @@ void TreeCommands::Delete() {
     if (node == nullptr)
         return;
     QString question;
+    std::string editName = "Delete Item";
     switch (node->kind()) {
         case NodeKind::Category:
             question =
                 QStringLiteral("Are you sure want to Delete the Category and all its child items?");
+            editName = "Delete Category";
             break;
         case NodeKind::Root:
             if (m_c.prompts.AskYesNo(
@@ -127,7 +137,7 @@ void TreeCommands::Delete() {
             break;
     }
     if (m_c.prompts.AskYesNo(&m_c.treeView, question))
-        m_c.treeView.DeleteBranch(node);
+        m_c.treeView.DeleteBranch(node, editName);
 }
 
 void TreeCommands::CreateCopy(int requiredKind) {
@@ -139,7 +149,9 @@ void TreeCommands::CreateCopy(int requiredKind) {
                                           : static_cast<int>(kind) == requiredKind;
     if (!allowed)
         return;
-    if (TreeNode* copy = CopyBranch(m_c.tree, node, node->parent(), TVI_LAST, false))
+    const std::string name = kind == NodeKind::Category ? "Copy Category" : "Copy Item";
+    if (TreeNode* copy =
+            m_c.session.Apply(Edit::Copy(*node, node->parent(), TVI_LAST).Named(name)).node)
         m_c.treeView.SelectNode(copy);
 }
 
@@ -150,12 +162,9 @@ void TreeCommands::MoveDown() {
     TreeNode* next = node->nextSibling();
     if (next == nullptr)
         return;
-    TreeNode* copy =
-        CopyBranch(m_c.tree, node, node->parent(), TreePosition::AfterNode(next), false);
-    if (copy == nullptr)
-        return;
-    m_c.treeView.DeleteBranch(node);
-    m_c.treeView.SelectNode(copy);
+    if (m_c.session.Apply(
+            Edit::Move(node, node->parent(), TreePosition::AfterNode(next)).Named("Move Down")))
+        m_c.treeView.SelectNode(node);
 }
 
 void TreeCommands::MoveUp() {
@@ -168,11 +177,8 @@ void TreeCommands::MoveUp() {
     TreeNode* beforePrevious = previous->previousSibling();
     const TreePosition position =
         beforePrevious ? TreePosition::AfterNode(beforePrevious) : TVI_FIRST;
-    TreeNode* copy = CopyBranch(m_c.tree, node, node->parent(), position, false);
-    if (copy == nullptr)
-        return;
-    m_c.treeView.DeleteBranch(node);
-    m_c.treeView.SelectNode(copy);
+    if (m_c.session.Apply(Edit::Move(node, node->parent(), position).Named("Move Up")))
+        m_c.treeView.SelectNode(node);
 }
 
 void TreeCommands::Sort(int command) {
@@ -211,7 +217,7 @@ void TreeCommands::Sort(int command) {
             };
             break;
     }
-    m_c.tree.SortChildren(parent, less);
+    m_c.session.Apply(Edit::Sort(parent, less).Named("Sort"));
 }
 
 }  // namespace quillock

@@ -8,15 +8,16 @@ class CommandRouter;
 class CPasswordListView;
 class CPasswordTreeView;
 class Prompts;
-class RecordTree;
+class FileSession;
 class TreeNode;
 
 // The commands that change or rearrange the record tree: add, modify, delete, copy, move, sort,
-// expand and collapse. They act on the tree pane's selection and register with the router.
+// expand and collapse. They act on the tree pane's selection and register with the router; each
+// change is one edit of the session, which Undo takes back.
 class TreeCommands {
   public:
     struct Context {
-        RecordTree& tree;
+        FileSession& session;
         CPasswordTreeView& treeView;
         CPasswordListView& listView;
         Prompts& prompts;

@@ -62,7 +62,7 @@ void ForEachLine(std::string_view text, Visit&& visit) {
 
 namespace {
 
-ImportReport ImportLegacyBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+ImportReport ImportLegacyBytes(std::string_view bytes, const std::string& path, FileSession& session,
                                TreeNode* target, const PasswordPrompt& prompt,
                                const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
     PasswordFileReader reader(bytes, path, cipher);
@@ -96,18 +96,18 @@ ImportReport ImportLegacyBytes(std::string_view bytes, const std::string& path, 
     report.misplacedRecords = placement.misplaced;
     report.tooDeepRecords = placement.tooDeep;
     report.itemsAdded = incoming.Count();
-    tree.AdoptChildren(target, incoming);
+    session.Apply(Edit::Import(target, incoming).Named("Import"));
     return report;
 }
 
 }  // namespace
 
-ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, FileSession& session,
                                  TreeNode* target, const PasswordPrompt& prompt,
                                  const SealedPasswordPrompt& sealedPrompt,
                                  const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
     if (!SealedFile::IsSealed(bytes))
-        return ImportLegacyBytes(bytes, path, tree, target, prompt, cipher, confirmLarge);
+        return ImportLegacyBytes(bytes, path, session, target, prompt, cipher, confirmLarge);
     const std::optional<SecretString> legacy = UnlockSealedBytes(bytes, path, sealedPrompt);
     if (!legacy) {
         ImportReport report;
@@ -116,33 +116,33 @@ ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path
     }
     if (SealedFile::IsSealed(legacy->view()))
         throw StoreError(StoreError::Code::Damaged, path, "");
-    return ImportLegacyBytes(legacy->view(), path, tree, target, {}, cipher, confirmLarge);
+    return ImportLegacyBytes(legacy->view(), path, session, target, {}, cipher, confirmLarge);
 }
 
-ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, FileSession& session,
                                  TreeNode* target, const PasswordPrompt& prompt,
                                  const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
-    return ImportPasswordBytes(bytes, path, tree, target, prompt, SealedPasswordPrompt{}, cipher,
+    return ImportPasswordBytes(bytes, path, session, target, prompt, SealedPasswordPrompt{}, cipher,
                                confirmLarge);
 }
 
-ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
+ImportReport ImportPasswordFile(const std::string& path, FileSession& session, TreeNode* target,
                                 const PasswordPrompt& prompt,
                                 const SealedPasswordPrompt& sealedPrompt, const FieldCipher& cipher,
                                 const LargeImportCheck& confirmLarge) {
     const FileContents bytes = ReadFileContents(path);
-    return ImportPasswordBytes(bytes.view(), path, tree, target, prompt, sealedPrompt, cipher,
+    return ImportPasswordBytes(bytes.view(), path, session, target, prompt, sealedPrompt, cipher,
                                confirmLarge);
 }
 
-ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
+ImportReport ImportPasswordFile(const std::string& path, FileSession& session, TreeNode* target,
                                 const PasswordPrompt& prompt, const FieldCipher& cipher,
                                 const LargeImportCheck& confirmLarge) {
-    return ImportPasswordFile(path, tree, target, prompt, SealedPasswordPrompt{}, cipher,
+    return ImportPasswordFile(path, session, target, prompt, SealedPasswordPrompt{}, cipher,
                               confirmLarge);
 }
 
-ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNode* target,
+ImportReport ImportDelimitedText(std::string_view text, FileSession& session, TreeNode* target,
                                  std::string_view separator, const CodePage& codePage,
                                  UnmappableLines unmappable, const LargeImportCheck& confirmLarge) {
     ImportReport report;
@@ -186,15 +186,15 @@ ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNo
     if (unmappable == UnmappableLines::ImportNothing && !report.skippedLines.empty())
         return report;
     report.itemsAdded = incoming.Count();
-    tree.AdoptChildren(target, incoming);
+    session.Apply(Edit::Import(target, incoming).Named("Import"));
     return report;
 }
 
-ImportReport ImportDelimitedFile(const std::string& path, RecordTree& tree, TreeNode* target,
+ImportReport ImportDelimitedFile(const std::string& path, FileSession& session, TreeNode* target,
                                  std::string_view separator, const CodePage& codePage,
                                  UnmappableLines unmappable, const LargeImportCheck& confirmLarge) {
     const FileContents text = ReadFileContents(path);
-    return ImportDelimitedText(text.view(), tree, target, separator, codePage, unmappable,
+    return ImportDelimitedText(text.view(), session, target, separator, codePage, unmappable,
                                confirmLarge);
 }
 

@@ -9,6 +9,7 @@
 #include "store/CodePage.h"
 #include "store/FieldCipher.h"
 #include "store/PasswordFile.h"
+#include "store/FileSession.h"
 #include "store/RecordTree.h"
 
 namespace quillock {
@@ -48,24 +49,24 @@ enum class UnmappableLines {
 // file's settings are read only to ask for its master password through `prompt`, then dropped.
 // `confirmLarge` is asked, for a file of many records, before the password. A file that cannot
 // be read throws StoreError (see ReadPasswordFile) and leaves the tree as it was.
-ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
+ImportReport ImportPasswordFile(const std::string& path, FileSession& session, TreeNode* target,
                                 const PasswordPrompt& prompt,
                                 const FieldCipher& cipher = FieldCipher::Default(),
                                 const LargeImportCheck& confirmLarge = {});
 // The same over a file's bytes in memory; `path` only names the source in errors.
-ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, FileSession& session,
                                  TreeNode* target, const PasswordPrompt& prompt,
                                  const FieldCipher& cipher = FieldCipher::Default(),
                                  const LargeImportCheck& confirmLarge = {});
 // The same for either kind of file: a sealed one is unlocked through `sealedPrompt` as
 // ReadPasswordFile does (a prompt that gives up cancels the import), and `prompt` is not asked
 // for it.
-ImportReport ImportPasswordFile(const std::string& path, RecordTree& tree, TreeNode* target,
+ImportReport ImportPasswordFile(const std::string& path, FileSession& session, TreeNode* target,
                                 const PasswordPrompt& prompt,
                                 const SealedPasswordPrompt& sealedPrompt,
                                 const FieldCipher& cipher = FieldCipher::Default(),
                                 const LargeImportCheck& confirmLarge = {});
-ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, RecordTree& tree,
+ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, FileSession& session,
                                  TreeNode* target, const PasswordPrompt& prompt,
                                  const SealedPasswordPrompt& sealedPrompt,
                                  const FieldCipher& cipher = FieldCipher::Default(),
@@ -77,13 +78,13 @@ ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path
 // anything else as `codePage`; either way it is stored in `codePage`. `confirmLarge` is asked
 // with the number of non-blank lines when they are many. A source that cannot be opened throws
 // StoreError, as does one that is not a regular file or is larger than kMaxInputFileSize.
-ImportReport ImportDelimitedFile(const std::string& path, RecordTree& tree, TreeNode* target,
+ImportReport ImportDelimitedFile(const std::string& path, FileSession& session, TreeNode* target,
                                  std::string_view separator,
                                  const CodePage& codePage = CodePage::Default(),
                                  UnmappableLines unmappable = UnmappableLines::Skip,
                                  const LargeImportCheck& confirmLarge = {});
 // The same over text in memory.
-ImportReport ImportDelimitedText(std::string_view text, RecordTree& tree, TreeNode* target,
+ImportReport ImportDelimitedText(std::string_view text, FileSession& session, TreeNode* target,
                                  std::string_view separator,
                                  const CodePage& codePage = CodePage::Default(),
                                  UnmappableLines unmappable = UnmappableLines::Skip,

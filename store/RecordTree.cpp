@@ -125,6 +125,155 @@ bool RecordTree::AdoptChildren(TreeNode* parent, RecordTree& other) {
     return true;
 }
 
+std::unique_ptr<TreeNode> RecordTree::Detach(TreeNode* node) {
+    if (node == nullptr || node->isTop() || !Owns(node))
+        return nullptr;
+    std::vector<std::unique_ptr<TreeNode>> taken = DetachRange(node->parent(), node->row(), 1);
+    return std::move(taken.front());
+}
+
+TreeNode* RecordTree::Attach(TreeNode* parent, std::size_t row, std::unique_ptr<TreeNode> branch) {
+    if (!branch)
+        return nullptr;
+    TreeNode* raw = branch.get();
+    std::vector<std::unique_ptr<TreeNode>> one;
+    one.push_back(std::move(branch));
+    AttachRange(parent, row, one);
+    return raw;
+}
+
+void RecordTree::AttachRange(TreeNode* parent, std::size_t row,
+                             std::vector<std::unique_ptr<TreeNode>>& branches) {
+    if (parent == nullptr)
+        parent = m_top.get();
+    if (branches.empty())
+        return;
+    row = std::min(row, parent->childCount());
+    std::size_t size = 0;
+    for (const auto& branch : branches)
+        size += SubtreeSize(*branch);
+    const std::size_t last = row + branches.size() - 1;
+    Notify([&](TreeListener& l) { l.BeforeInsert(parent, row, last); });
+    for (auto& branch : branches)
+        branch->m_parent = parent;
+    parent->m_children.insert(parent->m_children.begin() + static_cast<std::ptrdiff_t>(row),
+                              std::make_move_iterator(branches.begin()),
+                              std::make_move_iterator(branches.end()));
+    branches.clear();
+    parent->renumberFrom(row);
+    m_count += size;
+    Notify([&](TreeListener& l) { l.AfterInsert(parent, row, last); });
+}
+
+std::vector<std::unique_ptr<TreeNode>> RecordTree::DetachRange(TreeNode* parent, std::size_t row,
+                                                               std::size_t count) {
+    if (parent == nullptr)
+        parent = m_top.get();
+    std::vector<std::unique_ptr<TreeNode>> taken;
+    if (count == 0 || row >= parent->childCount())
+        return taken;
+    count = std::min(count, parent->childCount() - row);
+    const std::size_t last = row + count - 1;
+    Notify([&](TreeListener& l) { l.BeforeRemove(parent, row, last); });
+    auto first = parent->m_children.begin() + static_cast<std::ptrdiff_t>(row);
+    auto end = first + static_cast<std::ptrdiff_t>(count);
+    taken.assign(std::make_move_iterator(first), std::make_move_iterator(end));
+    parent->m_children.erase(first, end);
+    parent->renumberFrom(row);
+    for (auto& branch : taken) {
+        branch->m_parent = nullptr;
+        m_count -= SubtreeSize(*branch);
+    }
+    Notify([&](TreeListener& l) { l.AfterRemove(parent, row, last); });
+    return taken;
+}
+
+bool RecordTree::Move(TreeNode* node, TreeNode* newParent, std::size_t row) {
+    if (newParent == nullptr)
+        newParent = m_top.get();
+    if (node == nullptr || node->isTop() || !Owns(node) || !Owns(newParent) ||
+        newParent->isWithin(node))
+        return false;
+    TreeNode* oldParent = node->parent();
+    const std::size_t from = node->row();
+    const std::size_t room = newParent->childCount() - (oldParent == newParent ? 1 : 0);
+    row = std::min(row, room);
+    if (oldParent == newParent && row == from)
+        return false;
+    Notify([&](TreeListener& l) { l.BeforeMove(oldParent, from, newParent, row); });
+    std::unique_ptr<TreeNode> moving = std::move(oldParent->m_children[from]);
+    oldParent->m_children.erase(oldParent->m_children.begin() + static_cast<std::ptrdiff_t>(from));
+    oldParent->renumberFrom(from);
+    moving->m_parent = newParent;
+    newParent->m_children.insert(newParent->m_children.begin() + static_cast<std::ptrdiff_t>(row),
+                                 std::move(moving));
+    newParent->renumberFrom(oldParent == newParent ? std::min(from, row) : row);
+    Notify([&](TreeListener& l) { l.AfterMove(oldParent, from, newParent, row); });
+    return true;
+}
+
+void RecordTree::Reorder(TreeNode* parent, const std::vector<TreeNode*>& order) {
+    if (parent == nullptr)
+        parent = m_top.get();
+    if (order.size() != parent->childCount())
+        return;
+    for (const TreeNode* node : order) {
+        if (node == nullptr || node->parent() != parent)
+            return;
+    }
+    Notify([&](TreeListener& l) { l.BeforeReorder(parent); });
+    std::vector<std::unique_ptr<TreeNode>> old = std::move(parent->m_children);
+    parent->m_children.clear();
+    for (TreeNode* node : order)
+        parent->m_children.push_back(std::move(old[node->row()]));
+    parent->renumberFrom(0);
+    Notify([&](TreeListener& l) { l.AfterReorder(parent); });
+}
+
+void RecordTree::SwapRecord(TreeNode* node, PasswordNode& record) {
+    if (node == nullptr || node->isTop())
+        return;
+    Notify([&](TreeListener& l) { l.BeforeRecordChange(node); });
+    std::swap(node->m_record, record);
+    Notify([&](TreeListener& l) { l.AfterRecordChange(node); });
+}
+
+std::unique_ptr<TreeNode> RecordTree::NewNode(PasswordNode record) {
+    return std::unique_ptr<TreeNode>(new TreeNode(std::move(record)));
+}
+
+TreeNode* RecordTree::AppendDetached(TreeNode& parent, std::unique_ptr<TreeNode> child) {
+    child->m_parent = &parent;
+    child->m_row = parent.m_children.size();
+    parent.m_children.push_back(std::move(child));
+    return parent.m_children.back().get();
+}
+
+std::unique_ptr<TreeNode> RecordTree::CloneBranch(const TreeNode& source) {
+    std::unique_ptr<TreeNode> copy = NewNode(source.record());
+    // Level by level through a work list, so any depth is safe.
+    std::vector<std::pair<const TreeNode*, TreeNode*>> pending{{&source, copy.get()}};
+    while (!pending.empty()) {
+        auto [from, to] = pending.back();
+        pending.pop_back();
+        for (const auto& child : from->m_children) {
+            TreeNode* childCopy = AppendDetached(*to, NewNode(child->record()));
+            if (child->hasChildren())
+                pending.emplace_back(child.get(), childCopy);
+        }
+    }
+    return copy;
+}
+
+std::vector<std::unique_ptr<TreeNode>> RecordTree::TakeTopLevel() {
+    std::vector<std::unique_ptr<TreeNode>> taken = std::move(m_top->m_children);
+    m_top->m_children.clear();
+    for (auto& node : taken)
+        node->m_parent = nullptr;
+    m_count = 0;
+    return taken;
+}
+
 void RecordTree::SetRecord(TreeNode* node, PasswordNode record) {
     // Swapped rather than assigned, so the old texts end up in `record` and are wiped there
     // instead of being freed as they are.
@@ -155,13 +304,13 @@ void RecordTree::SortChildren(
     Notify([&](TreeListener& l) { l.AfterReorder(parent); });
 }
 
-void RecordTree::AddListener(TreeListener* listener) {
+void RecordTree::AddListener(TreeListener* listener) const {
     if (listener &&
         std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
         m_listeners.push_back(listener);
 }
 
-void RecordTree::RemoveListener(TreeListener* listener) {
+void RecordTree::RemoveListener(TreeListener* listener) const {
     std::erase(m_listeners, listener);
 }
 

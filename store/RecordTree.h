@@ -48,6 +48,36 @@ class RecordTree {
     // Returns false, moving nothing, when `parent` is not of this tree.
     bool AdoptChildren(TreeNode* parent, RecordTree& other);
 
+    // Takes the node with its subtree out of the tree, keeping every record: the caller holds the
+    // branch (an undoable removal keeps it so), and Attach puts the same nodes back.
+    std::unique_ptr<TreeNode> Detach(TreeNode* node);
+    // Puts a detached branch back as child number `row` of `parent` (null: the top level).
+    TreeNode* Attach(TreeNode* parent, std::size_t row, std::unique_ptr<TreeNode> branch);
+    // Puts several detached branches in a row from child number `row` on, with one notice.
+    void AttachRange(TreeNode* parent, std::size_t row,
+                     std::vector<std::unique_ptr<TreeNode>>& branches);
+    // Takes `count` children from child number `row` on out of the tree, with one notice.
+    std::vector<std::unique_ptr<TreeNode>> DetachRange(TreeNode* parent, std::size_t row,
+                                                       std::size_t count);
+    // Moves the node with its subtree so that it becomes child number `row` of `newParent`
+    // (counted once it has left its old place). Nodes keep their addresses; listeners hear one
+    // move. Returns false, moving nothing, for a move into the node's own branch or to where it
+    // stands.
+    bool Move(TreeNode* node, TreeNode* newParent, std::size_t row);
+    // Puts the children of `parent` in the order given, which must hold exactly its children.
+    void Reorder(TreeNode* parent, const std::vector<TreeNode*>& order);
+    // Swaps the node's record with `record`, telling listeners before and after.
+    void SwapRecord(TreeNode* node, PasswordNode& record);
+
+    // A node that belongs to no tree yet, for building a branch to attach.
+    static std::unique_ptr<TreeNode> NewNode(PasswordNode record);
+    // Appends `child` to a node that is not in a tree (no listener hears it).
+    static TreeNode* AppendDetached(TreeNode& parent, std::unique_ptr<TreeNode> child);
+    // A detached copy of the node with its whole subtree, at any depth.
+    static std::unique_ptr<TreeNode> CloneBranch(const TreeNode& source);
+    // Takes every top-level node out, leaving the tree empty; no listener hears it.
+    std::vector<std::unique_ptr<TreeNode>> TakeTopLevel();
+
     void SetRecord(TreeNode* node, PasswordNode record);
     // Changes the record in place through `edit`, telling listeners before and after.
     void EditRecord(TreeNode* node, const std::function<void(PasswordNode&)>& edit);
@@ -56,8 +86,9 @@ class RecordTree {
     void SortChildren(TreeNode* parent,
                       const std::function<bool(const PasswordNode&, const PasswordNode&)>& less);
 
-    void AddListener(TreeListener* listener);
-    void RemoveListener(TreeListener* listener);
+    // Listening changes nothing of the records, so a read-only tree takes listeners too.
+    void AddListener(TreeListener* listener) const;
+    void RemoveListener(TreeListener* listener) const;
 
     // Calls `visit` for every record in pre-order (the order of the file), with its depth
     // (top-level records have depth 0). Iterative, so any depth is safe.
@@ -70,11 +101,14 @@ class RecordTree {
         for (TreeListener* l : m_listeners)
             f(*l);
     }
+  public:
     static std::size_t SubtreeSize(const TreeNode& node);
+
+  private:
 
     std::unique_ptr<TreeNode> m_top;
     std::size_t m_count = 0;
-    std::vector<TreeListener*> m_listeners;
+    mutable std::vector<TreeListener*> m_listeners;
 };
 
 }  // namespace quillock

@@ -20,6 +20,11 @@ class StoreError : public std::runtime_error {
         Damaged,          // a sealed file whose bytes were cut short or changed
         NewerVersion,     // a sealed file of a newer version; the detail names the version
         Sealed,           // a sealed file read without a way to ask for its password
+        InvalidEdit,      // an edit names records the file does not hold, or a change it refuses
+        OutOfMemory,      // memory ran out; the detail says for what
+        BadParameter,     // a value given to the store is out of its range
+        TooLong,          // a text or a list is longer than the format can hold
+        NotOpen,          // no file is open for the operation
     };
 
     StoreError(Code code, std::string path, const std::string& detail)
@@ -69,6 +74,17 @@ class StoreError : public std::runtime_error {
             case Code::Sealed:
                 what = "the file is sealed and opens only with its master password: \"";
                 break;
+            case Code::InvalidEdit:
+                return "the change cannot be made" + (detail.empty() ? std::string() : ": " + detail);
+            case Code::OutOfMemory:
+                return "there is not enough memory" +
+                       (detail.empty() ? std::string() : " " + detail);
+            case Code::BadParameter:
+                return detail.empty() ? std::string("a value is out of range") : detail;
+            case Code::TooLong:
+                return "too long" + (detail.empty() ? std::string() : ": " + detail);
+            case Code::NotOpen:
+                return "no password file is open";
         }
         what += path + "\"";
         if (!detail.empty())

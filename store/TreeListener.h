@@ -24,6 +24,12 @@ class TreeListener {
     // The children of `parent` change their order; nodes keep their addresses.
     virtual void BeforeReorder(const TreeNode* /*parent*/) {}
     virtual void AfterReorder(const TreeNode* /*parent*/) {}
+    // Child `from` of `fromParent` moves, with its subtree, to become child `to` of `toParent`
+    // (counted once it has left its old place). Nodes keep their addresses.
+    virtual void BeforeMove(const TreeNode* /*fromParent*/, std::size_t /*from*/,
+                            const TreeNode* /*toParent*/, std::size_t /*to*/) {}
+    virtual void AfterMove(const TreeNode* /*fromParent*/, std::size_t /*from*/,
+                           const TreeNode* /*toParent*/, std::size_t /*to*/) {}
     // The whole content is replaced.
     virtual void BeforeReset() {}
     virtual void AfterReset() {}

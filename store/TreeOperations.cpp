@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "store/FileSession.h"
+
 namespace quillock {
 
 TreeNode* InsertNode(RecordTree& tree, TreeNode* parent, const PasswordNode& record) {
@@ -41,6 +43,26 @@ TreeNode* CopyBranch(RecordTree& tree, TreeNode* source, TreeNode* newParent,
 
 void DeleteBranch(RecordTree& tree, TreeNode* node) {
     tree.Remove(node);
+}
+
+TreeNode* InsertNode(FileSession& session, TreeNode* parent, const PasswordNode& record) {
+    return session.Apply(Edit::Insert(parent, TVI_LAST, record)).node;
+}
+
+bool MayMoveBranch(const RecordTree& tree, const TreeNode* node, const TreeNode* newParent) {
+    if (node == nullptr || newParent == nullptr || node->isTop() || newParent->isTop() ||
+        !tree.Owns(node) || !tree.Owns(newParent))
+        return false;
+    if (newParent == node->parent() || newParent->isWithin(node))
+        return false;
+    switch (node->kind()) {
+        case NodeKind::Item:
+            return newParent->kind() == NodeKind::Category;
+        case NodeKind::Category:
+            return newParent->kind() == NodeKind::Root || newParent->kind() == NodeKind::Category;
+        default:
+            return false;  // the root never moves, nor does a record of no known kind
+    }
 }
 
 }  // namespace quillock

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "store/RecordTree.h"
+#include "store/TreeOperations.h"
 #include "store/TreeNode.h"
 #include "views/CPasswordTreeView.h"
 #include "views/PasswordTreeModel.h"
@@ -61,19 +62,7 @@ QPixmap BranchDrag::DragImage(const QPixmap& icon, const QString& title, const Q
 }
 
 bool BranchDrag::MayDrop(const RecordTree& tree, const TreeNode* dragged, const TreeNode* target) {
-    if (dragged == nullptr || target == nullptr || dragged->isTop() || target->isTop() ||
-        !tree.Owns(dragged) || !tree.Owns(target))
-        return false;
-    if (target == dragged->parent() || target->isWithin(dragged))
-        return false;
-    switch (dragged->kind()) {
-        case NodeKind::Item:
-            return target->kind() == NodeKind::Category;
-        case NodeKind::Category:
-            return target->kind() == NodeKind::Root || target->kind() == NodeKind::Category;
-        default:
-            return false;  // the root never moves, nor does a record of no known kind
-    }
+    return MayMoveBranch(tree, dragged, target);
 }
 
 void BranchDrag::Arm(TreeNode* node, const QPoint& pos) {

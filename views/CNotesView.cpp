@@ -8,6 +8,7 @@
 #include "dialogs/Prompts.h"
 #include "document/FileText.h"
 #include "store/CodePage.h"
+#include "store/FileSession.h"
 #include "store/RecordTree.h"
 #include "store/SearchState.h"
 #include "store/TreeNode.h"
@@ -27,13 +28,15 @@ CNotesView::~CNotesView() {
         m_tree->RemoveListener(this);
 }
 
-void CNotesView::SetTree(RecordTree* tree) {
-    if (tree == m_tree)
+void CNotesView::SetTree(FileSession* session) {
+    const RecordTree* tree = session != nullptr ? &session->Tree() : nullptr;
+    if (session == m_session)
         return;
     StoreNotes();
     if (m_tree)
         m_tree->RemoveListener(this);
     m_pLoadedNode = nullptr;
+    m_session = session;
     m_tree = tree;
     if (m_tree)
         m_tree->AddListener(this);
@@ -121,8 +124,9 @@ void CNotesView::StoreNotes() {
     }
     m_strLoadedBytes = *bytes;
     m_strLoadedText = text;
-    m_tree->EditRecord(m_pLoadedNode,
-                       [&](PasswordNode& record) { record.notes = m_strLoadedBytes; });
+    PasswordNode updated = m_pLoadedNode->record();
+    updated.notes = m_strLoadedBytes;
+    m_session->Apply(Edit::SetRecord(m_pLoadedNode, std::move(updated)).Named("Edit Notes"));
 }
 
 void CNotesView::SetNotesFont(const LOGFONTA& logfont) {

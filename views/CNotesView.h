@@ -12,6 +12,7 @@ namespace quillock {
 
 class CodePage;
 class Prompts;
+class FileSession;
 class RecordTree;
 class TreeNode;
 struct SearchState;
@@ -25,8 +26,9 @@ class CNotesView : public QPlainTextEdit, public TreeListener {
     explicit CNotesView(QWidget* parent = nullptr);
     ~CNotesView() override;
 
-    // The tree that holds the records. Must outlive the pane, or be unset first.
-    void SetTree(RecordTree* tree);
+    // The open file whose notes are shown and changed (through edits). Must outlive the pane,
+    // or be unset first.
+    void SetTree(FileSession* session);
     void SetPrompts(Prompts* prompts);
     // Find's state and the code page the notes are shown from: while Find marks a match in
     // the notes, every load selects it. Both must outlive the pane, or be unset first.
@@ -58,7 +60,8 @@ class CNotesView : public QPlainTextEdit, public TreeListener {
     bool SelectFoundText();
     void Forget();
 
-    RecordTree* m_tree = nullptr;
+    FileSession* m_session = nullptr;
+    const RecordTree* m_tree = nullptr;
     Prompts* m_prompts = nullptr;
     const SearchState* m_search = nullptr;
     const CodePage* m_codePage = nullptr;

@@ -75,8 +75,8 @@ CPasswordListView::~CPasswordListView() {
     m_editSession->Close(false);
 }
 
-void CPasswordListView::SetTree(RecordTree* tree) {
-    if (tree == m_model->Tree())
+void CPasswordListView::SetTree(FileSession* tree) {
+    if (tree == m_model->Session())
         return;
     m_editSession->Close(true);
     m_model->SetTree(tree);

@@ -22,7 +22,7 @@ class AppSettings;
 class CInPlaceEdit;
 class FieldEditSession;
 class Prompts;
-class RecordTree;
+class FileSession;
 class TreeNode;
 struct SearchState;
 
@@ -43,7 +43,7 @@ class CPasswordListView : public QAbstractScrollArea {
     ~CPasswordListView() override;
 
     // The tree that holds the records shown here. Must outlive the view, or be unset first.
-    void SetTree(RecordTree* tree);
+    void SetTree(FileSession* session);
     FieldListModel* Model() const { return m_model; }
     // Where the show-values switch is read from and written to at every change.
     void SetSettings(AppSettings* settings) { m_model->SetSettings(settings); }

@@ -56,7 +56,9 @@ CPasswordTreeView::CPasswordTreeView(QWidget* parent) : QTreeView(parent) {
 
 CPasswordTreeView::~CPasswordTreeView() = default;
 
-void CPasswordTreeView::SetTree(RecordTree* tree, const FileSettings* settings) {
+void CPasswordTreeView::SetTree(FileSession* session, const FileSettings* settings) {
+    const RecordTree* tree = session != nullptr ? &session->Tree() : nullptr;
+    m_session = session;
     m_drag.End();
     PasswordTreeModel* oldModel = m_model;
     QItemSelectionModel* oldSelection = selectionModel();
@@ -176,21 +178,20 @@ void CPasswordTreeView::SelectVisibleAncestorOfCaret() {
     }
 }
 
-void CPasswordTreeView::DeleteBranch(TreeNode* node) {
-    if (m_tree == nullptr || node == nullptr || node->isTop() || !m_tree->Owns(node))
+void CPasswordTreeView::DeleteBranch(TreeNode* node, const std::string& name) {
+    if (m_session == nullptr || node == nullptr || node->isTop() || !m_tree->Owns(node))
         return;
-    quillock::DeleteBranch(*m_tree, node);
+    m_session->Apply(Edit::Remove(node).Named(name));
 }
 
-void CPasswordTreeView::DeleteAllNodes() {
+void CPasswordTreeView::LeaveRecords() {
     if (m_tree == nullptr)
         return;
     m_drag.End();
     // Moving the caret to the root first stores the pending edits of the record it leaves,
-    // like every caret move; then the panes are emptied as the records go.
+    // like every caret move.
     if (TreeNode* root = m_tree->FirstRoot())
         SelectNode(root);
-    m_tree->Clear();
 }
 
 int CPasswordTreeView::GetNodeKind(const TreeNode* node) const {
@@ -232,13 +233,15 @@ bool CPasswordTreeView::CanDropOn(const TreeNode* dragged, const TreeNode* targe
 TreeNode* CPasswordTreeView::DropBranch(TreeNode* dragged, TreeNode* target) {
     if (!CanDropOn(dragged, target))
         return nullptr;
-    TreeNode* copy = CopyBranch(*m_tree, dragged, target, TVI_LAST, true);
-    if (copy == nullptr || copy == dragged)
+    // Dropped on itself or on its own parent, the branch stays where it is.
+    if (target == dragged || target == dragged->parent())
         return nullptr;
-    DeleteBranch(dragged);
-    RevealIndex(m_model->IndexFromNode(copy));
+    // A real move: the branch keeps its nodes, so Undo puts the very same records back.
+    if (!m_session->Apply(Edit::Move(dragged, target, TVI_LAST).Named("Move")))
+        return nullptr;
+    RevealIndex(m_model->IndexFromNode(dragged));
     viewport()->update();
-    return copy;
+    return dragged;
 }
 
 QRect CPasswordTreeView::LabelRect(const QModelIndex& index) const {

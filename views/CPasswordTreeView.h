@@ -9,6 +9,7 @@
 
 #include "document/LogFont.h"
 #include "store/FileSettings.h"
+#include "store/FileSession.h"
 #include "store/RecordTree.h"
 #include "store/SearchState.h"
 #include "views/BranchDrag.h"
@@ -34,9 +35,10 @@ class CPasswordTreeView : public QTreeView {
     explicit CPasswordTreeView(QWidget* parent = nullptr);
     ~CPasswordTreeView() override;
 
-    // Shows `tree` (null: nothing) with the label colours of `settings`; both must outlive the
-    // view or be replaced first. Selects the tree's root when it has one.
-    void SetTree(RecordTree* tree, const FileSettings* settings);
+    // Shows the records of `session` (null: nothing) with the label colours of `settings`; both
+    // must outlive the view or be replaced first. Selects the tree's root when it has one. The
+    // view changes records only through edits given to the session.
+    void SetTree(FileSession* session, const FileSettings* settings);
     PasswordTreeModel* TreeModel() const { return m_model; }
 
     // The caret item; null when nothing is selected.
@@ -49,10 +51,11 @@ class CPasswordTreeView : public QTreeView {
     // Collapses the shown nodes so that only the root is left, collapsed. A caret that ends up
     // hidden moves to the root.
     void CollapseAllNodes();
-    // Removes `node` with its whole subtree and frees their records.
-    void DeleteBranch(TreeNode* node);
-    // Stores the caret record's pending edits, then removes every record.
-    void DeleteAllNodes();
+    // Removes `node` with its whole subtree, as one edit named `name` that Undo takes back.
+    void DeleteBranch(TreeNode* node, const std::string& name = "Delete");
+    // Ends a drag and moves the caret to the root, which stores the caret record's pending
+    // edits, before the records go (a file closing or another one opening).
+    void LeaveRecords();
     // The record's kind; -1 for null.
     int GetNodeKind(const TreeNode* node) const;
     // Applies a stored font; a record without a face name changes nothing.
@@ -121,7 +124,8 @@ class CPasswordTreeView : public QTreeView {
     void OnCollapsed(const QModelIndex& index);
     void SelectVisibleAncestorOfCaret();
 
-    RecordTree* m_tree = nullptr;
+    FileSession* m_session = nullptr;
+    const RecordTree* m_tree = nullptr;
     const FileSettings* m_settings = nullptr;
     PasswordTreeModel* m_model = nullptr;
 

@@ -72,15 +72,20 @@ void FieldEditSession::OnFocusLost(CInPlaceEdit* edit, const QString& text,
 }
 
 void FieldEditSession::Commit(const QString& text) {
-    // An emptied editor keeps the old value: a field is never cleared by accident.
-    if (text.isEmpty() || m_model.ShownNode() == nullptr)
-        return;
-    if (m_offered == text)
+    if (m_model.ShownNode() == nullptr || m_offered == text)
         return;
     m_offered = text;
     const PasswordNode& record = m_model.Record();
     if (FieldRows::FieldText(record, FieldRows::FieldAt(record.kind, m_row)) == nullptr)
         return;
+    // Any field may be emptied (Undo brings a value back) but the title, which names the
+    // record in the tree.
+    if (text.isEmpty() && FieldRows::FieldAt(record.kind, m_row) == RowField::Title) {
+        if (m_prompts)
+            m_prompts->Stop(&m_list, QStringLiteral("A title cannot be empty. The record keeps "
+                                                    "its title."));
+        return;
+    }
     const std::optional<std::string> bytes =
         text == m_startText ? std::optional<std::string>(m_startBytes) : ToFileText(text);
     if (!bytes) {

@@ -1,6 +1,7 @@
 #include "views/FieldListModel.h"
 
 #include "document/AppSettings.h"
+#include "store/FileSession.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
 
@@ -13,9 +14,11 @@ FieldListModel::~FieldListModel() {
         m_tree->RemoveListener(this);
 }
 
-void FieldListModel::SetTree(RecordTree* tree) {
-    if (tree == m_tree)
+void FieldListModel::SetTree(FileSession* session) {
+    const RecordTree* tree = session != nullptr ? &session->Tree() : nullptr;
+    if (session == m_session)
         return;
+    m_session = session;
     if (m_tree)
         m_tree->RemoveListener(this);
     Forget();
@@ -112,7 +115,7 @@ QVariant FieldListModel::data(const QModelIndex& index, int role) const {
     return text;
 }
 
-void FieldListModel::CommitRows() {
+void FieldListModel::CommitRows(const std::string& editName) {
     if (m_pShownNode == nullptr || m_tree == nullptr)
         return;
     const PasswordNode& current = m_pShownNode->record();
@@ -129,7 +132,7 @@ void FieldListModel::CommitRows() {
     updated.icon = m_shownNode.icon;
     // Listeners hear of a record only when it really changes; the notes are the notes pane's.
     if (updated != current)
-        m_tree->SetRecord(m_pShownNode, std::move(updated));
+        m_session->Apply(Edit::SetRecord(m_pShownNode, std::move(updated)).Named(editName));
     else
         Reload();
 }
@@ -140,7 +143,7 @@ bool FieldListModel::StoreField(int row, const std::string& bytes) {
     if (field == nullptr || m_pShownNode == nullptr)
         return false;
     *field = bytes;
-    CommitRows();
+    CommitRows("Edit " + RowName(row).toStdString());
     return true;
 }
 
@@ -148,7 +151,9 @@ void FieldListModel::SetIcon(int icon) {
     if (m_pShownNode == nullptr || m_tree == nullptr)
         return;
     m_shownNode.icon = icon;
-    m_tree->EditRecord(m_pShownNode, [&](PasswordNode& record) { record.icon = icon; });
+    PasswordNode updated = m_pShownNode->record();
+    updated.icon = icon;
+    m_session->Apply(Edit::SetRecord(m_pShownNode, std::move(updated)).Named("Change Icon"));
 }
 
 void FieldListModel::BeforeRemove(const TreeNode* parent, std::size_t first, std::size_t last) {

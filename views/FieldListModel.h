@@ -13,6 +13,7 @@
 namespace quillock {
 
 class AppSettings;
+class FileSession;
 class RecordTree;
 class TreeNode;
 
@@ -26,9 +27,10 @@ class FieldListModel : public QAbstractTableModel, private TreeListener {
     explicit FieldListModel(QObject* parent = nullptr);
     ~FieldListModel() override;
 
-    // The tree that holds the records. Must outlive the model, or be unset first.
-    void SetTree(RecordTree* tree);
-    RecordTree* Tree() const { return m_tree; }
+    // The open file whose records are shown and changed (through edits). Must outlive the
+    // model, or be unset first.
+    void SetTree(FileSession* session);
+    FileSession* Session() const { return m_session; }
     // Where the show-values switch is read from and written to at every change.
     void SetSettings(AppSettings* settings);
 
@@ -38,7 +40,7 @@ class FieldListModel : public QAbstractTableModel, private TreeListener {
     const PasswordNode& Record() const { return m_shownNode; }
     // Writes the working copy back into the shown record (a record that would not change is
     // left alone, so listeners hear of real changes only).
-    void CommitRows();
+    void CommitRows(const std::string& editName = "Edit");
     // Puts `bytes` into the field of `row` and commits it; false for a row without a text.
     bool StoreField(int row, const std::string& bytes);
     // The record's picture, changed in the record at once.
@@ -71,7 +73,8 @@ class FieldListModel : public QAbstractTableModel, private TreeListener {
     void BeforeReset() override;
     void AfterRecordChange(const TreeNode* node) override;
 
-    RecordTree* m_tree = nullptr;
+    FileSession* m_session = nullptr;
+    const RecordTree* m_tree = nullptr;
     AppSettings* m_settings = nullptr;
     TreeNode* m_pShownNode = nullptr;
     // Working copy of the shown record, bytes as the file holds them.

@@ -25,7 +25,7 @@ int Row(std::size_t row) {
 
 }  // namespace
 
-PasswordTreeModel::PasswordTreeModel(RecordTree& tree, const FileSettings* settings,
+PasswordTreeModel::PasswordTreeModel(const RecordTree& tree, const FileSettings* settings,
                                      QObject* parent)
     : QAbstractItemModel(parent),
       m_tree(tree),
@@ -223,6 +223,21 @@ void PasswordTreeModel::AfterReorder(const TreeNode*) {
     m_reorderNodes.clear();
     emit layoutChanged(m_reorderParents, QAbstractItemModel::VerticalSortHint);
     m_reorderParents.clear();
+}
+
+void PasswordTreeModel::BeforeMove(const TreeNode* fromParent, std::size_t from,
+                                   const TreeNode* toParent, std::size_t to) {
+    // The item model counts the destination row before the moving row has left; within one
+    // parent a move down therefore lands one row further.
+    std::size_t destination = to;
+    if (fromParent == toParent && to > from)
+        ++destination;
+    beginMoveRows(IndexFromNode(fromParent), Row(from), Row(from), IndexFromNode(toParent),
+                  Row(destination));
+}
+
+void PasswordTreeModel::AfterMove(const TreeNode*, std::size_t, const TreeNode*, std::size_t) {
+    endMoveRows();
 }
 
 void PasswordTreeModel::BeforeReset() {

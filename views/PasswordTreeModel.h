@@ -26,11 +26,11 @@ class PasswordTreeModel : public QAbstractItemModel, public TreeListener {
 
     // Listens to `tree` until the model is destroyed; the tree must outlive the model.
     // `settings` (may be null) gives the label colours and must outlive the model too.
-    explicit PasswordTreeModel(RecordTree& tree, const FileSettings* settings = nullptr,
+    explicit PasswordTreeModel(const RecordTree& tree, const FileSettings* settings = nullptr,
                                QObject* parent = nullptr);
     ~PasswordTreeModel() override;
 
-    RecordTree& Tree() const { return m_tree; }
+    const RecordTree& Tree() const { return m_tree; }
     void SetFileSettings(const FileSettings* settings);
 
     // The node of an index of this model; null for the invisible root and foreign indexes.
@@ -64,6 +64,10 @@ class PasswordTreeModel : public QAbstractItemModel, public TreeListener {
     void AfterRemove(const TreeNode* parent, std::size_t first, std::size_t last) override;
     void BeforeReorder(const TreeNode* parent) override;
     void AfterReorder(const TreeNode* parent) override;
+    void BeforeMove(const TreeNode* fromParent, std::size_t from, const TreeNode* toParent,
+                    std::size_t to) override;
+    void AfterMove(const TreeNode* fromParent, std::size_t from, const TreeNode* toParent,
+                   std::size_t to) override;
     void BeforeReset() override;
     void AfterReset() override;
     void AfterRecordChange(const TreeNode* node) override;
@@ -71,7 +75,7 @@ class PasswordTreeModel : public QAbstractItemModel, public TreeListener {
   private:
     const TreeNode* ParentNode(const QModelIndex& parent) const;
 
-    RecordTree& m_tree;
+    const RecordTree& m_tree;
     const FileSettings* m_settings = nullptr;
     QList<QPixmap> m_icons;
 
