@@ -2,6 +2,8 @@
 #include <QApplication>
 
 #include "app/CQuillockApp.h"
+#include "app/ExitSignals.h"
+#include "frame/CMainFrame.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -12,5 +14,10 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
     if (!quillock.InitInstance(arguments))
         return 1;
+    // A logout, a shutdown or Ctrl+C leaves as Exit does: the open file is saved first.
+    const quillock::ExitSignals exitSignals([&quillock] {
+        if (quillock::CMainFrame* frame = quillock.MainFrame())
+            frame->close();
+    });
     return QApplication::exec();
 }

@@ -231,6 +231,8 @@ void Commands::Create(const ParsedArguments& args) {
 
 void Commands::Seal(const ParsedArguments& args) {
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    // Sealing again keeps parameters stronger than the standard ones, and raises weaker ones.
+    file.session().SetSealParams(SealParams::Standard());
     file.session().SetSealed(true);
     file.Save();
 }

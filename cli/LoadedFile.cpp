@@ -10,7 +10,6 @@ namespace quillock::cli {
 LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords,
                        const TextCodec& codec, const FieldCipher& cipher, std::FILE* warnings)
     : m_warnings(warnings), m_session(cipher) {
-    m_session.SetLockWait(FileLock::kDefaultWait);
     const PasswordPrompt prompt = [&](const FileSettings& file) {
         const SecretString typed = passwords.Read("Master password");
         const SecretString bytes(codec.PasswordToFile(typed.view()));
@@ -30,6 +29,10 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
                                                : FileSession::Access::ReadOnly);
     if (result.status == ReadStatus::Cancelled)
         throw CliError(kExitWrongPassword, path + ": Wrong password.");
+    // A sealed file is saved with the cost it was read with, so the key that unlocked it serves
+    // every save; only `seal` raises a cheaper one to the standard cost.
+    if (result.format.sealed)
+        m_session.SetSealParams(result.format.params);
     const std::string shown = TerminalText::Escaped(path);
     if (result.misplacedRecords > 0) {
         std::fprintf(warnings,

@@ -163,8 +163,10 @@ void TreeCommands::MoveDown() {
     if (next == nullptr)
         return;
     if (m_c.session.Apply(
-            Edit::Move(node, node->parent(), TreePosition::AfterNode(next)).Named("Move Down")))
+            Edit::Move(node, node->parent(), TreePosition::AfterNode(next)).Named("Move Down"))) {
+        m_c.treeView.CollapseBranch(node);
         m_c.treeView.SelectNode(node);
+    }
 }
 
 void TreeCommands::MoveUp() {
@@ -177,8 +179,10 @@ void TreeCommands::MoveUp() {
     TreeNode* beforePrevious = previous->previousSibling();
     const TreePosition position =
         beforePrevious ? TreePosition::AfterNode(beforePrevious) : TVI_FIRST;
-    if (m_c.session.Apply(Edit::Move(node, node->parent(), position).Named("Move Up")))
+    if (m_c.session.Apply(Edit::Move(node, node->parent(), position).Named("Move Up"))) {
+        m_c.treeView.CollapseBranch(node);
         m_c.treeView.SelectNode(node);
+    }
 }
 
 void TreeCommands::Sort(int command) {

@@ -92,7 +92,7 @@ ReadResult FileSession::Open(const std::string& path, const PasswordPrompt& prom
         ClearJournal();
         m_changedOutsideJournal = false;
         try {
-            m_tree.Clear();
+            // The read replaces the records in one go; the views hear one reset.
             m_open = false;
             m_identity.reset();
             // The lock of the file that was open goes first: opening it again must not wait on
@@ -106,6 +106,8 @@ ReadResult FileSession::Open(const std::string& path, const PasswordPrompt& prom
         } catch (...) {
             // Whatever stopped the read (a damaged file, memory running out), the old path must
             // not stay behind an empty tree that a later save would write over the file.
+            if (!m_tree.Empty())
+                m_tree.Clear();
             SetClosed();
             if (wasOpen)
                 Tell([](SessionListener& l) { l.Closed(); });

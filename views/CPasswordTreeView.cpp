@@ -184,6 +184,21 @@ void CPasswordTreeView::DeleteBranch(TreeNode* node, const std::string& name) {
     m_session->Apply(Edit::Remove(node).Named(name));
 }
 
+void CPasswordTreeView::CollapseBranch(const TreeNode* node) {
+    if (m_model == nullptr || node == nullptr || !m_tree->Owns(node))
+        return;
+    std::vector<const TreeNode*> pending{node};
+    while (!pending.empty()) {
+        const TreeNode* n = pending.back();
+        pending.pop_back();
+        if (!n->hasChildren())
+            continue;
+        collapse(m_model->IndexFromNode(n));
+        for (std::size_t i = 0; i < n->childCount(); ++i)
+            pending.push_back(n->child(i));
+    }
+}
+
 void CPasswordTreeView::LeaveRecords() {
     if (m_tree == nullptr)
         return;
@@ -239,6 +254,7 @@ TreeNode* CPasswordTreeView::DropBranch(TreeNode* dragged, TreeNode* target) {
     // A real move: the branch keeps its nodes, so Undo puts the very same records back.
     if (!m_session->Apply(Edit::Move(dragged, target, TVI_LAST).Named("Move")))
         return nullptr;
+    CollapseBranch(dragged);
     RevealIndex(m_model->IndexFromNode(dragged));
     viewport()->update();
     return dragged;

@@ -53,6 +53,9 @@ class CPasswordTreeView : public QTreeView {
     void CollapseAllNodes();
     // Removes `node` with its whole subtree, as one edit named `name` that Undo takes back.
     void DeleteBranch(TreeNode* node, const std::string& name = "Delete");
+    // Collapses `node` and every category below it: a moved branch comes back closed, as a
+    // copy of it would.
+    void CollapseBranch(const TreeNode* node);
     // Ends a drag and moves the caret to the root, which stores the caret record's pending
     // edits, before the records go (a file closing or another one opening).
     void LeaveRecords();

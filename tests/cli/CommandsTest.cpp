@@ -322,6 +322,29 @@ TEST_F(CliTest, RemoveTakesTheWholeBranchButNeverTheRoot) {
                    });
 }
 
+TEST_F(CliTest, MoveTakesTheBranchWithEveryFieldAndRefusesWhatADragRefuses) {
+    const std::string gmailBefore = Run({"show", file, "/Email/Gmail", "--show-protected"}).out;
+    const RunResult r = Run({"mv", file, "/Email", "/Bank"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Run({"ls", file, "-R"}).out,
+              "Bank/\n  a\\/b\\\\c\n  Email/\n    Gmail\n    Dup[1]\n    Dup[2]\nCafé\n");
+    EXPECT_EQ(Run({"show", file, "/Bank/Email/Gmail", "--show-protected"}).out, gmailBefore);
+    EXPECT_EQ(ReadStored(file)->tree.Count(), 8u);
+    // Onto its own parent: nothing changes, as a drop there changes nothing.
+    const std::string bytes = Bytes();
+    EXPECT_EQ(Run({"mv", file, "/Bank/Email", "/Bank"}).status, 0);
+    EXPECT_EQ(Bytes(), bytes);
+
+    ExpectRefusals("mv", file,
+                   {
+                       {{"/", "/Bank"}, 1, "the root record cannot be moved"},
+                       {{"/Bank", "/Bank/Email"}, 1, "into its own branch"},
+                       {{"/Café", "/Bank/Email/Gmail"}, 1, "an item can only move into a category"},
+                       {{"/Bank/Email", "/Café"}, 1, "a category can only move into"},
+                       {{"/Nowhere", "/Bank"}, 1, "no node 'Nowhere' below '/'"},
+                   });
+}
+
 TEST_F(CliTest, ImportSeparatedTextReportsSkippedLines) {
     struct Case {
         std::string option;

@@ -45,11 +45,11 @@ struct Window {
             return openerWorks;
         });
         OpenEmptyFile(document, dir.filePath("open.qlk"));
-        root = InsertNode(document.Tree(), nullptr, Node(rootTitle, NodeKind::Root));
+        root = InsertNode(document.Session(), nullptr, Node(rootTitle, NodeKind::Root));
         PasswordNode card = Node("card", NodeKind::Item);
         card.password = "1234";
-        InsertNode(document.Tree(),
-                   InsertNode(document.Tree(), root, Node("Bank", NodeKind::Category)), card);
+        InsertNode(document.Session(),
+                   InsertNode(document.Session(), root, Node("Bank", NodeKind::Category)), card);
         frame.UpdateCommandUI();
     }
 

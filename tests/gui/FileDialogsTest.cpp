@@ -105,7 +105,7 @@ void FileDialogsTest::passwordPromptGivesThreeAttempts() {
     ModalDriver driver;
     QStringList leftInField;
     driver.WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* dialog) {
-        QLineEdit* password = Edit(dialog, "password");
+        QLineEdit* password = LineEditOf(dialog, "password");
         for (const QString& text : typed) {
             password->setText(text);
             ClickOk(dialog);
@@ -129,7 +129,7 @@ void FileDialogsTest::passwordPromptKeys() {
     QLineEdit::EchoMode echo = QLineEdit::Normal;
     bool hintShown = false;
     driver.WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* dialog) {
-        QLineEdit* password = Edit(dialog, "password");
+        QLineEdit* password = LineEditOf(dialog, "password");
         echo = password->echoMode();
         hintShown = dialog->findChild<QPushButton*>("hint")->isVisible();
         QCOMPARE(dialog->focusWidget(), password);
@@ -141,7 +141,7 @@ void FileDialogsTest::passwordPromptKeys() {
     QVERIFY(hintShown);
 
     driver.WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* dialog) {
-        Edit(dialog, "password")->setText(kTypedPassword);
+        LineEditOf(dialog, "password")->setText(kTypedPassword);
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     QVERIFY(!prompt(ProtectedFile()));
@@ -180,7 +180,7 @@ void FileDialogsTest::hintRecovery() {
             QComboBox* box = QuestionBox(hint);
             questionShown = box->currentText();
             questionLocked = !box->isEnabled();
-            QLineEdit* answer = Edit(hint, "answer");
+            QLineEdit* answer = LineEditOf(hint, "answer");
             QCOMPARE(answer->text(), QString());
             for (const QString& text : answers) {
                 if (text == "<cancel>") {
@@ -209,7 +209,7 @@ void FileDialogsTest::unstorableTextIsRefusedWithoutCostingAnAttempt() {
     CEnterPasswordDlg dialog(prompts);
     dialog.SetExpectedPassword(kPassword);
     dialog.show();
-    QLineEdit* password = Edit(&dialog, "password");
+    QLineEdit* password = LineEditOf(&dialog, "password");
 
     password->setText(QString::fromUtf8("Grüße1✓"));
     ClickOk(&dialog);
@@ -326,7 +326,7 @@ void FileDialogsTest::refusedFieldGetsTheFocusBack() {
         if (name == "question") {
             QuestionBox(shown.get())->setEditText(text);
         } else {
-            Edit(shown.get(), name.toLatin1().constData())->setText(text);
+            LineEditOf(shown.get(), name.toLatin1().constData())->setText(text);
         }
     }
     ClickOk(shown.get());
@@ -372,19 +372,19 @@ void FileDialogsTest::newFileChecksPathThenConfirmation() {
     QStringList keptAfterMismatch;
     driver.WhenOpen<CNewFileDlg>([&](CNewFileDlg* dialog) {
         titleShown = dialog->windowTitle();
-        Edit(dialog, "password")->setText(kTypedPassword);
-        Edit(dialog, "confirm")->setText(kTypedPassword);
+        LineEditOf(dialog, "password")->setText(kTypedPassword);
+        LineEditOf(dialog, "confirm")->setText(kTypedPassword);
         ClickOk(dialog);  // no path yet
 
         Click(dialog, "browse");
-        Edit(dialog, "confirm")->setText(QString::fromUtf8("Grüße2"));
+        LineEditOf(dialog, "confirm")->setText(QString::fromUtf8("Grüße2"));
         ClickOk(dialog);  // confirmation differs
-        keptAfterMismatch << Edit(dialog, "path")->text() << Edit(dialog, "password")->text()
-                          << Edit(dialog, "confirm")->text();
+        keptAfterMismatch << LineEditOf(dialog, "path")->text() << LineEditOf(dialog, "password")->text()
+                          << LineEditOf(dialog, "confirm")->text();
 
-        Edit(dialog, "confirm")->setText(kTypedPassword);
+        LineEditOf(dialog, "confirm")->setText(kTypedPassword);
         QuestionBox(dialog)->setEditText(QString::fromUtf8("Name of my first bike?"));
-        Edit(dialog, "answer")->setText(kTypedAnswer);
+        LineEditOf(dialog, "answer")->setText(kTypedAnswer);
         ClickOk(dialog);
     });
     const auto choice = RunNewFileDialog(nullptr, prompts, templateFlag);
@@ -486,20 +486,20 @@ void FileDialogsTest::changePassword() {
     driver.WhenOpen<QDialog>([&](QDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QString("Change Password"));
         for (const char* name : {"oldPassword", "newPassword", "confirmPassword"}) {
-            QCOMPARE(Edit(dialog, name)->echoMode(), QLineEdit::Password);
+            QCOMPARE(LineEditOf(dialog, name)->echoMode(), QLineEdit::Password);
         }
-        Edit(dialog, "oldPassword")->setText(old);
+        LineEditOf(dialog, "oldPassword")->setText(old);
         for (int i = 0; i + 1 < newAndConfirm.size(); i += 2) {
-            Edit(dialog, "newPassword")->setText(newAndConfirm[i]);
-            Edit(dialog, "confirmPassword")->setText(newAndConfirm[i + 1]);
+            LineEditOf(dialog, "newPassword")->setText(newAndConfirm[i]);
+            LineEditOf(dialog, "confirmPassword")->setText(newAndConfirm[i + 1]);
             ClickOk(dialog);
             if (!dialog->isVisible()) {
                 break;
             }
-            afterMismatch << Edit(dialog, "oldPassword")->text()
-                          << Edit(dialog, "newPassword")->text()
-                          << Edit(dialog, "confirmPassword")->text();
-            QCOMPARE(dialog->focusWidget(), Edit(dialog, "newPassword"));
+            afterMismatch << LineEditOf(dialog, "oldPassword")->text()
+                          << LineEditOf(dialog, "newPassword")->text()
+                          << LineEditOf(dialog, "confirmPassword")->text();
+            QCOMPARE(dialog->focusWidget(), LineEditOf(dialog, "newPassword"));
         }
     });
     FileSettings settings = ProtectedFile();
@@ -549,7 +549,7 @@ void FileDialogsTest::changeHint() {
     driver.WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* dialog) {
         hintButtonShown = dialog->findChild<QPushButton*>("hint")->isVisible();
         for (const QString& text : passwords) {
-            Edit(dialog, "password")->setText(text);
+            LineEditOf(dialog, "password")->setText(text);
             ClickOk(dialog);
         }
     });
@@ -557,13 +557,13 @@ void FileDialogsTest::changeHint() {
         hintDialogOpened = true;
         QComboBox* box = QuestionBox(hint);
         QVERIFY(box->isEnabled());
-        startedWith << box->currentText() << Edit(hint, "answer")->text();
+        startedWith << box->currentText() << LineEditOf(hint, "answer")->text();
         if (question == "<cancel>") {
             ClickCancel(hint);
             return;
         }
         box->setEditText(question);
-        Edit(hint, "answer")->setText(answer);
+        LineEditOf(hint, "answer")->setText(answer);
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);  // Enter in the box means OK
     });
     FileSettings settings = ProtectedFile();
@@ -593,7 +593,7 @@ void FileDialogsTest::loadFromTemplateWantsBothPaths() {
         ClickOk(dialog);
         Click(dialog, "browseNewFile");
         ClickOk(dialog);
-        QCOMPARE(Edit(dialog, "newFilePath")->text(), QString("/home/me/from-template.qlk"));
+        QCOMPARE(LineEditOf(dialog, "newFilePath")->text(), QString("/home/me/from-template.qlk"));
         Click(dialog, "browseTemplate");
         ClickOk(dialog);
     });

@@ -20,6 +20,7 @@
 #include "store/StoreError.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/DocumentTestSupport.h"
 #include "support/ScriptedWindow.h"
 #include "support/TreeText.h"
 #include "views/CPasswordTreeView.h"
@@ -83,8 +84,8 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         m_prompts->files << path;
         m_driver->WhenOpen<CNewFileDlg>([password](CNewFileDlg* d) {
             Click(d, "browse");
-            Edit(d, "password")->setText(password);
-            Edit(d, "confirm")->setText(password);
+            LineEditOf(d, "password")->setText(password);
+            LineEditOf(d, "confirm")->setText(password);
             ClickOk(d);
         });
         m_frame->OnCommand(command);
@@ -287,8 +288,8 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         QCOMPARE(RootTitle(*ReadBack(path, "pw")), QString("Theirs"));
         QVERIFY(!m_prompts->log.last().startsWith("choose:"));
 
-        m_doc->Tree().EditRecord(m_doc->Tree().FirstRoot(),
-                                 [](PasswordNode& r) { r.title = "Mine"; });
+        EditRecord(m_doc->Session(), m_doc->Tree().FirstRoot(),
+                   [](PasswordNode& r) { r.title = "Mine"; });
         const QString elsewhere = Path(QStringLiteral("elsewhere%1.qlk").arg(choice));
         m_prompts->choices << choice;
         m_prompts->files << elsewhere;
@@ -432,9 +433,9 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString path = Path("changed.qlk");
         NewFile(path, "old");
         m_driver->WhenOpen<QDialog>([](QDialog* d) {
-            Edit(d, "oldPassword")->setText("old");
-            Edit(d, "newPassword")->setText("new");
-            Edit(d, "confirmPassword")->setText("new");
+            LineEditOf(d, "oldPassword")->setText("old");
+            LineEditOf(d, "newPassword")->setText("new");
+            LineEditOf(d, "confirmPassword")->setText("new");
             ClickOk(d);
         });
         m_frame->OnCommand(ID_CHANGE_PASSWORD);
@@ -442,7 +443,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         AnswerPasswords({"new"});
         m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
             QuestionBox(d)->setEditText("Favourite colour?");
-            Edit(d, "answer")->setText("teal");
+            LineEditOf(d, "answer")->setText("teal");
             ClickOk(d);
         });
         m_frame->OnCommand(ID_CHANGE_HINT);

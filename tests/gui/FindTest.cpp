@@ -85,7 +85,7 @@ struct Window {
         record.title = title;
         record.kind = kind;
         fill(record);
-        return node[title] = InsertNode(document.Tree(), parent, record);
+        return node[title] = InsertNode(document.Session(), parent, record);
     }
 
     QLineEdit* FindBox() const { return frame.GetCaptionBar()->findEdit(); }

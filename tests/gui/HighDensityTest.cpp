@@ -41,7 +41,7 @@ class HighDensityTest : public QObject {
         PasswordDocument document;
         CMainFrame frame(document);
         OpenEmptyFile(document, dir.filePath("open.qlk"));
-        InsertNode(document.Tree(), nullptr, Node("Root", NodeKind::Root));
+        InsertNode(document.Session(), nullptr, Node("Root", NodeKind::Root));
         frame.show();
 
         // The caption bar and the shortcut bar.

@@ -249,7 +249,7 @@ class IdleTimeoutTest : public QObject, ScriptedWindow<ScriptedPrompts> {
             if (!onDisk.isEmpty())
                 notesOnDisk = tree->FirstRoot()->child(0)->record().notes;
             openBehindThePrompt = m_doc->IsOpen() || !m_doc->Tree().Empty();
-            Edit(d, "password")->setText("pw");
+            LineEditOf(d, "password")->setText("pw");
             ClickOk(d);
         });
         Pass(6);
@@ -300,7 +300,7 @@ class IdleTimeoutTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         bool hiddenAtSecondPrompt = false;
         m_driver->WhenOpen<CEnterPasswordDlg>([&](CEnterPasswordDlg* d) {
             hiddenAtSecondPrompt = RecordsHidden();
-            Edit(d, "password")->setText("pw");
+            LineEditOf(d, "password")->setText("pw");
             ClickOk(d);
         });
         Pass(6);
@@ -379,9 +379,9 @@ class IdleTimeoutTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString path = CreateFile();
         bool stillOpenUnderTheDialog = false;
         m_driver->WhenOpen<CChangePasswordDlg>([&](CChangePasswordDlg* d) {
-            Edit(d, "oldPassword")->setText("pw");
-            Edit(d, "newPassword")->setText("new");
-            Edit(d, "confirmPassword")->setText("new");
+            LineEditOf(d, "oldPassword")->setText("pw");
+            LineEditOf(d, "newPassword")->setText("new");
+            LineEditOf(d, "confirmPassword")->setText("new");
             Pass(6);
             Idle().Check();
             // The dialog goes first; the file is not closed under its feet.

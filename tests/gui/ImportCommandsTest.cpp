@@ -33,9 +33,9 @@ struct Window {
         prompts = scripted.get();
         frame.SetPrompts(std::move(scripted));
         OpenEmptyFile(document, dir.filePath("open.qlk"));
-        root = InsertNode(document.Tree(), nullptr, Node("Root", NodeKind::Root));
-        InsertNode(document.Tree(), root, Node("Mail", NodeKind::Category));
-        item = InsertNode(document.Tree(), root, Node("note", NodeKind::Item));
+        root = InsertNode(document.Session(), nullptr, Node("Root", NodeKind::Root));
+        InsertNode(document.Session(), root, Node("Mail", NodeKind::Category));
+        item = InsertNode(document.Session(), root, Node("note", NodeKind::Item));
         frame.GetTreeView()->SelectNode(root);
         frame.UpdateCommandUI();
     }
@@ -93,7 +93,7 @@ class ImportCommandsTest : public QObject {
                           FileSettings::NewFile("other pw", "", ""));
         ModalDriver driver;
         driver.WhenOpen<CEnterPasswordDlg>([](CEnterPasswordDlg* d) {
-            Edit(d, "password")->setText("other pw");
+            LineEditOf(d, "password")->setText("other pw");
             ClickOk(d);
         });
         w.prompts->files << path;
@@ -137,7 +137,7 @@ class ImportCommandsTest : public QObject {
                           FileSettings::NewFile("pw", "", ""));
         ModalDriver driver;
         driver.WhenOpen<CEnterPasswordDlg>([](CEnterPasswordDlg* d) {
-            Edit(d, "password")->setText("pw");
+            LineEditOf(d, "password")->setText("pw");
             ClickOk(d);
         });
         w.prompts->files << path;

@@ -16,6 +16,7 @@
 #include "dialogs/Prompts.h"
 #include "document/AppSettings.h"
 #include "store/RecordTree.h"
+#include "support/DocumentTestSupport.h"
 #include "store/TreeNode.h"
 #include "support/DialogTestSupport.h"
 #include "views/CInPlaceEdit.h"
@@ -26,6 +27,9 @@
 using namespace quillock;
 using quillock::testing::RecordingPrompts;
 using quillock::testing::WriteCounter;
+using quillock::testing::EditRecord;
+using quillock::testing::Insert;
+using quillock::testing::Remove;
 
 namespace {
 
@@ -44,7 +48,8 @@ struct Fixture {
     QTemporaryDir dir;
     AppSettings settings{dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini")};
     RecordingPrompts prompts;
-    RecordTree tree;
+    FileSession session;
+    const RecordTree& tree = session.Tree();
     TreeNode* root = nullptr;
     TreeNode* bank = nullptr;
     TreeNode* savings = nullptr;
@@ -59,9 +64,9 @@ struct Fixture {
     QLineEdit* elsewhere = nullptr;
 
     Fixture() {
-        root = tree.Insert(nullptr, TVI_LAST,
+        root = Insert(session, nullptr, TVI_LAST,
                            Record("Vault", NodeKind::Root, {"Site", "PIN", "Branch", "Email"}));
-        bank = tree.Insert(root, TVI_LAST,
+        bank = Insert(session, root, TVI_LAST,
                            Record("Bank", NodeKind::Category, {"Website", "Account", "", ""}));
         PasswordNode s = Record("Savings", NodeKind::Item, {"www.bank.example", "12345", "", ""});
         s.userName = "alice";
@@ -69,18 +74,18 @@ struct Fixture {
         s.hintQuestion = "Pet?";
         s.hintAnswer = "Rex";
         s.type = "Web";
-        savings = tree.Insert(bank, TVI_LAST, s);
+        savings = Insert(session, bank, TVI_LAST, s);
         PasswordNode l = Record("Loose", NodeKind::Item, {"a", "b", "c", "d"});
         l.userName = "bob";
-        loose = tree.Insert(root, TVI_LAST, l);
-        stray = tree.Insert(nullptr, TVI_LAST, Record("Stray", NodeKind::Item, {"x", "", "", ""}));
+        loose = Insert(session, root, TVI_LAST, l);
+        stray = Insert(session, nullptr, TVI_LAST, Record("Stray", NodeKind::Item, {"x", "", "", ""}));
 
         auto* layout = new QVBoxLayout(&window);
         list = new CPasswordListView(&window);
         elsewhere = new QLineEdit(&window);
         layout->addWidget(list);
         layout->addWidget(elsewhere);
-        list->SetTree(&tree);
+        list->SetTree(&session);
         list->SetSettings(&settings);
         list->SetPrompts(&prompts);
         list->SetLinkOpener([this](const QUrl& url) {
@@ -423,7 +428,7 @@ class ListViewTest : public QObject {
         const auto field = [row](PasswordNode& r) -> std::string& {
             return *FieldRows::FieldText(r, FieldRows::FieldAt(r.kind, row));
         };
-        f.tree.EditRecord(f.savings, [&](PasswordNode& r) { field(r) = stored.toStdString(); });
+        EditRecord(f.session, f.savings, [&](PasswordNode& r) { field(r) = stored.toStdString(); });
         f.list->ShowSelectedNode(f.savings);
         f.list->BeginEditRow(row);
         QVERIFY(f.list->InPlaceEdit());
@@ -491,6 +496,23 @@ class ListViewTest : public QObject {
         QCOMPARE(QString::fromStdString(f.savings->record().title), title);
         QCOMPARE(f.list->RowText(3), title);
         QCOMPARE(f.list->InPlaceEdit() ? f.list->m_nEditRow : -1, editorRow);
+        // An emptied title is refused with a word; anything typed is stored in silence.
+        QCOMPARE(f.prompts.messages.isEmpty(), !typed.isEmpty());
+    }
+
+    // Any field but the title can be emptied: the editor left empty stores the empty value.
+    void anEmptiedFieldIsStored() {
+        Fixture f;
+        f.list->ShowSelectedNode(f.savings);
+        const int row = 4;  // the user name
+        QVERIFY(!f.savings->record().userName.empty());
+        f.ClickAt(row, 1, 20);
+        QVERIFY(f.list->InPlaceEdit());
+        QTRY_VERIFY(f.list->InPlaceEdit()->hasFocus());
+        f.list->InPlaceEdit()->selectAll();
+        QTest::keyClick(f.list->InPlaceEdit(), Qt::Key_Delete);
+        f.list->EndInPlaceEdit();
+        QCOMPARE(f.savings->record().userName, std::string());
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -683,7 +705,7 @@ class ListViewTest : public QObject {
         QFETCH(bool, globe);
         QFETCH(QUrl, opened);
         Fixture f;
-        f.tree.EditRecord(f.savings, [&](PasswordNode& r) {
+        EditRecord(f.session, f.savings, [&](PasswordNode& r) {
             (row == 3 ? r.title : row == 4 ? r.userName : r.type) = value.toStdString();
         });
         f.list->ShowSelectedNode(f.savings);
@@ -733,7 +755,7 @@ class ListViewTest : public QObject {
         // 0x81 means nothing in Windows-1252; opening and leaving the editor must not lose it
         // or complain about it.
         Fixture f;
-        f.tree.EditRecord(f.savings, [](PasswordNode& r) { r.type = "A\x81Z"; });
+        EditRecord(f.session, f.savings, [](PasswordNode& r) { r.type = "A\x81Z"; });
         f.list->ShowSelectedNode(f.savings);
         f.list->BeginEditRow(8);
         f.list->EndInPlaceEdit();
@@ -757,8 +779,8 @@ class ListViewTest : public QObject {
     void changesMadeElsewhereAreNotUndone() {
         Fixture f;
         f.list->ShowSelectedNode(f.savings);
-        f.tree.EditRecord(f.savings, [](PasswordNode& r) { r.title = "Renamed"; });
-        f.tree.EditRecord(f.bank, [](PasswordNode& r) { r.customFields[1] = "IBAN"; });
+        EditRecord(f.session, f.savings, [](PasswordNode& r) { r.title = "Renamed"; });
+        EditRecord(f.session, f.bank, [](PasswordNode& r) { r.customFields[1] = "IBAN"; });
         QCOMPARE(f.list->RowText(3), QString("Renamed"));
         QCOMPARE(f.list->RowName(10), QString("IBAN"));
         f.list->m_nEditRow = 0;
@@ -784,13 +806,13 @@ class ListViewTest : public QObject {
         WriteCounter counter;
         f.tree.AddListener(&counter);
         if (removal == "record")
-            f.tree.Remove(f.savings);
+            Remove(f.session, f.savings);
         else if (removal == "category")
-            f.tree.Remove(f.bank);
+            Remove(f.session, f.bank);
         else if (removal == "clear")
-            f.tree.Clear();
+            f.session.Close();
         else
-            f.tree.Remove(f.loose);
+            Remove(f.session, f.loose);
         // What the window does before it moves the selection.
         f.list->EndInPlaceEdit();
         f.list->m_nEditRow = 0;

@@ -99,6 +99,9 @@ class MainFrameTest : public QObject {
             "  -",
             "  Close =32793",
             "  E&xit =57665",
+            "&Edit",
+            "  &Undo [Ctrl+Z] =57643",
+            "  &Redo [Ctrl+Y] =57644",
             "Category",
             "  Add Category =32771",
             "  Create Copy =32796",
@@ -514,10 +517,10 @@ class MainFrameTest : public QObject {
         CMainFrame frame(document);
         testing::OpenEmptyFile(document, dir.filePath("open.qlk"));
         TreeNode* root =
-            InsertNode(document.Tree(), nullptr, testing::Node("Vault", NodeKind::Root));
+            InsertNode(document.Session(), nullptr, testing::Node("Vault", NodeKind::Root));
         PasswordNode mail = testing::Node("Mail", NodeKind::Item);
         mail.password = "pa55";
-        TreeNode* item = InsertNode(document.Tree(), root, mail);
+        TreeNode* item = InsertNode(document.Session(), root, mail);
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(frame.GetListView());
         QVERIFY(list && list->tableInterface());
         QAccessibleTableInterface* table = list->tableInterface();

@@ -5,6 +5,7 @@
 
 #include "dialogs/Prompts.h"
 #include "store/RecordTree.h"
+#include "support/DocumentTestSupport.h"
 #include "store/TreeNode.h"
 #include "support/DialogTestSupport.h"
 #include "views/CNotesView.h"
@@ -12,6 +13,9 @@
 using namespace quillock;
 using quillock::testing::RecordingPrompts;
 using quillock::testing::WriteCounter;
+using quillock::testing::EditRecord;
+using quillock::testing::Insert;
+using quillock::testing::Remove;
 
 namespace {
 
@@ -26,11 +30,12 @@ PasswordNode Record(const char* title, NodeKind kind, const char* notes) {
 // A category with two items, the notes pane and another pane to move the focus to.
 struct Fixture {
     RecordingPrompts prompts;
-    RecordTree tree;
-    TreeNode* root = tree.Insert(nullptr, TVI_LAST, Record("Vault", NodeKind::Root, ""));
-    TreeNode* bank = tree.Insert(root, TVI_LAST, Record("Bank", NodeKind::Category, ""));
-    TreeNode* first = tree.Insert(bank, TVI_LAST, Record("First", NodeKind::Item, "old\r\nnotes"));
-    TreeNode* second = tree.Insert(bank, TVI_LAST, Record("Second", NodeKind::Item, "second"));
+    FileSession session;
+    const RecordTree& tree = session.Tree();
+    TreeNode* root = Insert(session, nullptr, TVI_LAST, Record("Vault", NodeKind::Root, ""));
+    TreeNode* bank = Insert(session, root, TVI_LAST, Record("Bank", NodeKind::Category, ""));
+    TreeNode* first = Insert(session, bank, TVI_LAST, Record("First", NodeKind::Item, "old\r\nnotes"));
+    TreeNode* second = Insert(session, bank, TVI_LAST, Record("Second", NodeKind::Item, "second"));
     QWidget window;
     CNotesView* notes = nullptr;
     QLineEdit* elsewhere = nullptr;
@@ -41,7 +46,7 @@ struct Fixture {
         elsewhere = new QLineEdit(&window);
         layout->addWidget(notes);
         layout->addWidget(elsewhere);
-        notes->SetTree(&tree);
+        notes->SetTree(&session);
         notes->SetPrompts(&prompts);
         window.show();
         window.activateWindow();
@@ -100,7 +105,7 @@ class NotesViewTest : public QObject {
         // 0x81 means nothing in Windows-1252: the pane cannot show it, so it must not write
         // what it shows back over it.
         Fixture f;
-        f.tree.EditRecord(f.first, [](PasswordNode& r) { r.notes = "a\x81z\r\nline"; });
+        EditRecord(f.session, f.first, [](PasswordNode& r) { r.notes = "a\x81z\r\nline"; });
         WriteCounter counter;
         f.tree.AddListener(&counter);
         f.notes->LoadNotes(f.first);
@@ -141,7 +146,7 @@ class NotesViewTest : public QObject {
         f.notes->StoreNotes();
         QCOMPARE(f.first->record().notes, std::string("old\r\nnotes"));
         f.notes->LoadNotes(f.first);
-        f.tree.Remove(f.first);
+        Remove(f.session, f.first);
         QVERIFY(f.notes->isReadOnly());
     }
 
@@ -176,11 +181,11 @@ class NotesViewTest : public QObject {
         WriteCounter counter;
         f.tree.AddListener(&counter);
         if (removal == "record")
-            f.tree.Remove(f.first);
+            Remove(f.session, f.first);
         else if (removal == "category")
-            f.tree.Remove(f.bank);
+            Remove(f.session, f.bank);
         else
-            f.tree.Clear();
+            f.session.Close();
         f.elsewhere->setFocus();
         f.notes->StoreNotes();
         f.tree.RemoveListener(&counter);
@@ -192,11 +197,11 @@ class NotesViewTest : public QObject {
     void notesWrittenElsewhereAreShown() {
         Fixture f;
         f.notes->LoadNotes(f.first);
-        f.tree.EditRecord(f.first, [](PasswordNode& r) { r.notes = "from find"; });
+        EditRecord(f.session, f.first, [](PasswordNode& r) { r.notes = "from find"; });
         QCOMPARE(f.notes->toPlainText(), QString("from find"));
         // Typing in progress is not thrown away by a change from elsewhere.
         f.Type("!");
-        f.tree.EditRecord(f.first, [](PasswordNode& r) { r.notes = "again"; });
+        EditRecord(f.session, f.first, [](PasswordNode& r) { r.notes = "again"; });
         QCOMPARE(f.notes->toPlainText(), QString("from find!"));
         f.notes->StoreNotes();
         QCOMPARE(f.first->record().notes, std::string("from find!"));

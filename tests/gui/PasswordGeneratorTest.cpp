@@ -40,11 +40,11 @@ struct Generator {
 
     QCheckBox* Box(const QString& name) { return dialog.findChild<QCheckBox*>(name); }
     QString MinimumLabel() { return dialog.findChild<QLabel*>("minimumLength")->text(); }
-    QString Password() { return Edit(&dialog, "password")->text(); }
+    QString Password() { return LineEditOf(&dialog, "password")->text(); }
     QString Strength() { return dialog.findChild<QLabel*>("strength")->text(); }
     int StrengthBar() { return dialog.findChild<QProgressBar*>("strengthBar")->value(); }
     void Generate(const QString& length) {
-        Edit(&dialog, "length")->setText(length);
+        LineEditOf(&dialog, "length")->setText(length);
         Click(&dialog, "generate");
     }
 };
@@ -82,8 +82,8 @@ class PasswordGeneratorTest : public QObject {
             QCOMPARE(Shown(g.Box(name)->text()), expected.first);
             QCOMPARE(g.Box(name)->isChecked(), expected.second);
         }
-        QCOMPARE(Edit(&g.dialog, "length")->text(), QStringLiteral("8"));
-        QCOMPARE(Edit(&g.dialog, "contains")->text(), QString());
+        QCOMPARE(LineEditOf(&g.dialog, "length")->text(), QStringLiteral("8"));
+        QCOMPARE(LineEditOf(&g.dialog, "contains")->text(), QString());
         QCOMPARE(g.Password(), QString());
         QCOMPARE(g.MinimumLabel(), QStringLiteral("Min. Length 3"));
         QCOMPARE(g.dialog.findChild<QGroupBox*>()->title(), QStringLiteral("Password Generator"));
@@ -162,7 +162,7 @@ class PasswordGeneratorTest : public QObject {
         Generator g;
         for (const QString& name : clicked)
             g.Box(name)->click();
-        Edit(&g.dialog, "contains")->setText(contains);
+        LineEditOf(&g.dialog, "contains")->setText(contains);
         QCOMPARE(g.MinimumLabel(), label);
         QVERIFY(g.prompts.log.isEmpty());
     }
@@ -230,7 +230,7 @@ class PasswordGeneratorTest : public QObject {
         QFETCH(QString, contains);
         QFETCH(QString, message);
         Generator g;
-        Edit(&g.dialog, "contains")->setText(contains);
+        LineEditOf(&g.dialog, "contains")->setText(contains);
         g.Generate(length);
         if (message.isEmpty()) {
             QVERIFY(g.prompts.log.isEmpty());
@@ -244,7 +244,7 @@ class PasswordGeneratorTest : public QObject {
     void generatedPasswordHoldsEveryGroupAndTheText() {
         Generator g;
         g.Box("special")->click();
-        Edit(&g.dialog, "contains")->setText(" my pin ");
+        LineEditOf(&g.dialog, "contains")->setText(" my pin ");
         g.Generate("20");
         const QString password = g.Password();
         QCOMPARE(password.size(), 20);
@@ -265,7 +265,7 @@ class PasswordGeneratorTest : public QObject {
     void copyTakesWhatTheBoxHoldsAndForgetsIt() {
         Generator g;
         g.Generate("12");
-        QLineEdit* box = Edit(&g.dialog, "password");
+        QLineEdit* box = LineEditOf(&g.dialog, "password");
         box->setText(box->text() + "!");  // the user's own change goes along
         Click(&g.dialog, "copy");
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -299,13 +299,13 @@ class PasswordGeneratorTest : public QObject {
         QFETCH(QString, text);
         QFETCH(QString, words);
         Generator g;
-        QTest::keyClicks(Edit(&g.dialog, "password"), text);
+        QTest::keyClicks(LineEditOf(&g.dialog, "password"), text);
         QCOMPARE(g.Strength(), words);
     }
 
     void meterRisesAsTheUserTypes() {
         Generator g;
-        QLineEdit* box = Edit(&g.dialog, "password");
+        QLineEdit* box = LineEditOf(&g.dialog, "password");
         QCOMPARE(g.StrengthBar(), 0);
         QTest::keyClicks(box, "k7Qz");
         const int shortValue = g.StrengthBar();
@@ -337,9 +337,9 @@ class PasswordGeneratorTest : public QObject {
         QFETCH(QString, length);
         QFETCH(bool, closed);
         Generator g;
-        Edit(&g.dialog, "length")->setText(length);
+        LineEditOf(&g.dialog, "length")->setText(length);
         g.dialog.show();
-        QLineEdit* box = Edit(&g.dialog, qPrintable(edit));
+        QLineEdit* box = LineEditOf(&g.dialog, qPrintable(edit));
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(g.dialog.isVisible(), !closed);

@@ -47,12 +47,12 @@ struct Window {
         frame.SetPrompts(std::move(scripted));
         frame.SetAppSettings(settings.get());
         OpenEmptyFile(document, FilePath());
-        root = InsertNode(document.Tree(), nullptr, Node("Root", NodeKind::Root));
+        root = InsertNode(document.Session(), nullptr, Node("Root", NodeKind::Root));
         PasswordNode category = Node("Mail", NodeKind::Category);
         category.customFields[0] = "Server";
-        mail = InsertNode(document.Tree(), root, category);
-        m1 = InsertNode(document.Tree(), mail, Node("m1", NodeKind::Item));
-        r1 = InsertNode(document.Tree(), root, Node("r1", NodeKind::Item));
+        mail = InsertNode(document.Session(), root, category);
+        m1 = InsertNode(document.Session(), mail, Node("m1", NodeKind::Item));
+        r1 = InsertNode(document.Session(), root, Node("r1", NodeKind::Item));
         frame.GetTreeView()->SetTreeFont(LogFontFromFont(QFont("Tree Face", 11)));
         frame.GetListView()->SetListFont(LogFontFromFont(QFont("List Face", 12)));
         frame.GetNotesView()->SetNotesFont(LogFontFromFont(QFont("Notes Face", 13)));
@@ -241,8 +241,8 @@ class PreferencesTest : public QObject {
         w.document.EditSettings(
             [](FileSettings& s) { s.rootColour = s.categoryColour = 0x123456; });
         w.document.Create(w.dir.filePath("new.qlk"), "pw", "", "", "New Root");
-        InsertNode(w.document.Tree(),
-                   InsertNode(w.document.Tree(), w.document.Tree().FirstRoot(),
+        InsertNode(w.document.Session(),
+                   InsertNode(w.document.Session(), w.document.Tree().FirstRoot(),
                               Node("Cat", NodeKind::Category)),
                    Node("it", NodeKind::Item));
         QCOMPARE(w.TreeColours(),
@@ -275,7 +275,7 @@ class PreferencesTest : public QObject {
         QCOMPARE(list->InPlaceEdit()->text(), QString("Server"));
         list->EndInPlaceEdit();
 
-        TreeNode* loose = InsertNode(w.document.Tree(), nullptr, Node("loose", NodeKind::Item));
+        TreeNode* loose = InsertNode(w.document.Session(), nullptr, Node("loose", NodeKind::Item));
         w.frame.GetTreeView()->SelectNode(loose);
         w.frame.OnCommand(ID_EDIT_CUSTOM_FIELDS);
         QCOMPARE(w.frame.GetTreeView()->SelectedNode(), loose);

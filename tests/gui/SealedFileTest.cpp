@@ -298,7 +298,7 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         for (const QString& given : answers) {
             m_driver->WhenOpen<CHintQuestionDlg>([&, given](CHintQuestionDlg* d) {
                 questionShown = QuestionBox(d)->currentText();
-                Edit(d, "answer")->setText(given);
+                LineEditOf(d, "answer")->setText(given);
                 ClickOk(d);
             });
         }
@@ -382,8 +382,8 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         m_prompts->files << path;
         m_driver->WhenOpen<CNewFileDlg>([](CNewFileDlg* d) {
             Click(d, "browse");
-            Edit(d, "password")->setText("pw");
-            Edit(d, "confirm")->setText("pw");
+            LineEditOf(d, "password")->setText("pw");
+            LineEditOf(d, "confirm")->setText("pw");
             ClickOk(d);
         });
         m_frame->OnCommand(command);
@@ -506,16 +506,16 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         WriteFile(path, kSealed, "old", "Pet?", "Rex");
         Open(path, {"old"});
         m_driver->WhenOpen<QDialog>([](QDialog* d) {
-            Edit(d, "oldPassword")->setText("old");
-            Edit(d, "newPassword")->setText("new");
-            Edit(d, "confirmPassword")->setText("new");
+            LineEditOf(d, "oldPassword")->setText("old");
+            LineEditOf(d, "newPassword")->setText("new");
+            LineEditOf(d, "confirmPassword")->setText("new");
             ClickOk(d);
         });
         m_frame->OnCommand(ID_CHANGE_PASSWORD);
         AnswerPasswords({"new"});
         m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
             QuestionBox(d)->setEditText("Colour?");
-            Edit(d, "answer")->setText("teal");
+            LineEditOf(d, "answer")->setText("teal");
             ClickOk(d);
         });
         m_frame->OnCommand(ID_CHANGE_HINT);
@@ -554,9 +554,9 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         QVERIFY(Unlocks(path, "Rex", SealedFile::Secret::HintAnswer));
 
         m_driver->WhenOpen<QDialog>([](QDialog* d) {
-            Edit(d, "oldPassword")->setText("old");
-            Edit(d, "newPassword")->setText("new");
-            Edit(d, "confirmPassword")->setText("new");
+            LineEditOf(d, "oldPassword")->setText("old");
+            LineEditOf(d, "newPassword")->setText("new");
+            LineEditOf(d, "confirmPassword")->setText("new");
             ClickOk(d);
         });
         m_frame->OnCommand(ID_CHANGE_PASSWORD);
@@ -602,11 +602,11 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
                 Click(d, "hint");
                 return;
             }
-            Edit(d, "password")->setText("theirs");
+            LineEditOf(d, "password")->setText("theirs");
             ClickOk(d);
         });
         m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
-            Edit(d, "answer")->setText("Rex");
+            LineEditOf(d, "answer")->setText("Rex");
             ClickOk(d);
         });
         m_prompts->files << source;

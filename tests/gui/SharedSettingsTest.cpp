@@ -74,7 +74,7 @@ class SharedSettingsTest : public QObject {
             PasswordNode category;
             category.title = *title;
             category.kind = NodeKind::Category;
-            InsertNode(document.Tree(), document.Tree().FirstRoot(), category);
+            InsertNode(document.Session(), document.Tree().FirstRoot(), category);
             document.Save();
         }
         std::unique_ptr<QProcess> listed(RunCli(ConfigHome(), {"ls", path}, "secret\n"));

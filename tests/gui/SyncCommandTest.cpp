@@ -47,8 +47,8 @@ struct Window {
     QString OpenFileWithUnsavedCategory() {
         const QString path = dir.filePath("safe.qlk");
         OpenEmptyFile(document, path);
-        TreeNode* root = InsertNode(document.Tree(), nullptr, Node("Accounts", NodeKind::Root));
-        TreeNode* bank = InsertNode(document.Tree(), root, Node("Bank", NodeKind::Category));
+        TreeNode* root = InsertNode(document.Session(), nullptr, Node("Accounts", NodeKind::Root));
+        TreeNode* bank = InsertNode(document.Session(), root, Node("Bank", NodeKind::Category));
         frame.GetTreeView()->SelectNode(bank);
         frame.UpdateCommandUI();
         return path;

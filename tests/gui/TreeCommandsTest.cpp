@@ -83,7 +83,7 @@ struct Window {
         record.kind = kind;
         record.icon = kind == NodeKind::Item ? kItemIcon : kCategoryIcon;
         record.notes = std::string("notes of ") + title;
-        TreeNode* added = InsertNode(document.Tree(), parent, record);
+        TreeNode* added = InsertNode(document.Session(), parent, record);
         node[title] = added;
         return added;
     }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -23,6 +24,8 @@
 #include "commands/CommandIds.h"
 #include "commands/CommandTable.h"
 #include "dialogs/CSelectIconDlg.h"
+#include "store/FileSession.h"
+#include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
 #include "views/BranchDrag.h"
 #include "views/CPasswordTreeView.h"
@@ -76,7 +79,8 @@ QString MenuText(const QMenu* menu) {
 //   Item r1
 // shown in a tree view of its own, with the selection hooks logged.
 struct Pane {
-    RecordTree tree;
+    FileSession session;
+    const RecordTree& tree = session.Tree();
     FileSettings settings;
     CPasswordTreeView view;
     std::map<std::string, TreeNode*> node;
@@ -91,13 +95,13 @@ struct Pane {
         Add(Add(a, "Cat A1", NodeKind::Category), "Item a11", NodeKind::Item);
         Add(Add(root, "Cat B", NodeKind::Category), "Item b1", NodeKind::Item);
         Add(root, "Item r1", NodeKind::Item);
-        view.SetTree(&tree, &settings);
+        view.SetTree(&session, &settings);
         view.SetSelectionHooks([this](TreeNode* old) { changing.push_back(old); },
                                [this](TreeNode* now) { changed.push_back(now); });
         view.resize(300, 400);
     }
     TreeNode* Add(TreeNode* parent, const std::string& title, NodeKind kind) {
-        TreeNode* added = InsertNode(tree, parent, Record(title, kind));
+        TreeNode* added = InsertNode(session, parent, Record(title, kind));
         node[title] = added;
         return added;
     }
@@ -131,7 +135,7 @@ class TreeViewTest : public QObject {
     void selectionHooksBracketTheCaretMove();
     void removingTheCaretsBranchNeverHandsItOver_data();
     void removingTheCaretsBranchNeverHandsItOver();
-    void deleteAllNodesStoresTheCaretFirst();
+    void leavingTheRecordsStoresTheCaretFirst();
     void keyboardMovesTheCaretAndNeverEdits();
     void expandAndCollapseAll();
     void contextMenuByKind_data();
@@ -250,18 +254,18 @@ void TreeViewTest::dragWithTheMouseMovesTheBranch() {
     QCOMPARE(catB->child(1)->record().title, std::string("Item a1"));
     QCOMPARE(pane.node.at("Cat A")->childCount(), std::size_t{2});
     QVERIFY(pane.view.isExpanded(pane.Index("Cat B")));
-    // The caret left the moved record for its next sibling, without storing into it.
-    QCOMPARE(pane.view.SelectedNode(), pane.node.at("Item a2"));
+    // A real move: the caret stays on the very record that moved.
+    QCOMPARE(pane.view.SelectedNode(), pane.node.at("Item a1"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void TreeViewTest::dragOutsideTheTreeScrollsOneLinePerMove() {
-    RecordTree tree;
-    TreeNode* root = InsertNode(tree, nullptr, Record("Root", NodeKind::Root));
+    FileSession session;
+    TreeNode* root = InsertNode(session, nullptr, Record("Root", NodeKind::Root));
     for (int i = 0; i < 60; ++i)
-        InsertNode(tree, root, Record("Item " + std::to_string(i), NodeKind::Item));
+        InsertNode(session, root, Record("Item " + std::to_string(i), NodeKind::Item));
     CPasswordTreeView view;
-    view.SetTree(&tree, nullptr);
+    view.SetTree(&session, nullptr);
     view.resize(200, 160);
     view.show();
     view.ExpandAllNodes();
@@ -286,10 +290,10 @@ void TreeViewTest::dragOutsideTheTreeScrollsOneLinePerMove() {
     QCOMPARE(view.indexAt(QPoint(0, 0)), afterOne);
 
     // Released outside, the drop goes to the item highlighted last, which takes no items.
-    const std::string before = Shape(tree);
+    const std::string before = Shape(session.Tree());
     SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(start.x(), -10), Qt::LeftButton,
               Qt::NoButton);
-    QCOMPARE(Shape(tree), before);
+    QCOMPARE(Shape(session.Tree()), before);
     QVERIFY(view.findChild<QLabel*>("dragImage") == nullptr);
 }
 
@@ -417,13 +421,14 @@ void TreeViewTest::removingTheCaretsBranchNeverHandsItOver() {
         QVERIFY(pane.changed.empty() && pane.changing.empty());
 }
 
-void TreeViewTest::deleteAllNodesStoresTheCaretFirst() {
+void TreeViewTest::leavingTheRecordsStoresTheCaretFirst() {
     Pane pane;
     TreeNode* root = pane.node.at("Root");
     TreeNode* a2 = pane.node.at("Item a2");
     pane.view.SelectNode(a2);
     pane.ClearLog();
-    pane.view.DeleteAllNodes();
+    pane.view.LeaveRecords();
+    pane.session.Close();
     QVERIFY(pane.tree.Empty());
     QCOMPARE(pane.changing, std::vector<TreeNode*>{a2});
     QCOMPARE(pane.changed, (std::vector<TreeNode*>{root, nullptr}));
@@ -432,9 +437,12 @@ void TreeViewTest::deleteAllNodesStoresTheCaretFirst() {
     // A new tree loaded in one go: the panes let go of the old records, nothing is stored.
     RecordTree loaded;
     InsertNode(loaded, nullptr, Record("Loaded", NodeKind::Root));
+    QTemporaryDir dir;
+    const std::string path = QFile::encodeName(dir.filePath("loaded.qlk")).toStdString();
+    WritePasswordFile(path, loaded, FileSettings::NewFile("pw", "", ""));
     pane.view.SelectNode(nullptr);
     pane.ClearLog();
-    pane.tree.ReplaceWith(loaded);
+    pane.session.Open(path, {}, {}, FileSession::Access::ReadOnly);
     QVERIFY(pane.changing.empty());
     QCOMPARE(pane.changed, std::vector<TreeNode*>{nullptr});
     QCOMPARE(pane.view.model()->rowCount(), 1);
@@ -577,16 +585,16 @@ void TreeViewTest::treeFontNeedsAFaceName() {
 
 // A big file must not turn the everyday operations slow: each of them is linear at worst.
 void TreeViewTest::largeTreeStaysQuick() {
-    RecordTree tree;
-    TreeNode* root = InsertNode(tree, nullptr, Record("Root", NodeKind::Root));
+    FileSession session;
+    TreeNode* root = InsertNode(session, nullptr, Record("Root", NodeKind::Root));
     TreeNode* deepest = nullptr;
     for (int c = 0; c < 1000; ++c) {
-        TreeNode* category = InsertNode(tree, root, Record("Cat", NodeKind::Category));
+        TreeNode* category = InsertNode(session, root, Record("Cat", NodeKind::Category));
         for (int i = 0; i < 99; ++i)
-            deepest = InsertNode(tree, category, Record("Item", NodeKind::Item));
+            deepest = InsertNode(session, category, Record("Item", NodeKind::Item));
     }
     CPasswordTreeView view;
-    view.SetTree(&tree, nullptr);
+    view.SetTree(&session, nullptr);
     view.resize(300, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -73,7 +73,7 @@ TEST(ImportDelimited, LinesAndColumns) {
         {"empty text", "", ",", {}},
     };
     for (const auto& c : cases) {
-        RecordTree tree;
+        FileSession tree;
         TreeNode* root = Add(tree, nullptr, "R", NodeKind::Root);
         const ImportReport report = ImportDelimitedText(c.text, tree, root, c.separator);
         EXPECT_EQ(report.itemsAdded, c.items.size()) << c.name;
@@ -87,7 +87,7 @@ TEST(ImportDelimited, LinesAndColumns) {
 }
 
 TEST(ImportDelimited, TextIsStoredInTheFilesCodePage) {
-    RecordTree tree;
+    FileSession tree;
     TreeNode* root = Add(tree, nullptr, "R", NodeKind::Root);
     // UTF-8 (with a byte order mark) is converted; a line the code page cannot hold is skipped
     // and named.
@@ -129,7 +129,7 @@ class ImportPasswordFileTest : public ::testing::Test {
 
     TempDir m_dir{"quillock-import"};
     SampleTree m_source;
-    RecordTree m_open;
+    FileSession m_open;
     TreeNode* m_root = nullptr;
     TreeNode* m_category = nullptr;
 };
@@ -144,7 +144,7 @@ TEST_F(ImportPasswordFileTest, TheRootBecomesACategoryWithTheWholeTreeBelowIt) {
     EXPECT_EQ(asked.masterPassword, "source pw");
     EXPECT_EQ(asked.hintAnswer, "Rex");
     EXPECT_EQ(report.itemsAdded, 7u);
-    EXPECT_EQ(Shape(m_open.Top()), "Open file{Imported here{R{C1{I1,I2},C2{I3},I4}}}");
+    EXPECT_EQ(Shape(m_open.Tree().Top()), "Open file{Imported here{R{C1{I1,I2},C2{I3},I4}}}");
     const TreeNode* imported = m_category->child(0);
     EXPECT_EQ(imported->kind(), NodeKind::Category);
     PasswordNode expected = m_source.R->record();
@@ -154,11 +154,11 @@ TEST_F(ImportPasswordFileTest, TheRootBecomesACategoryWithTheWholeTreeBelowIt) {
 }
 
 TEST_F(ImportPasswordFileTest, CancelOrDamageImportsNothing) {
-    const std::string before = Shape(m_open.Top());
+    const std::string before = Shape(m_open.Tree().Top());
     EXPECT_TRUE(ImportPasswordFile(Source(), m_open, m_root, [](const FileSettings&) {
                     return false;
                 }).cancelled);
-    EXPECT_EQ(Shape(m_open.Top()), before);
+    EXPECT_EQ(Shape(m_open.Tree().Top()), before);
 
     const std::string bytes = ReadWholeFile(Source());
     WriteFileAtomically(Source(), bytes.substr(0, bytes.size() - 30));
@@ -167,8 +167,8 @@ TEST_F(ImportPasswordFileTest, CancelOrDamageImportsNothing) {
         StoreError);
     EXPECT_THROW(ImportPasswordFile(m_dir / "missing.qlk", m_open, m_root, {}), StoreError);
     EXPECT_THROW(ImportDelimitedFile(m_dir / "missing.csv", m_open, m_root, ","), StoreError);
-    EXPECT_EQ(Shape(m_open.Top()), before);
-    EXPECT_EQ(m_open.Count(), 2u);
+    EXPECT_EQ(Shape(m_open.Tree().Top()), before);
+    EXPECT_EQ(m_open.Tree().Count(), 2u);
 }
 
 TEST(ImportLimits, ManyRecordsAreImportedOnlyWhenTheCallerAgrees) {
@@ -183,24 +183,24 @@ TEST(ImportLimits, ManyRecordsAreImportedOnlyWhenTheCallerAgrees) {
 
     struct Case {
         const char* name;
-        std::function<ImportReport(RecordTree&, TreeNode*, const LargeImportCheck&)> import;
+        std::function<ImportReport(FileSession&, TreeNode*, const LargeImportCheck&)> import;
         std::size_t count;  // what the check must be told; 0: it must not be asked
     };
     const Case cases[] = {
         {"text at the threshold",
-         [&](RecordTree& t, TreeNode* at, const LargeImportCheck& check) {
+         [&](FileSession& t, TreeNode* at, const LargeImportCheck& check) {
              return ImportDelimitedText(lines, t, at, ",", CodePage::Default(),
                                         UnmappableLines::Skip, check);
          },
          0},
         {"text over it",
-         [&](RecordTree& t, TreeNode* at, const LargeImportCheck& check) {
+         [&](FileSession& t, TreeNode* at, const LargeImportCheck& check) {
              return ImportDelimitedText(lines + "one more", t, at, ",", CodePage::Default(),
                                         UnmappableLines::Skip, check);
          },
          kLargeImportThreshold + 1},
         {"password file over it",
-         [&](RecordTree& t, TreeNode* at, const LargeImportCheck& check) {
+         [&](FileSession& t, TreeNode* at, const LargeImportCheck& check) {
              // The check comes before the password is asked for.
              return ImportPasswordBytes(manyBytes, "many.qlk", t, at, {}, FieldCipher::Default(),
                                         check);
@@ -209,7 +209,7 @@ TEST(ImportLimits, ManyRecordsAreImportedOnlyWhenTheCallerAgrees) {
     };
     for (const Case& c : cases) {
         for (const bool agree : {false, true}) {
-            RecordTree open;
+            FileSession open;
             TreeNode* root = Add(open, nullptr, "Open", NodeKind::Root);
             std::size_t told = 0;
             const ImportReport report = c.import(open, root, [&](std::size_t count) {
@@ -219,8 +219,8 @@ TEST(ImportLimits, ManyRecordsAreImportedOnlyWhenTheCallerAgrees) {
             EXPECT_EQ(told, c.count) << c.name;
             const bool imported = agree || c.count == 0;
             EXPECT_EQ(report.largeImportDeclined, !imported) << c.name;
-            EXPECT_EQ(open.Count() > 1, imported) << c.name;
-            EXPECT_EQ(report.itemsAdded, open.Count() - 1) << c.name;
+            EXPECT_EQ(open.Tree().Count() > 1, imported) << c.name;
+            EXPECT_EQ(report.itemsAdded, open.Tree().Count() - 1) << c.name;
         }
     }
 }
@@ -231,7 +231,7 @@ TEST(ImportLimits, AnImportNestsNoDeeperThanAReadWould) {
     TreeNode* link = nullptr;
     for (std::size_t i = 0; i < kMaxTreeDepth; ++i)
         link = Add(chain, link, "link", NodeKind::Category);
-    RecordTree open;
+    FileSession open;
     TreeNode* target =
         Add(open, Add(open, Add(open, nullptr, "R", NodeKind::Root), "A", NodeKind::Category), "B",
             NodeKind::Category);
@@ -239,7 +239,7 @@ TEST(ImportLimits, AnImportNestsNoDeeperThanAReadWould) {
                                                     "chain.qlk", open, target, {});
 
     std::size_t levels = 0;
-    open.ForEachPreOrder(
+    open.Tree().ForEachPreOrder(
         [&](const TreeNode&, std::size_t depth) { levels = std::max(levels, depth + 1); });
     EXPECT_EQ(levels, kMaxTreeDepth);
     EXPECT_EQ(report.tooDeepRecords, 1u);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "store/FileSession.h"
 #include "store/RecordTree.h"
 #include "store/TreeOperations.h"
 
@@ -30,6 +31,12 @@ inline PasswordNode Record(const std::string& name, NodeKind kind) {
 
 inline TreeNode* Add(RecordTree& tree, TreeNode* parent, const std::string& name, NodeKind kind) {
     return InsertNode(tree, parent, Record(name, kind));
+}
+
+// The same in an open file, as one edit.
+inline TreeNode* Add(FileSession& session, TreeNode* parent, const std::string& name,
+                     NodeKind kind) {
+    return session.Apply(Edit::Insert(parent, TVI_LAST, Record(name, kind))).node;
 }
 
 // R { C1 { I1, I2 }, C2 { I3 }, I4 }

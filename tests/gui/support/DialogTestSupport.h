@@ -100,7 +100,7 @@ class ScriptedPrompts : public Prompts {
     }
 };
 
-inline QLineEdit* Edit(QWidget* dialog, const char* name) {
+inline QLineEdit* LineEditOf(QWidget* dialog, const char* name) {
     auto* edit = dialog->findChild<QLineEdit*>(name);
     if (edit == nullptr) {
         qFatal("no edit named %s", name);

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "document/PasswordDocument.h"
+#include "store/FileSession.h"
 #include "store/PasswordFile.h"
 
 namespace quillock::testing {
@@ -24,6 +27,21 @@ inline void OpenEmptyFile(PasswordDocument& document, const QString& path) {
     FileSettings settings;
     CreatePasswordFile(PasswordDocument::NativePath(path), settings, "secret", "", "");
     document.Open(path, {});
+}
+
+// The changes another part of the program makes, as edits of the open file.
+inline TreeNode* Insert(FileSession& session, TreeNode* parent, TreePosition where,
+                        PasswordNode record) {
+    return session.Apply(Edit::Insert(parent, where, std::move(record))).node;
+}
+inline void EditRecord(FileSession& session, TreeNode* node,
+                       const std::function<void(PasswordNode&)>& edit) {
+    PasswordNode record = node->record();
+    edit(record);
+    session.Apply(Edit::SetRecord(node, std::move(record)));
+}
+inline void Remove(FileSession& session, TreeNode* node) {
+    session.Apply(Edit::Remove(node));
 }
 
 }  // namespace quillock::testing

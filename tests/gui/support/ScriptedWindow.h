@@ -68,7 +68,7 @@ class ScriptedWindow {
                     ClickCancel(d);
                     return;
                 }
-                Edit(d, "password")->setText(password);
+                LineEditOf(d, "password")->setText(password);
                 ClickOk(d);
             });
         }
@@ -87,7 +87,7 @@ class ScriptedWindow {
         item.title = title;
         item.kind = NodeKind::Item;
         item.icon = kItemIcon;
-        return InsertNode(m_doc->Tree(), m_doc->Tree().FirstRoot(), item);
+        return InsertNode(m_doc->Session(), m_doc->Tree().FirstRoot(), item);
     }
 };
 
