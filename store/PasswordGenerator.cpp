@@ -183,11 +183,24 @@ std::vector<PasswordGenerator::Group> PasswordGenerator::Layout(const Options& o
 
     std::vector<Group> layout(places);
     for (int attempt = 0; attempt < kLayoutAttempts; ++attempt) {
-        for (Group& group : layout)
-            group = drawGroup();
-        if (missing(layout).empty())
+        // A draw is given up as soon as the places left cannot hold the groups still missing:
+        // it would be thrown away at its end anyway, so the layouts kept are the same.
+        std::array<bool, kGroupCount> present{};
+        std::size_t stillMissing = chosen.size();
+        std::size_t place = 0;
+        for (; place < places && stillMissing <= places - place; ++place) {
+            layout[place] = drawGroup();
+            bool& seen = present[static_cast<std::size_t>(layout[place])];
+            if (!seen) {
+                seen = true;
+                --stillMissing;
+            }
+        }
+        if (place == places && stillMissing == 0)
             return layout;
     }
+    for (Group& group : layout)
+        group = drawGroup();
     // Each missing group takes a random place from a group that holds more than one; there are
     // such places, since there are at least as many places as chosen groups.
     for (Group group : missing(layout)) {
