@@ -15,8 +15,8 @@ namespace {
 using Group = PasswordGenerator::Group;
 
 // How often a place goes to a group: one less than the group's size for a group whose
-// characters may not follow their own repeat, so that every password the rules allow is equally
-// likely (see Generate); the space, which may repeat, weighs one.
+// characters may not repeat the one drawn before them, so that every password the rules allow is
+// equally likely (see Generate); the space, which may repeat, weighs one.
 std::uint32_t PlaceWeight(Group group) {
     if (group == Group::Space)
         return 1;

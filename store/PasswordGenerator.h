@@ -15,10 +15,10 @@ namespace quillock {
 // message, and keeps one group selected with kNoGroupMessage.
 //
 // Every chosen group is present, the password has exactly the length asked for, and no character
-// follows the previous one of its own group (the space excepted, a group of one). Which group
-// takes which place is drawn at random for every place alike, and among the passwords these
-// rules allow each is equally likely. The contained text goes in whole at a random place. Texts
-// are UTF-8, and lengths count characters.
+// is the same as the one before it from its own group (the space excepted, a group of one).
+// Which group takes which place is drawn at random for every place alike, and among the
+// passwords these rules allow each is equally likely. The contained text goes in whole at a
+// random place. Texts are UTF-8, and lengths count characters.
 class PasswordGenerator {
   public:
     enum class Group { LowerCase, UpperCase, Digits, Special, Space };
