@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for developers and CI:
-#   ./dev.sh start   install what is missing, build, and start Quillock
+#   ./dev.sh start   install what is missing, build the programs, and start Quillock
 #   ./dev.sh test    install what is missing, build, and run every test
 #   ./dev.sh package install what is missing and build a Debian package (build-package/*.deb)
-# Further verbs used by CI: sanitize, fuzz.
+# Further verbs used by CI: sanitize, fuzz; and bench for the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -34,6 +34,9 @@ install_missing() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure_and_build DIR [CMAKE ARGS...]: configures DIR and builds the targets named in the
+# array TARGETS, or everything when it is empty.
+TARGETS=()
 configure_and_build() {
     local dir=$1
     shift
@@ -45,7 +48,11 @@ configure_and_build() {
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir"
+    if ((${#TARGETS[@]})); then
+        cmake --build "$dir" --target "${TARGETS[@]}"
+    else
+        cmake --build "$dir"
+    fi
 }
 
 verb=${1:-start}
@@ -53,6 +60,9 @@ shift || true
 case "$verb" in
 start)
     install_missing
+    # Only what the window needs to run, and the companion beside it: the test programs are
+    # built by `test`, which a first start need not wait for.
+    TARGETS=(quillock quillock-cli quillock_workbook_module quillock_manual)
     configure_and_build "$BUILD_DIR"
     exec "$BUILD_DIR/app/quillock" "$@"
     ;;
@@ -143,7 +153,7 @@ bench)
     for b in "$BUILD_DIR-bench"/bench/bench_*; do [[ -x $b ]] && "$b" "$@"; done
     ;;
 *)
-    echo "usage: $0 start|test|sanitize|fuzz [seconds]|bench" >&2
+    echo "usage: $0 start|test|package|sanitize|fuzz [seconds]|bench" >&2
     exit 64
     ;;
 esac

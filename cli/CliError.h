@@ -9,7 +9,8 @@ namespace quillock::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitWrongPassword = 2;
-inline constexpr int kExitUsage = 64;  // sysexits' EX_USAGE
+inline constexpr int kExitUsage = 64;   // sysexits' EX_USAGE
+inline constexpr int kExitLocked = 75;  // sysexits' EX_TEMPFAIL: another writer holds the file
 
 // A failure that ends the command: the message for standard error and the exit status.
 class CliError : public std::runtime_error {

@@ -16,6 +16,10 @@
 #include "store/StoreError.h"
 #include "store/StoreSettings.h"
 
+#ifndef QUILLOCK_VERSION
+#error "the build passes the program's version as QUILLOCK_VERSION"
+#endif
+
 namespace quillock::cli {
 namespace {
 
@@ -47,6 +51,7 @@ const std::vector<Command>& CommandTable() {
           {{"hint-question", 0, true},
            {"hint-answer", 0, true},
            {"hint-answer-prompt", 0, false},
+           {"legacy", 0, false},
            {"sealed", 0, false}},
           1,
           1,
@@ -54,12 +59,15 @@ const std::vector<Command>& CommandTable() {
          &Commands::Create,
          "make a new password file",
          "usage: quillock-cli create FILE [--hint-question Q]\n"
-         "                           [--hint-answer-prompt | --hint-answer A] [--sealed]\n"
-         "Makes a new password file holding only its root record. The new password is asked\n"
-         "for twice (the first two lines of standard input when it is not a terminal).\n"
-         "--hint-answer-prompt asks for the hint answer after it (twice on a terminal); prefer\n"
-         "it to --hint-answer, whose value other users can see in the process list.\n"
-         "An existing file is never overwritten. --sealed makes it sealed (see 'seal').\n"},
+         "                           [--hint-answer-prompt | --hint-answer A] [--legacy]\n"
+         "Makes a new password file holding only its root record, sealed (see 'seal'). The new\n"
+         "password is asked for twice (the first two lines of standard input when it is not a\n"
+         "terminal). A hint question needs its answer: --hint-answer-prompt asks for it after\n"
+         "the password (twice on a terminal); prefer it to --hint-answer, whose value other\n"
+         "users can see in the process list.\n"
+         "An existing file is never overwritten. --legacy makes the file in the format the\n"
+         "Windows program reads, which anyone who has a copy of the file can read without the\n"
+         "master password. --sealed, the default, is still taken.\n"},
         {{"seal", {}, 1, 1, "FILE"},
          &Commands::Seal,
          "protect a file with strong encryption",
@@ -87,20 +95,34 @@ const std::vector<Command>& CommandTable() {
          "from level 22 on the indent stays at 40 spaces and each line starts with its level,\n"
          "as in '<22> Title', so the listing grows no faster than the file.\n"
          "Control characters in titles are shown by their code, as '\\x1b'.\n"},
-        {{"show", {{"show-protected", 0, false}}, 2, 2, "FILE PATH"},
+        {{"show", {{"show-protected", 0, false}, {"field", 0, true}}, 2, 2, "FILE PATH"},
          &Commands::Show,
          "show the fields of a record",
          "usage: quillock-cli show FILE PATH [--show-protected]\n"
+         "       quillock-cli show FILE PATH --field NAME\n"
          "Shows every field of a record as 'Name: value' lines; lines of a value after its first\n"
          "are indented. The user name, password, hint question and hint answer show as\n"
          "******** unless --show-protected is given. Custom fields go by the names their\n"
          "category gives them. Control characters other than tabs and line breaks are shown\n"
-         "by their code, as '\\x1b'; 'export' gives the exact bytes.\n"},
+         "by their code, as '\\x1b'; 'export' gives the exact bytes.\n"
+         "--field prints the value of one field and nothing else, not even a line break, for\n"
+         "scripts: NAME as 'edit' takes it (title, userName, password, hintQuestion,\n"
+         "hintAnswer, type, notes, icon, custom1 to custom4) or the name the category gives a\n"
+         "custom field. Line breaks in notes come out as '\\n'. On a terminal, control\n"
+         "characters are shown by their code and a line break follows the value.\n"},
         {{"add",
           {{"category", 0, false},
            {"item", 0, false},
            {"user", 0, true},
            {"password-prompt", 0, false},
+           {"generate", 0, false},
+           {"length", 0, true},
+           {"lower", 0, false},
+           {"upper", 0, false},
+           {"digits", 0, false},
+           {"special", 0, false},
+           {"space", 0, false},
+           {"contains", 0, true},
            {"type", 0, true},
            {"notes", 0, true}},
           2,
@@ -109,10 +131,14 @@ const std::vector<Command>& CommandTable() {
          &Commands::Add,
          "add a category or an item",
          "usage: quillock-cli add FILE PATH (--category | --item) [--user U]\n"
-         "                        [--password-prompt] [--type T] [--notes N]\n"
+         "                        [--password-prompt | --generate [GENERATOR OPTIONS]]\n"
+         "                        [--type T] [--notes N]\n"
          "Adds a record below the root or a category: the last title of PATH is the new\n"
          "record's title, the rest names where it goes. --password-prompt asks for the item's\n"
-         "password after the master password, twice on a terminal.\n"},
+         "password after the master password, twice on a terminal. --generate gives the item\n"
+         "a new random password, made as 'generate' makes it and with its options (--length,\n"
+         "--lower, --upper, --digits, --special, --space, --contains); 'show FILE PATH --field\n"
+         "password' prints it.\n"},
         {{"edit", {{"field", 0, true, true}, {"field-prompt", 0, true, true}}, 2, 2, "FILE PATH"},
          &Commands::Edit,
          "change fields of a record",
@@ -191,12 +217,17 @@ const std::vector<Command>& CommandTable() {
          "make new random passwords",
          "usage: quillock-cli generate [--length N] [--lower] [--upper] [--digits] [--special]\n"
          "                             [--space] [--contains S] [--count K] [--strength]\n"
-         "Prints K new passwords (1 by default), one per line, of N characters (8 by default;\n"
-         "0 to 256), from the groups named: --lower a-z, --upper A-Z, --digits 0-9, --special\n"
-         "!@#$%&*-_=+~, --space blanks. Naming none takes lower case, upper case and digits.\n"
-         "Every group named is present. --contains puts S, without blanks at its ends, into\n"
-         "each password as one piece; spaces inside it stay only with --special. N counts S\n"
-         "too, and must be at least the number of groups plus the length of S.\n"
+         "Prints K new passwords (1 by default), one per line, of N characters, from the groups\n"
+         "named: --lower a-z, --upper A-Z, --digits 0-9, --special !@#$%&*-_=+~, --space\n"
+         "blanks. Every group named is present, at random places, and no character is the same\n"
+         "as the one before it from its group (blanks aside). --contains puts S, without blanks\n"
+         "at its ends, into each password as one piece; spaces inside it stay only with\n"
+         "--special.\n"
+         "N counts S too: it is at most 256, and at least the number of groups named plus the\n"
+         "length of S.\n"
+         "Without --length, or without any group named, the last choice is taken (the\n"
+         "Password Generator dialog's as well): at first 8 characters of lower case, upper\n"
+         "case and digits. The choice is kept for the next time; S is not.\n"
          "--strength adds, after a tab each, the estimated strength in bits and a rating\n"
          "(very weak, weak, fair, strong, very strong). No password file is needed.\n",
          false},
@@ -219,8 +250,10 @@ std::string MainHelp() {
     help += kPasswordsHelp;
     help +=
         "\nExit status: 0 done, 1 failed (find: nothing found), 2 wrong password, 64 wrong\n"
-        "arguments.\n"
-        "'quillock-cli COMMAND --help' describes a command.\n";
+        "arguments, 75 the file is in use by another writer (the window or another run of\n"
+        "quillock-cli): try again once it is done.\n"
+        "'quillock-cli COMMAND --help' describes a command; 'quillock-cli --version' gives the\n"
+        "version.\n";
     return help;
 }
 
@@ -250,7 +283,8 @@ int CommandLine::Run(const std::vector<std::string>& args) noexcept {
     } catch (const CliError& e) {
         return Fail(e.status(), e.what());
     } catch (const StoreError& e) {
-        return Fail(kExitFailure, e.what());
+        // A writer that finds the file held can try again later; scripts tell that apart.
+        return Fail(e.code() == StoreError::Code::Locked ? kExitLocked : kExitFailure, e.what());
     } catch (const std::bad_alloc&) {
         return Fail(kExitFailure, "out of memory");
     } catch (const std::length_error&) {
@@ -267,6 +301,10 @@ int CommandLine::RunCommand(const std::vector<std::string>& args) {
         return Fail(kExitUsage, "no command given; see 'quillock-cli --help'");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(MainHelp().c_str(), m_out);
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        std::fputs("quillock-cli " QUILLOCK_VERSION "\n", m_out);
         return kExitOk;
     }
     const auto& commands = CommandTable();

@@ -22,12 +22,14 @@
 #include "cli/TerminalText.h"
 #include "export/XlsxWorkbook.h"
 #include "store/FileLock.h"
+#include "store/GeneratorSettings.h"
 #include "store/Import.h"
 #include "store/PasswordFile.h"
 #include "store/PasswordGenerator.h"
 #include "store/PasswordStrength.h"
 #include "store/SecretString.h"
 #include "store/Secrets.h"
+#include "store/SettingsFile.h"
 #include "store/StoreError.h"
 #include "store/Edit.h"
 #include "store/TreeOperations.h"
@@ -192,12 +194,96 @@ std::string FieldDescription(const Assignment& a) {
     return std::string(a.text->description);
 }
 
+// The generator options of `generate` and `add --generate`, over the last choice kept in the
+// settings: naming any group chooses exactly the groups named, and --length replaces the length.
+using Group = PasswordGenerator::Group;
+constexpr std::pair<const char*, Group> kGroupOptions[] = {
+    {"lower", Group::LowerCase}, {"upper", Group::UpperCase}, {"digits", Group::Digits},
+    {"special", Group::Special}, {"space", Group::Space},
+};
+
+bool NamesGeneratorOption(const ParsedArguments& args) {
+    return args.Has("length") || args.Has("contains") ||
+           std::any_of(std::begin(kGroupOptions), std::end(kGroupOptions),
+                       [&](const auto& g) { return args.Has(g.first); });
+}
+
+PasswordGenerator::Options GeneratorOptions(const ParsedArguments& args,
+                                            const PasswordGenerator::Options& remembered) {
+    PasswordGenerator::Options options = remembered;
+    if (std::any_of(std::begin(kGroupOptions), std::end(kGroupOptions),
+                    [&](const auto& g) { return args.Has(g.first); })) {
+        for (const auto& [name, group] : kGroupOptions)
+            options.Select(group, args.Has(name));
+    }
+    if (const std::string* contains = args.Value("contains"))
+        options.contains = *contains;
+    if (const std::string* length = args.Value("length")) {
+        const std::optional<int> number = ParseNumber(*length, 0, PasswordGenerator::kMaxLength);
+        if (!number) {
+            throw CliError::Usage("--length takes a whole number up to " +
+                                  std::to_string(PasswordGenerator::kMaxLength) + ", not '" +
+                                  *length + "'");
+        }
+        options.length = *number;
+    }
+    if (const auto refusal = PasswordGenerator::Check(options)) {
+        if (refusal->reason != PasswordGenerator::Refusal::Reason::BelowMinimum)
+            throw CliError::Usage(refusal->message);
+        // The dialog's message speaks of its "criteria"; this one of the options given.
+        const int minimum = PasswordGenerator::MinimumLength(options);
+        throw CliError::Usage("the length must be at least " + std::to_string(minimum) +
+                              " here (one character of each group, plus the text of "
+                              "--contains), not " +
+                              std::to_string(options.length));
+    }
+    return options;
+}
+
 }  // namespace
+
+PasswordGenerator::Options Commands::RememberedGeneratorOptions() {
+    const SettingsFile settings = SettingsFile::Load(SettingsFile::DefaultPath());
+    return GeneratorSettings::Read([&](const SettingKey& key) {
+        return settings.Value(key.section, key.name).value_or(std::string());
+    });
+}
+
+void Commands::RememberGeneratorOptions(const PasswordGenerator::Options& used) {
+    PasswordGenerator::Options kept = used;
+    kept.contains.clear();
+    const auto values = [](const PasswordGenerator::Options& options) {
+        std::vector<std::string> texts;
+        for (const auto& entry : GeneratorSettings::Entries(options))
+            texts.push_back(entry.second);
+        return texts;
+    };
+    // The settings file is written only for a new choice.
+    if (values(RememberedGeneratorOptions()) == values(kept))
+        return;
+    try {
+        SettingsFile::Update(SettingsFile::DefaultPath(), GeneratorSettings::Entries(kept));
+    } catch (const StoreError& e) {
+        // The passwords are made; only the choice for next time is lost.
+        const std::string shown = TerminalText::Escaped(e.what());
+        std::fprintf(m_err, "quillock-cli: warning: the generator's choice was not kept: %s\n",
+                     shown.c_str());
+    }
+}
 
 void Commands::Create(const ParsedArguments& args) {
     const std::string& path = args.Positional(0);
     if (args.Has("hint-answer") && args.Has("hint-answer-prompt"))
         throw CliError::Usage("give either --hint-answer or --hint-answer-prompt");
+    if (args.Has("legacy") && args.Has("sealed"))
+        throw CliError::Usage("give either --legacy or --sealed");
+    const std::string* givenQuestion = args.Value("hint-question");
+    const std::string* givenAnswer = args.Value("hint-answer");
+    // A question without an answer would offer a recovery that cannot work.
+    if (givenQuestion != nullptr && !givenQuestion->empty() && !args.Has("hint-answer-prompt") &&
+        (givenAnswer == nullptr || givenAnswer->empty()))
+        throw CliError::Usage(
+            "a hint question needs its answer: give --hint-answer-prompt (or --hint-answer)");
     const std::string question = m_codec.ToFile(
         args.Value("hint-question") ? *args.Value("hint-question") : "", "hint question");
     SecretString answer(
@@ -215,12 +301,15 @@ void Commands::Create(const ParsedArguments& args) {
     if (args.Has("hint-answer-prompt")) {
         const SecretString typed = m_passwords.ReadNew("Hint answer", "Hint answers do not match.");
         answer = SecretString(m_codec.ToFile(typed.view(), "hint answer"));
+        if (answer.view().empty() && !question.empty())
+            throw CliError::Failure("The hint question needs an answer.");
     }
 
     FileSession session(m_cipher);
     try {
+        // Sealed unless asked otherwise: a legacy file can be read by anyone who has a copy.
         session.Create(path, password.str(), question, answer.str(), kNewRootTitle,
-                       args.Has("sealed"), true);
+                       !args.Has("legacy"), true);
     } catch (const StoreError& e) {
         // Another program made the file since the check above.
         if (e.code() == StoreError::Code::AlreadyExists)
@@ -322,11 +411,66 @@ void Commands::AppendIndentedLines(std::string& out, std::string_view bytes) con
     }
 }
 
+void Commands::ShowField(const TreeNode& node, std::string_view name) {
+    const PasswordNode& r = node.record();
+    std::string bytes;
+    bool notes = false;
+    const auto text = std::find_if(kTextFields.begin(), kTextFields.end(),
+                                   [&](const TextField& f) { return f.name == name; });
+    if (text != kTextFields.end()) {
+        bytes = r.*(text->member);
+        notes = text->member == &PasswordNode::notes;
+    } else if (name == "icon") {
+        bytes = std::to_string(r.icon);
+    } else if (const auto index = CustomFieldIndex(name)) {
+        bytes = r.customFields[*index];
+    } else {
+        // An item's custom field by the name its category gives it.
+        const TreeNode* parent = node.parent();
+        const bool named = node.kind() == NodeKind::Item && parent != nullptr && !parent->isTop();
+        std::size_t i = 0;
+        while (named && i < r.customFields.size() &&
+               (parent->record().customFields[i].empty() ||
+                m_codec.ToUtf8(parent->record().customFields[i]) != name)) {
+            ++i;
+        }
+        if (!named || i == r.customFields.size()) {
+            throw CliError::Usage("unknown field '" + std::string(name) + "'; the fields are " +
+                                  std::string(kFieldNames) +
+                                  ", or the name a category gives an item's custom field");
+        }
+        bytes = r.customFields[i];
+    }
+    std::string value = m_codec.ToUtf8(bytes);
+    if (notes) {
+        // Back to the line breaks `edit` takes.
+        std::string lf;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (!(value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n'))
+                lf += value[i];
+        }
+        value = std::move(lf);
+    }
+    if (m_out.IsTerminal()) {
+        // A value must not drive the terminal; people read it, so a line break ends it.
+        TerminalText::AppendEscaped(m_out.text(), value, "\t\n");
+        m_out.Append("\n");
+    } else {
+        m_out.Append(value);
+    }
+    WipeString(value);
+    WipeString(bytes);
+}
+
 void Commands::Show(const ParsedArguments& args) {
     const Steps steps = NodePath::Parse(args.Positional(1));
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
     const NodeResolver resolver(file.tree(), m_codec);
     const TreeNode* node = resolver.Resolve(steps);
+    if (const std::string* field = args.Value("field")) {
+        ShowField(*node, *field);
+        return;
+    }
     const bool reveal = args.Has("show-protected");
     const PasswordNode& r = node->record();
 
@@ -371,9 +515,19 @@ void Commands::Add(const ParsedArguments& args) {
     const bool category = args.Has("category");
     if (category == args.Has("item"))
         throw CliError::Usage("give either --category or --item");
-    if (category && (args.Has("user") || args.Has("password-prompt")))
+    const bool generate = args.Has("generate");
+    if (category && (args.Has("user") || args.Has("password-prompt") || generate))
         throw CliError::Usage(
-            "--user and --password-prompt are for items; categories have neither");
+            "--user, --password-prompt and --generate are for items; categories have neither");
+    if (generate && args.Has("password-prompt"))
+        throw CliError::Usage("give either --password-prompt or --generate");
+    if (!generate && NamesGeneratorOption(args))
+        throw CliError::Usage(
+            "--length, --lower, --upper, --digits, --special, --space and --contains go with "
+            "--generate");
+    std::optional<PasswordGenerator::Options> generatorOptions;
+    if (generate)
+        generatorOptions = GeneratorOptions(args, RememberedGeneratorOptions());
 
     PasswordNode record;
     record.title = m_codec.ToFile(steps.back().title, "title");
@@ -396,10 +550,16 @@ void Commands::Add(const ParsedArguments& args) {
         const SecretString typed = m_passwords.ReadNew("Item password", "Passwords do not match.");
         record.password = m_codec.ToFile(typed.view(), "item password");
     }
+    if (generatorOptions) {
+        const SecretString made(PasswordGenerator().Generate(*generatorOptions));
+        record.password = m_codec.ToFile(made.view(), "generated password");
+    }
 
     file.session().Apply(Edit::Insert(parent, TVI_LAST, std::move(record)).Named("Add"));
     WipeRecord(record);
     file.Save();
+    if (generatorOptions)
+        RememberGeneratorOptions(*generatorOptions);
 }
 
 void Commands::Edit(const ParsedArguments& args) {
@@ -678,26 +838,7 @@ void Commands::ExportWorkbook(const std::string& path, const std::string* output
 }
 
 void Commands::Generate(const ParsedArguments& args) {
-    using Group = PasswordGenerator::Group;
-    PasswordGenerator::Options options;
-    const std::pair<const char*, Group> groupOptions[] = {
-        {"lower", Group::LowerCase}, {"upper", Group::UpperCase}, {"digits", Group::Digits},
-        {"special", Group::Special}, {"space", Group::Space},
-    };
-    // Naming any group chooses exactly the groups named; naming none keeps the dialog's choice.
-    if (std::any_of(std::begin(groupOptions), std::end(groupOptions),
-                    [&](const auto& g) { return args.Has(g.first); })) {
-        for (const auto& [name, group] : groupOptions)
-            options.Select(group, args.Has(name));
-    }
-    if (const std::string* contains = args.Value("contains"))
-        options.contains = *contains;
-    if (const std::string* length = args.Value("length")) {
-        const std::optional<int> number = ParseNumber(*length, 0, PasswordGenerator::kMaxLength);
-        if (!number)
-            throw CliError::Usage(PasswordGenerator::LengthRangeMessage());
-        options.length = *number;
-    }
+    const PasswordGenerator::Options options = GeneratorOptions(args, RememberedGeneratorOptions());
     int count = 1;
     if (const std::string* text = args.Value("count")) {
         const std::optional<int> number = ParseNumber(*text, 1, kMaxGenerateCount);
@@ -707,8 +848,6 @@ void Commands::Generate(const ParsedArguments& args) {
         }
         count = *number;
     }
-    if (const auto refusal = PasswordGenerator::Check(options))
-        throw CliError::Usage(refusal->message);
 
     const bool strength = args.Has("strength");
     PasswordGenerator generator;
@@ -726,6 +865,7 @@ void Commands::Generate(const ParsedArguments& args) {
         out += '\n';
         m_out.Collected();
     }
+    RememberGeneratorOptions(options);
 }
 
 }  // namespace quillock::cli

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "cli/ArgumentParser.h"
 #include "cli/CliError.h"
@@ -11,6 +12,7 @@
 #include "cli/PasswordInput.h"
 #include "cli/TextCodec.h"
 #include "store/FieldCipher.h"
+#include "store/PasswordGenerator.h"
 
 namespace quillock::cli {
 
@@ -63,6 +65,12 @@ class Commands {
     // that every line of `show` that does not start with a space starts a field, and its other
     // control characters but tabs escaped.
     void AppendIndentedLines(std::string& out, std::string_view bytes) const;
+    // show --field: the value of one field of `node`, and nothing else.
+    void ShowField(const TreeNode& node, std::string_view name);
+    // The generator's last choice, as the settings keep it for the dialog and the companion.
+    static PasswordGenerator::Options RememberedGeneratorOptions();
+    // Keeps `used` (but its contained text) as the last choice; a failure is only a warning.
+    void RememberGeneratorOptions(const PasswordGenerator::Options& used);
     // export --format xlsx: the file at `path` as a workbook at `output`.
     void ExportWorkbook(const std::string& path, const std::string* output);
 

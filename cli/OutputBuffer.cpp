@@ -1,5 +1,7 @@
 #include "cli/OutputBuffer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +15,10 @@ void OutputBuffer::Flush() {
     m_text.clear();
     if (!written)
         throw CliError::Failure(std::string("cannot write the output: ") + std::strerror(errno));
+}
+
+bool OutputBuffer::IsTerminal() const noexcept {
+    return ::isatty(::fileno(m_sink)) == 1;
 }
 
 }  // namespace quillock::cli

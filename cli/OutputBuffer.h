@@ -32,6 +32,8 @@ class OutputBuffer {
     }
     // Writes everything collected. Throws CliError when the output cannot be written.
     void Flush();
+    // Whether the output goes to a terminal, where control characters must not reach.
+    bool IsTerminal() const noexcept;
 
   private:
     std::FILE* m_sink;

@@ -7,6 +7,7 @@
 
 #include "dialogs/FieldCheck.h"
 #include "dialogs/Prompts.h"
+#include "dialogs/StrengthMeter.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
 
@@ -30,10 +31,13 @@ CChangePasswordDlg::CChangePasswordDlg(Prompts& prompts, QWidget* parent)
     m_pOldEdit = MakePasswordEdit(this, "oldPassword");
     m_pNewEdit = MakePasswordEdit(this, "newPassword");
     m_pConfirmEdit = MakePasswordEdit(this, "confirmPassword");
+    m_strengthMeter = new StrengthMeter(this);
+    connect(m_pNewEdit, &QLineEdit::textChanged, m_strengthMeter, &StrengthMeter::Show);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Old password:"), m_pOldEdit);
     form->addRow(QStringLiteral("&New password:"), m_pNewEdit);
+    form->addRow(QStringLiteral("Strength:"), m_strengthMeter);
     form->addRow(QStringLiteral("&Confirm new password:"), m_pConfirmEdit);
 
     auto* buttons = MakeOkCancelButtons(this);
@@ -81,6 +85,9 @@ void CChangePasswordDlg::accept() {
                     QStringLiteral("The new password and confirm new password do not match."),
                     m_pNewEdit, Refocus::Clear);
         m_pConfirmEdit->clear();
+        return;
+    }
+    if (!ConfirmMasterPassword(m_prompts, this, m_pNewEdit)) {
         return;
     }
     m_strNewPassword = *typedNew;

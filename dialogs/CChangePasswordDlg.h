@@ -9,9 +9,11 @@ class QLineEdit;
 namespace quillock {
 
 class Prompts;
+class StrengthMeter;
 
 // "Change Password": the current master password once (a wrong one ends the dialog at once),
-// then the new one twice. Texts given and taken are file bytes.
+// then the new one twice, with its strength shown while it is typed; a very weak one is kept
+// only once the user confirms it. Texts given and taken are file bytes.
 class CChangePasswordDlg : public QDialog {
     Q_OBJECT
   public:
@@ -35,6 +37,7 @@ class CChangePasswordDlg : public QDialog {
     QLineEdit* m_pOldEdit;
     QLineEdit* m_pNewEdit;
     QLineEdit* m_pConfirmEdit;
+    StrengthMeter* m_strengthMeter;
 };
 
 }  // namespace quillock

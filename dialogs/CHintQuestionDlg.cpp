@@ -121,7 +121,7 @@ void CHintQuestionDlg::accept() {
         }
         const auto answer =
             FieldFileText(m_prompts, this, m_pAnswerEdit, QStringLiteral("hint answer"));
-        if (!answer) {
+        if (!answer || !CheckHintAnswered(m_prompts, this, *question, *answer, m_pAnswerEdit)) {
             return;
         }
         m_strQuestion = *question;

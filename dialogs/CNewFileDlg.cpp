@@ -1,5 +1,6 @@
 #include "dialogs/CNewFileDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,6 +14,7 @@
 #include "dialogs/FieldCheck.h"
 #include "dialogs/PathRow.h"
 #include "dialogs/Prompts.h"
+#include "dialogs/StrengthMeter.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
 
@@ -28,6 +30,8 @@ CNewFileDlg::CNewFileDlg(Prompts& prompts, QWidget* parent) : QDialog(parent), m
     m_pPasswordEdit = new QLineEdit(this);
     m_pPasswordEdit->setObjectName("password");
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+    m_strengthMeter = new StrengthMeter(this);
+    connect(m_pPasswordEdit, &QLineEdit::textChanged, m_strengthMeter, &StrengthMeter::Show);
     m_pConfirmEdit = new QLineEdit(this);
     m_pConfirmEdit->setObjectName("confirm");
     m_pConfirmEdit->setEchoMode(QLineEdit::Password);
@@ -43,13 +47,27 @@ CNewFileDlg::CNewFileDlg(Prompts& prompts, QWidget* parent) : QDialog(parent), m
         this);
     hintNote->setWordWrap(true);
 
+    // Sealed files are encrypted with the master password; the legacy format only hides the
+    // texts, under a key anyone can find.
+    m_sealBox = new QCheckBox(
+        QStringLiteral("Protect with strong encryption (only Quillock can open the file)"), this);
+    m_sealBox->setObjectName("seal");
+    m_sealBox->setChecked(true);
+    auto* sealNote =
+        new QLabel(QStringLiteral("The Windows program cannot open sealed files."), this);
+    sealNote->setObjectName("sealNote");
+    sealNote->setWordWrap(true);
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("File:"), pathRow.layout);
     form->addRow(QStringLiteral("&Password:"), m_pPasswordEdit);
+    form->addRow(QStringLiteral("Strength:"), m_strengthMeter);
     form->addRow(QStringLiteral("&Confirm password:"), m_pConfirmEdit);
     form->addRow(hintNote);
     form->addRow(QStringLiteral("Hint &question:"), m_pQuestionBox);
     form->addRow(QStringLiteral("Hint &answer:"), m_pAnswerEdit);
+    form->addRow(m_sealBox);
+    form->addRow(sealNote);
 
     auto* buttons = MakeOkCancelButtons(this);
 
@@ -67,6 +85,14 @@ void CNewFileDlg::SetTemplateFlag(bool isTemplate) {
     m_bTemplate = isTemplate;
     setWindowTitle(isTemplate ? QStringLiteral("New Quillock Template")
                               : QStringLiteral("New Quillock File"));
+}
+
+void CNewFileDlg::SetSealed(bool sealed) {
+    m_sealBox->setChecked(sealed);
+}
+
+bool CNewFileDlg::sealed() const {
+    return m_sealBox->isChecked();
 }
 
 void CNewFileDlg::OnBrowse() {
@@ -114,6 +140,10 @@ void CNewFileDlg::accept() {
     if (*confirm != *password) {
         RefuseField(m_prompts, this, QStringLiteral("Password and Confirm Password do not match."),
                     m_pConfirmEdit, Refocus::SelectAll);
+        return;
+    }
+    if (!CheckHintAnswered(m_prompts, this, *question, *answer, m_pAnswerEdit) ||
+        !ConfirmMasterPassword(m_prompts, this, m_pPasswordEdit)) {
         return;
     }
     m_strPassword = *password;

@@ -5,16 +5,20 @@
 
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
 namespace quillock {
 
 class Prompts;
+class StrengthMeter;
 
 // "New Quillock File" (or "New Quillock Template"): where the new file goes, its master
-// password typed twice, and the hint question and answer that can recover the password. The
-// path is chosen only through the browse button. Texts taken are file bytes.
+// password typed twice (with its strength shown while it is typed; a very weak one is kept only
+// once the user confirms it), the hint question and answer that can recover the password (a
+// question needs its answer), and whether the file is sealed. The path is chosen only through
+// the browse button. Texts taken are file bytes.
 class CNewFileDlg : public QDialog {
     Q_OBJECT
   public:
@@ -23,6 +27,10 @@ class CNewFileDlg : public QDialog {
     // A template gets its own caption and is browsed for as ".qlt".
     void SetTemplateFlag(bool isTemplate);
     bool templateFlag() const { return m_bTemplate; }
+
+    // The box "Protect with strong encryption": ticked, the new file is sealed.
+    void SetSealed(bool sealed);
+    bool sealed() const;
 
     // After OK: the chosen path and the typed values.
     const QString& path() const { return m_strPath; }
@@ -47,6 +55,8 @@ class CNewFileDlg : public QDialog {
     QLineEdit* m_pConfirmEdit;
     QComboBox* m_pQuestionBox;
     QLineEdit* m_pAnswerEdit;
+    StrengthMeter* m_strengthMeter;
+    QCheckBox* m_sealBox;
 };
 
 }  // namespace quillock

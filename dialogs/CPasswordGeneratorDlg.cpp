@@ -7,15 +7,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 #include "dialogs/Prompts.h"
-#include "store/PasswordStrength.h"
+#include "dialogs/StrengthMeter.h"
 #include "widgets/CGuiButton.h"
 #include "widgets/ClipboardService.h"
 #include "widgets/DialogTheme.h"
@@ -29,23 +26,6 @@ QString FromUtf8(const std::string& text) {
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The meter's colour for each rating, from red to green.
-QColor RatingColour(PasswordStrength::Rating rating) {
-    switch (rating) {
-        case PasswordStrength::Rating::VeryWeak:
-            return QColor(0xC0, 0x1C, 0x28);
-        case PasswordStrength::Rating::Weak:
-            return QColor(0xE0, 0x6C, 0x00);
-        case PasswordStrength::Rating::Fair:
-            return QColor(0xC8, 0xA4, 0x00);
-        case PasswordStrength::Rating::Strong:
-            return QColor(0x5C, 0xA0, 0x2C);
-        case PasswordStrength::Rating::VeryStrong:
-            return QColor(0x26, 0x80, 0x2C);
-    }
-    return {};
 }
 
 CGuiButton* MakeButton(const QString& caption, const char* name, QWidget* parent) {
@@ -113,15 +93,7 @@ CPasswordGeneratorDlg::CPasswordGeneratorDlg(Prompts& prompts, ClipboardService&
     passwordLabel->setBuddy(m_pPasswordEdit);
     m_pCopyButton = MakeButton(QStringLiteral("C&opy to Clipboard"), "copy", frame);
 
-    m_pStrengthBar = new QProgressBar(frame);
-    m_pStrengthBar->setObjectName("strengthBar");
-    m_pStrengthBar->setRange(0, static_cast<int>(PasswordStrength::kVeryStrongBits));
-    m_pStrengthBar->setTextVisible(false);
-    m_pStrengthBar->setMaximumHeight(fontMetrics().height() * 2 / 3);
-    m_pStrengthLabel = new QLabel(frame);
-    m_pStrengthLabel->setObjectName("strength");
-    m_pStrengthLabel->setMinimumWidth(
-        fontMetrics().horizontalAdvance(QStringLiteral("very strong")));
+    m_strengthMeter = new StrengthMeter(frame);
 
     m_pCloseButton = MakeButton(QStringLiteral("&Close"), "close", this);
 
@@ -136,9 +108,6 @@ CPasswordGeneratorDlg::CPasswordGeneratorDlg(Prompts& prompts, ClipboardService&
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(m_pPasswordEdit, 1);
     passwordRow->addWidget(m_pCopyButton);
-    auto* strengthRow = new QHBoxLayout;
-    strengthRow->addWidget(m_pStrengthBar, 1);
-    strengthRow->addWidget(m_pStrengthLabel);
 
     auto* inside = new QVBoxLayout(frame);
     inside->addWidget(criteria);
@@ -147,7 +116,7 @@ CPasswordGeneratorDlg::CPasswordGeneratorDlg(Prompts& prompts, ClipboardService&
     inside->addLayout(Centred(m_pGenerateButton));
     inside->addWidget(passwordLabel);
     inside->addLayout(passwordRow);
-    inside->addLayout(strengthRow);
+    inside->addWidget(m_strengthMeter);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
@@ -201,6 +170,14 @@ PasswordGenerator::Options CPasswordGeneratorDlg::options() const {
     return options;
 }
 
+void CPasswordGeneratorDlg::SetOptions(const PasswordGenerator::Options& options) {
+    for (std::size_t i = 0; i < m_groupBoxes.size(); ++i)
+        m_groupBoxes[i]->setChecked(options.Selects(static_cast<Group>(i)));
+    m_pLengthEdit->setText(QString::number(options.length));
+    m_pContainsEdit->setText(FromUtf8(options.contains));
+    MinimumLength();
+}
+
 void CPasswordGeneratorDlg::OnGroupClicked(Group group, bool checked) {
     if (!checked && options().GroupCount() == 0) {
         m_prompts.Inform(this, FromUtf8(PasswordGenerator::kNoGroupMessage));
@@ -243,24 +220,7 @@ void CPasswordGeneratorDlg::OnCopy() {
 }
 
 void CPasswordGeneratorDlg::UpdateStrength() {
-    const QString text = m_pPasswordEdit->text();
-    if (text.isEmpty()) {
-        m_pStrengthBar->setValue(0);
-        m_pStrengthBar->setToolTip(QString());
-        m_pStrengthLabel->clear();
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    const PasswordStrength strength =
-        PasswordStrength::Estimate(std::string_view(utf8.constData(), utf8.size()));
-    m_pStrengthBar->setValue(static_cast<int>(
-        std::lround(std::min(strength.bits(), PasswordStrength::kVeryStrongBits))));
-    QPalette palette = m_pStrengthBar->palette();
-    palette.setColor(QPalette::Highlight, RatingColour(strength.rating()));
-    m_pStrengthBar->setPalette(palette);
-    m_pStrengthBar->setToolTip(
-        QStringLiteral("About %1 bits of guessing work").arg(std::lround(strength.bits())));
-    m_pStrengthLabel->setText(FromUtf8(strength.ratingName()));
+    m_strengthMeter->Show(m_pPasswordEdit->text());
 }
 
 void CPasswordGeneratorDlg::accept() {

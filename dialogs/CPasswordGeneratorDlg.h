@@ -9,13 +9,13 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 
 namespace quillock {
 
 class CGuiButton;
 class ClipboardService;
 class Prompts;
+class StrengthMeter;
 
 // "Password Generator": builds a password from the chosen character groups, a text it must
 // contain and a total length, shows how hard it is to guess, and copies it to the clipboard
@@ -30,6 +30,8 @@ class CPasswordGeneratorDlg : public QDialog {
     // What the controls ask for. A total length that is not a number reads as -1, which the
     // generator refuses as out of range.
     PasswordGenerator::Options options() const;
+    // Shows `options` in the controls in place of the defaults, to start from the last choice.
+    void SetOptions(const PasswordGenerator::Options& options);
 
     void accept() override;
 
@@ -58,8 +60,7 @@ class CPasswordGeneratorDlg : public QDialog {
     CGuiButton* m_pGenerateButton;
     QLineEdit* m_pPasswordEdit;
     CGuiButton* m_pCopyButton;
-    QProgressBar* m_pStrengthBar;
-    QLabel* m_pStrengthLabel;
+    StrengthMeter* m_strengthMeter;
     CGuiButton* m_pCloseButton;
 };
 

@@ -34,4 +34,21 @@ std::optional<std::string> FieldFileText(Prompts& prompts, QWidget* dialog, QLin
 std::optional<std::string> FieldFileText(Prompts& prompts, QWidget* dialog, QComboBox* box,
                                          const QString& what);
 
+// A new master password rated "very weak" is kept only when the user says so, once asked. True
+// when the password in `field` is stronger or the user answered Yes; otherwise the field gets
+// the focus with its text selected, to be typed over.
+bool ConfirmMasterPassword(Prompts& prompts, QWidget* dialog, QLineEdit* field);
+inline const QString kVeryWeakPasswordQuestion = QStringLiteral(
+    "This password is very weak: whoever gets a copy of the file could guess it in moments.\n\n"
+    "Use it anyway?");
+
+// A hint question is kept only with its answer, or it would offer a recovery that cannot work.
+// True when `question` is empty (or blank) or `answer` is not; otherwise the user is told and
+// the answer field gets the focus.
+bool CheckHintAnswered(Prompts& prompts, QWidget* dialog, const std::string& question,
+                       const std::string& answer, QLineEdit* answerField);
+inline const QString kHintWithoutAnswerMessage = QStringLiteral(
+    "Please enter the answer to the hint question. A question without an answer cannot recover "
+    "the password.");
+
 }  // namespace quillock

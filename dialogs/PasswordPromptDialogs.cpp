@@ -126,14 +126,16 @@ bool RunChangeHint(QWidget* parent, Prompts& prompts, FileSettings& settings) {
     return true;
 }
 
-std::optional<NewFileChoice> RunNewFileDialog(QWidget* parent, Prompts& prompts,
-                                              bool templateFlag) {
+std::optional<NewFileChoice> RunNewFileDialog(QWidget* parent, Prompts& prompts, bool templateFlag,
+                                              bool sealed) {
     CNewFileDlg dialog(prompts, parent);
     dialog.SetTemplateFlag(templateFlag);
+    dialog.SetSealed(sealed);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return NewFileChoice{dialog.path(), dialog.password(), dialog.question(), dialog.answer()};
+    return NewFileChoice{dialog.path(), dialog.password(), dialog.question(), dialog.answer(),
+                         dialog.sealed()};
 }
 
 std::optional<TemplateChoice> RunLoadFromTemplateDialog(QWidget* parent, Prompts& prompts) {

@@ -36,18 +36,20 @@ bool RunChangePassword(QWidget* parent, Prompts& prompts, FileSettings& settings
 // only) and true is returned.
 bool RunChangeHint(QWidget* parent, Prompts& prompts, FileSettings& settings);
 
-// What the New File dialog gathered: where the file goes, and its password and hint as file
-// bytes.
+// What the New File dialog gathered: where the file goes, its password and hint as file bytes,
+// and whether it is sealed.
 struct NewFileChoice {
     QString path;
     std::string password;
     std::string question;
     std::string answer;
+    bool sealed = true;
 };
 
-// The New File dialog, for a password file or (with `templateFlag`) a template. Empty when
-// cancelled.
-std::optional<NewFileChoice> RunNewFileDialog(QWidget* parent, Prompts& prompts, bool templateFlag);
+// The New File dialog, for a password file or (with `templateFlag`) a template, its box for
+// sealing ticked as `sealed` says. Empty when cancelled.
+std::optional<NewFileChoice> RunNewFileDialog(QWidget* parent, Prompts& prompts, bool templateFlag,
+                                              bool sealed = true);
 
 // What the Load From Template dialog gathered.
 struct TemplateChoice {

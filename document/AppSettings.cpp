@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include "store/FieldCipher.h"
+#include "store/GeneratorSettings.h"
 
 namespace quillock {
 
@@ -244,6 +245,25 @@ bool AppSettings::GetHideExportWarning() const {
 
 void AppSettings::SetHideExportWarning(bool hide) {
     m_settings->setValue(setting::kHideExportWarning.Path(), hide ? 1 : 0);
+    SyncPrivately(*m_settings);
+}
+
+PasswordGenerator::Options AppSettings::GetGeneratorOptions() const {
+    // The companion may have changed the choice since the file was last read.
+    m_settings->sync();
+    return GeneratorSettings::Read([this](const SettingKey& key) {
+        const QString path = QString::fromUtf8(key.section.data(), key.section.size()) + u'/' +
+                             QString::fromUtf8(key.name.data(), key.name.size());
+        return m_settings->value(path).toString().toStdString();
+    });
+}
+
+void AppSettings::SetGeneratorOptions(const PasswordGenerator::Options& options) {
+    for (const auto& [key, value] : GeneratorSettings::Entries(options)) {
+        const QString path = QString::fromUtf8(key.section.data(), key.section.size()) + u'/' +
+                             QString::fromUtf8(key.name.data(), key.name.size());
+        m_settings->setValue(path, QString::fromStdString(value));
+    }
     SyncPrivately(*m_settings);
 }
 

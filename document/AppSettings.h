@@ -9,6 +9,7 @@
 #include "document/LogFont.h"
 #include "document/RecentFiles.h"
 #include "document/SettingKeys.h"
+#include "store/PasswordGenerator.h"
 
 class QSettings;
 
@@ -59,7 +60,13 @@ class AppSettings {
     bool GetHideExportWarning() const;
     void SetHideExportWarning(bool hide);
 
-    // "Store"/"SealNewFiles": new files are sealed (default 0).
+    // "Generator"/...: the password generator's last choice of groups and length, shared with
+    // the companion; unreadable entries read as the defaults.
+    PasswordGenerator::Options GetGeneratorOptions() const;
+    // Keeps the groups and the length of `options` (never the contained text).
+    void SetGeneratorOptions(const PasswordGenerator::Options& options);
+
+    // "Store"/"SealNewFiles": new files are sealed (default 1).
     bool GetSealNewFiles() const;
     void SetSealNewFiles(bool seal);
     // "Store"/"HideLegacyNotice": the user asked not to be told again what the legacy format

@@ -37,8 +37,10 @@ inline constexpr AppSettingKey kTimeoutOnLock{"TimeExpiry", "OnLock", "1"};
 inline constexpr AppSettingKey kFieldKey{"Store", "FieldKey", ""};
 // The Windows code page of the texts in password files. Shared with quillock-cli.
 inline constexpr AppSettingKey kCodePage{"Store", "CodePage", "1252"};
-// New password files (and templates) are sealed (1) or written in the legacy format (0).
-inline constexpr AppSettingKey kSealNewFiles{"Store", "SealNewFiles", "0"};
+// New password files (and templates) are sealed (1) or written in the legacy format (0); the New
+// File dialog's box starts from it. Sealed unless the user asks otherwise: a legacy file can be
+// read by anyone who has a copy of it.
+inline constexpr AppSettingKey kSealNewFiles{"Store", "SealNewFiles", "1"};
 // The note on what the legacy format leaves open, shown when such a file is opened: shown (0)
 // or not any more (1, "Do not show again").
 inline constexpr AppSettingKey kHideLegacyNotice{"Store", "HideLegacyNotice", "0"};

@@ -311,7 +311,8 @@ void FileLifecycle::DeleteOpenFile() {
 void FileLifecycle::OnNew(bool asTemplate) {
     if (!SaveBeforeReplacing())
         return;
-    const auto choice = RunNewFileDialog(&m_frame, m_frame.Prompts(), asTemplate);
+    const auto choice =
+        RunNewFileDialog(&m_frame, m_frame.Prompts(), asTemplate, m_frame.Seals().SealNewFiles());
     if (!choice)
         return;
     CommitViews();
@@ -320,7 +321,7 @@ void FileLifecycle::OnNew(bool asTemplate) {
         m_doc.Create(
             choice->path, choice->password, choice->question, choice->answer,
             asTemplate ? "Add Template Categories and Items..." : "Add Categories and Passwords...",
-            m_frame.Seals().SealNewFiles());
+            choice->sealed);
     } catch (const StoreError& error) {
         ReportFailure(QStringLiteral("The new file could not be created: %1."), error);
         return;

@@ -3,6 +3,7 @@
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
 #include "dialogs/CPasswordGeneratorDlg.h"
+#include "document/AppSettings.h"
 #include "frame/CMainFrame.h"
 
 namespace quillock {
@@ -13,7 +14,16 @@ void GeneratorCommand::Register(CommandRouter& router) {
 
 void GeneratorCommand::ShowGenerator() {
     CPasswordGeneratorDlg dialog(m_frame.Prompts(), m_frame.Clipboard(), &m_frame);
+    AppSettings* settings = m_frame.Settings();
+    if (settings != nullptr)
+        dialog.SetOptions(settings->GetGeneratorOptions());
     dialog.exec();
+    // The groups and the length are kept for the next time, when they make a password; the
+    // contained text is part of one and is not kept.
+    PasswordGenerator::Options chosen = dialog.options();
+    chosen.contains.clear();
+    if (settings != nullptr && !PasswordGenerator::Check(chosen))
+        settings->SetGeneratorOptions(chosen);
 }
 
 }  // namespace quillock

@@ -60,7 +60,7 @@ void SealCommands::Register(CommandRouter& router) {
 
 bool SealCommands::SealNewFiles() const {
     const AppSettings* settings = m_frame.Settings();
-    return settings != nullptr && settings->GetSealNewFiles();
+    return settings == nullptr || settings->GetSealNewFiles();
 }
 
 void SealCommands::OnSealFile() {

@@ -26,7 +26,7 @@ class SealCommands : public QObject {
 
     void Register(CommandRouter& router);
 
-    // Whether new files are sealed ("Store"/"SealNewFiles"; off without settings).
+    // Whether new files are sealed ("Store"/"SealNewFiles"; on without settings).
     bool SealNewFiles() const;
     // After the user opened a file: when it is a legacy file, tells once per file and run what
     // that format protects and what it does not, and how to seal it, unless the user asked not

@@ -1,7 +1,10 @@
 #include "store/PasswordGenerator.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "store/CodePage.h"
 #include "store/SystemRandomSource.h"
@@ -11,18 +14,20 @@ namespace {
 
 using Group = PasswordGenerator::Group;
 
-// One turn of the cycle: which group draws, and how many characters in a row.
-struct Turn {
-    Group group;
-    int quota;
-};
-constexpr std::array<Turn, PasswordGenerator::kGroupCount> kCycle{{
-    {Group::LowerCase, 2},
-    {Group::Space, 1},
-    {Group::Digits, 1},
-    {Group::UpperCase, 2},
-    {Group::Special, 1},
-}};
+// How often a place goes to a group: one less than the group's size for a group whose
+// characters may not repeat the one drawn before them, so that every password the rules allow is
+// equally likely (see Generate); the space, which may repeat, weighs one.
+std::uint32_t PlaceWeight(Group group) {
+    if (group == Group::Space)
+        return 1;
+    return static_cast<std::uint32_t>(PasswordGenerator::Characters(group).size() - 1);
+}
+
+// Draws of a layout that still miss a chosen group are thrown away and drawn again; with the
+// system's generator a draw this many times over without success is out of reach even for the
+// rarest case (every group in as few places as there are groups), so the fallback that follows
+// serves scripted sources in tests, and is there so that Generate always ends.
+constexpr int kLayoutAttempts = 10'000;
 
 bool IsBlank(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -147,6 +152,68 @@ std::string PasswordGenerator::InsertedText(const Options& options) {
     return text;
 }
 
+std::vector<PasswordGenerator::Group> PasswordGenerator::Layout(const Options& options,
+                                                                std::size_t places) {
+    std::vector<Group> chosen;
+    std::uint32_t totalWeight = 0;
+    for (int i = 0; i < kGroupCount; ++i) {
+        const auto group = static_cast<Group>(i);
+        if (options.Selects(group)) {
+            chosen.push_back(group);
+            totalWeight += PlaceWeight(group);
+        }
+    }
+    const auto drawGroup = [&] {
+        std::uint32_t draw = m_random.Uniform(totalWeight);
+        for (Group group : chosen) {
+            if (draw < PlaceWeight(group))
+                return group;
+            draw -= PlaceWeight(group);
+        }
+        return chosen.back();
+    };
+    const auto missing = [&](const std::vector<Group>& layout) {
+        std::vector<Group> absent;
+        for (Group group : chosen) {
+            if (std::find(layout.begin(), layout.end(), group) == layout.end())
+                absent.push_back(group);
+        }
+        return absent;
+    };
+
+    std::vector<Group> layout(places);
+    for (int attempt = 0; attempt < kLayoutAttempts; ++attempt) {
+        // A draw is given up as soon as the places left cannot hold the groups still missing:
+        // it would be thrown away at its end anyway, so the layouts kept are the same.
+        std::array<bool, kGroupCount> present{};
+        std::size_t stillMissing = chosen.size();
+        std::size_t place = 0;
+        for (; place < places && stillMissing <= places - place; ++place) {
+            layout[place] = drawGroup();
+            bool& seen = present[static_cast<std::size_t>(layout[place])];
+            if (!seen) {
+                seen = true;
+                --stillMissing;
+            }
+        }
+        if (place == places && stillMissing == 0)
+            return layout;
+    }
+    for (Group& group : layout)
+        group = drawGroup();
+    // Each missing group takes a random place from a group that holds more than one; there are
+    // such places, since there are at least as many places as chosen groups.
+    for (Group group : missing(layout)) {
+        std::vector<std::size_t> spare;
+        for (std::size_t place = 0; place < places; ++place) {
+            if (std::count(layout.begin(), layout.end(), layout[place]) > 1)
+                spare.push_back(place);
+        }
+        layout[spare[m_random.Uniform(static_cast<std::uint32_t>(spare.size()))]] = group;
+    }
+    return layout;
+}
+
 std::string PasswordGenerator::Generate(const Options& options) {
     if (const std::optional<Refusal> refusal = Check(options))
         throw std::invalid_argument(refusal->message);
@@ -154,61 +221,37 @@ std::string PasswordGenerator::Generate(const Options& options) {
     const std::string inserted = InsertedText(options);
     // The contained text counts towards the total, so exactly this many characters are drawn.
     // Check guarantees at least one per chosen group.
-    const auto positions = static_cast<std::size_t>(options.length - CharacterCount(inserted));
+    const auto places = static_cast<std::size_t>(options.length - CharacterCount(inserted));
 
-    std::array<int, kGroupCount> quotas{};
-    const auto resetQuotas = [&] {
-        for (std::size_t turn = 0; turn < kCycle.size(); ++turn)
-            quotas[turn] = kCycle[turn].quota;
-    };
-    resetQuotas();
-    std::array<char, kGroupCount> last;
-    last.fill(' ');
-    std::array<bool, kGroupCount> drawnFrom{};
-    std::size_t missing = static_cast<std::size_t>(options.GroupCount());
-
+    // Which group fills each place is drawn first, every place alike, so no group keeps to
+    // certain places; then each place draws a character of its group, any but the one its group
+    // drew last. Together that makes every password the rules allow equally likely: a layout
+    // with c places for a group of k characters can be filled in k * (k - 1)^(c - 1) ways, and
+    // drawing places with weight k - 1 cancels that but for a factor that is the same for every
+    // layout holding all chosen groups, the only ones kept.
+    const std::vector<Group> layout = Layout(options, places);
+    std::array<std::optional<std::size_t>, kGroupCount> last{};
     std::string drawn;
-    drawn.reserve(positions);
-    while (drawn.size() < positions) {
-        // Once only as many places are left as chosen groups are still missing, those groups
-        // take the places in their cycle order, so every chosen group is present however short
-        // the password; the cycle runs undisturbed otherwise.
-        const bool onlyMissing = positions - drawn.size() <= missing;
-        std::size_t turn = 0;
-        while (turn < kCycle.size() && (!options.Selects(kCycle[turn].group) || quotas[turn] == 0 ||
-                                        (onlyMissing && drawnFrom[turn]))) {
-            ++turn;
-        }
-        if (turn == kCycle.size()) {
-            resetQuotas();
-            continue;
-        }
-
-        const std::string_view characters = Characters(kCycle[turn].group);
-        char c;
-        if (kCycle[turn].group == Group::Space) {
-            // The space turn adds a space or nothing, even odds; either way it is over for this
-            // cycle, and when it adds nothing the next turn fills the place.
-            --quotas[turn];
-            if (!onlyMissing && m_random.Uniform(2) == 0)
-                continue;
-            c = ' ';
+    drawn.reserve(places);
+    for (Group group : layout) {
+        const std::string_view characters = Characters(group);
+        std::optional<std::size_t>& previous = last[static_cast<std::size_t>(group)];
+        std::size_t index = 0;
+        if (group == Group::Space) {
+            index = 0;
+        } else if (previous) {
+            // Any character of the group but the previous one, all equally likely.
+            index = m_random.Uniform(static_cast<std::uint32_t>(characters.size() - 1));
+            if (index >= *previous)
+                ++index;
         } else {
-            c = characters[m_random.Uniform(static_cast<std::uint32_t>(characters.size()))];
-            // No character twice in a row from one group: a repeat is drawn again.
-            if (c == last[turn])
-                continue;
-            last[turn] = c;
-            --quotas[turn];
+            index = m_random.Uniform(static_cast<std::uint32_t>(characters.size()));
         }
-        drawn += c;
-        if (!drawnFrom[turn]) {
-            drawnFrom[turn] = true;
-            --missing;
-        }
+        previous = index;
+        drawn += characters[index];
     }
 
-    const std::size_t at = m_random.Uniform(static_cast<std::uint32_t>(positions + 1));
+    const std::size_t at = m_random.Uniform(static_cast<std::uint32_t>(places + 1));
     std::string password;
     password.reserve(drawn.size() + inserted.size());
     password.append(drawn, 0, at);

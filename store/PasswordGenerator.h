@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/RandomSource.h"
 
@@ -13,11 +14,11 @@ namespace quillock {
 // dialog shows MinimumLengthLabel beside the length, runs Check before Generate and shows its
 // message, and keeps one group selected with kNoGroupMessage.
 //
-// The random characters follow a fixed cycle: two lower-case letters, a space (or nothing), a
-// digit, two upper-case letters, a special character, over and over; groups that are not chosen
-// drop out of the cycle. A character equal to the previous one drawn from its group is drawn
-// again. The contained text goes in whole at a random place. Texts are UTF-8, and lengths count
-// characters.
+// Every chosen group is present, the password has exactly the length asked for, and no character
+// is the same as the one before it from its own group (the space excepted, a group of one).
+// Which group takes which place is drawn at random for every place alike, and among the
+// passwords these rules allow each is equally likely. The contained text goes in whole at a
+// random place. Texts are UTF-8, and lengths count characters.
 class PasswordGenerator {
   public:
     enum class Group { LowerCase, UpperCase, Digits, Special, Space };
@@ -95,6 +96,10 @@ class PasswordGenerator {
     static int CharacterCount(std::string_view text) noexcept;
 
   private:
+    // The group of each of `places` random places: every chosen group at least once, and each
+    // place drawn alike (see Generate for the weights).
+    std::vector<Group> Layout(const Options& options, std::size_t places);
+
     RandomSource& m_random;
 };
 

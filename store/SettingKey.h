@@ -25,7 +25,20 @@ inline constexpr SettingKey kFieldKeySetting{"Store", "FieldKey", kDefaultFieldK
 // The Windows code page number of the texts in password files and of imported text files.
 inline constexpr SettingKey kCodePageSetting{"Store", "CodePage", "1252"};
 
+// The password generator's last choice, which the dialog and `quillock-cli generate` both start
+// from: the character groups (1 chosen, 0 not) and the total length. The text a password must
+// contain is part of a password and is never kept.
+inline constexpr SettingKey kGeneratorLowerCaseSetting{"Generator", "LowerCase", "1"};
+inline constexpr SettingKey kGeneratorUpperCaseSetting{"Generator", "UpperCase", "1"};
+inline constexpr SettingKey kGeneratorDigitsSetting{"Generator", "Digits", "1"};
+inline constexpr SettingKey kGeneratorSpecialSetting{"Generator", "Special", "0"};
+inline constexpr SettingKey kGeneratorSpaceSetting{"Generator", "Space", "0"};
+inline constexpr SettingKey kGeneratorLengthSetting{"Generator", "Length", "8"};
+
 // Every entry shared by the window and the companion.
-inline constexpr std::array<SettingKey, 2> kSharedSettings{kFieldKeySetting, kCodePageSetting};
+inline constexpr std::array<SettingKey, 8> kSharedSettings{
+    kFieldKeySetting,           kCodePageSetting,        kGeneratorLowerCaseSetting,
+    kGeneratorUpperCaseSetting, kGeneratorDigitsSetting, kGeneratorSpecialSetting,
+    kGeneratorSpaceSetting,     kGeneratorLengthSetting};
 
 }  // namespace quillock

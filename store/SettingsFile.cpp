@@ -1,9 +1,21 @@
 #include "store/SettingsFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <system_error>
+#include <thread>
+
+#include "store/AtomicFile.h"
+#include "store/StoreError.h"
 
 namespace quillock {
 namespace {
@@ -143,6 +155,72 @@ std::string KeyOf(std::string_view section, std::string_view name) {
     return key;
 }
 
+// A value as the window writes it: backslashes and line breaks escaped, and in double quotes when
+// blanks at its ends or a leading quote would otherwise be lost.
+std::string EscapedValue(std::string_view value) {
+    std::string text;
+    for (char c : value) {
+        if (c == '\\')
+            text += "\\\\";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\r')
+            text += "\\r";
+        else
+            text += c;
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (!text.empty() && (blank(text.front()) || blank(text.back()) || text.front() == '"'))
+        text = '"' + text + '"';
+    return text;
+}
+
+// The lock file the window's settings take while they write (Qt's lock file protocol: made with
+// O_EXCL, holding the owner's process id, name and host; one older than 30 seconds is stale).
+class SettingsLock {
+  public:
+    explicit SettingsLock(std::string path) : m_path(std::move(path)) {
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + seconds(2);
+        for (;;) {
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                char host[256] = {};
+                ::gethostname(host, sizeof host - 1);
+                const std::string owner =
+                    std::to_string(::getpid()) + "\nquillock-cli\n" + host + "\n";
+                const bool written =
+                    ::write(fd, owner.data(), owner.size()) == static_cast<ssize_t>(owner.size());
+                ::close(fd);
+                if (!written) {
+                    ::unlink(m_path.c_str());
+                    throw StoreError(StoreError::Code::WriteFailed, m_path,
+                                     "cannot write the lock");
+                }
+                return;
+            }
+            if (errno != EEXIST)
+                throw StoreError(StoreError::Code::WriteFailed, m_path, std::strerror(errno));
+            std::error_code error;
+            const auto written = std::filesystem::last_write_time(m_path, error);
+            if (!error && std::filesystem::file_time_type::clock::now() - written > seconds(30)) {
+                // Left behind by a program that ended while it held it.
+                ::unlink(m_path.c_str());
+                continue;
+            }
+            if (steady_clock::now() >= deadline)
+                throw StoreError(StoreError::Code::Locked, m_path, "another program is writing it");
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+    ~SettingsLock() { ::unlink(m_path.c_str()); }
+
+  private:
+    std::string m_path;
+};
+
 }  // namespace
 
 std::filesystem::path SettingsFile::DefaultPath() {
@@ -218,6 +296,92 @@ std::string SettingsFile::Value(const SettingKey& key) const {
     if (!value || value->empty())
         return std::string(key.defaultValue);
     return std::move(*value);
+}
+
+void SettingsFile::Update(const std::filesystem::path& path,
+                          const std::vector<std::pair<SettingKey, std::string>>& entries) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    const SettingsLock lock(path.string() + ".lock");
+
+    std::string old;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        old = ReadWholeFile(path.string(), std::uint64_t{1} << 20);
+
+    // The lines of the file, and where each section's last setting line is.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < old.size();) {
+        std::size_t end = old.find('\n', start);
+        if (end == std::string::npos)
+            end = old.size();
+        lines.emplace_back(old, start, end - start);
+        start = end + 1;
+    }
+    std::vector<bool> done(entries.size(), false);
+    std::map<std::string, std::size_t, std::less<>> sectionEnd;  // the line after its last entry
+    std::string section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string sanitised = Sanitised(lines[i]);
+        const std::string_view line = Trimmed(sanitised);
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            section = Trimmed(line.substr(1, line.size() - 2));
+            sectionEnd.try_emplace(section, i + 1);
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view name = Trimmed(line.substr(0, equals));
+        sectionEnd[section] = i + 1;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const SettingKey& key = entries[e].first;
+            if (!done[e] && key.section == section && key.name == name) {
+                lines[i] = std::string(name) + "=" + EscapedValue(entries[e].second);
+                done[e] = true;
+            }
+        }
+    }
+    // What is still missing goes after the last entry of its section.
+    std::vector<std::pair<std::size_t, std::string>> inserts;
+    std::map<std::string, std::string, std::less<>> newSections;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        if (done[e])
+            continue;
+        const SettingKey& key = entries[e].first;
+        const std::string line = std::string(key.name) + "=" + EscapedValue(entries[e].second);
+        const auto found = sectionEnd.find(key.section);
+        if (found != sectionEnd.end())
+            inserts.emplace_back(found->second, line);
+        else
+            newSections[std::string(key.section)] += line + "\n";
+    }
+    // From the end of the file up, so the places found above stay right; entries for one place
+    // go in together, in the order given.
+    std::stable_sort(inserts.begin(), inserts.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < inserts.size();) {
+        std::size_t j = i;
+        while (j < inserts.size() && inserts[j].first == inserts[i].first)
+            ++j;
+        std::vector<std::string> block;
+        for (std::size_t k = i; k < j; ++k)
+            block.push_back(inserts[k].second);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(inserts[i].first), block.begin(),
+                     block.end());
+        i = j;
+    }
+
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    for (const auto& [name, body] : newSections) {
+        if (!text.empty() && !text.ends_with("\n\n"))
+            text += "\n";
+        text += "[" + name + "]\n" + body;
+    }
+    WriteFileAtomically(path.string(), text);
 }
 
 }  // namespace quillock

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "store/SettingKey.h"
 
@@ -33,6 +35,16 @@ class SettingsFile {
     static SettingsFile Load(const std::filesystem::path& path);
     // The entries of settings text; `path` only names where it came from.
     static SettingsFile Parse(std::string_view text, std::filesystem::path path = {});
+
+    // Sets `entries` in the settings file at `path`, keeping every other line as it is: a value
+    // already there is replaced in its place, a missing one is added at the end of its section,
+    // or in a new section at the end of the file. The file is replaced in one rename, so the
+    // window never reads half of it, and it is written under the lock file the window's settings
+    // take (the file's name followed by ".lock"), so neither program loses the other's change.
+    // A new file is readable by its owner only. Throws StoreError (Locked when the window keeps
+    // the lock for more than two seconds, WriteFailed or NotAFile otherwise).
+    static void Update(const std::filesystem::path& path,
+                       const std::vector<std::pair<SettingKey, std::string>>& entries);
 
     // The path the settings were read from (empty for text parsed from memory).
     const std::filesystem::path& path() const noexcept { return m_path; }

@@ -41,9 +41,9 @@ void ExpectRefusals(const std::string& command, const std::string& file,
 TEST(CreateCommand, WritesRootRecordAndConvertsTexts) {
     TempDir dir;
     const std::string file = dir / "new.qlk";
-    const RunResult created = RunCli(
-        {"create", file, "--hint-question", "Wohnort in Köln?", "--hint-answer", "Ehrenfeld"},
-        "pässwort\npässwort\n");
+    const RunResult created = RunCli({"create", file, "--legacy", "--hint-question",
+                                      "Wohnort in Köln?", "--hint-answer", "Ehrenfeld"},
+                                     "pässwort\npässwort\n");
     ASSERT_EQ(created.status, 0) << created.err;
     EXPECT_EQ(created.out, "");
 
@@ -79,7 +79,10 @@ TEST(CreateCommand, Refusals) {
     const Case cases[] = {
         {{"create", fresh}, "one\ntwo\n", 1, "Passwords do not match."},
         {{"create", fresh}, "only one\n", 1, "standard input ended before the confirm password"},
-        {{"create", fresh, "--hint-question", "π?"}, "a\na\n", 1, "cannot store the hint question"},
+        {{"create", fresh, "--hint-question", "π?", "--hint-answer", "x"},
+         "a\na\n",
+         1,
+         "cannot store the hint question"},
         {{"create", fresh}, "π\nπ\n", 1, "cannot store the new password"},
         {{"create", existing}, "b\nb\n", 1, "exists already"},
         {{"create"}, "", 64, "'create' takes FILE"},
@@ -251,18 +254,19 @@ TEST_F(CliTest, AddPutsNewRecordsLastBelowTheirCategory) {
 }
 
 TEST_F(CliTest, AddRefusals) {
-    ExpectRefusals("add", file,
-                   {
-                       {{"/Email/Gmail/x", "--item"}, 1, "'/Email/Gmail' is an item"},
-                       {{"/Email/Gmail", "--item"}, 1, "'/Email' already holds 'Gmail'"},
-                       {{"/Nope/x", "--item"}, 1, "no node 'Nope' below '/'"},
-                       {{"/Email/π", "--item"}, 1, "cannot store the title"},
-                       {{"/x", "--item", "--category"}, 64, "give either --category or --item"},
-                       {{"/x"}, 64, "give either --category or --item"},
-                       {{"/", "--category"}, 64, "the path must end in the title"},
-                       {{"/x", "--category", "--user", "u"}, 64, "--user and --password-prompt"},
-                       {{"/x", "--item", "--colour", "red"}, 64, "unknown option '--colour'"},
-                   });
+    ExpectRefusals(
+        "add", file,
+        {
+            {{"/Email/Gmail/x", "--item"}, 1, "'/Email/Gmail' is an item"},
+            {{"/Email/Gmail", "--item"}, 1, "'/Email' already holds 'Gmail'"},
+            {{"/Nope/x", "--item"}, 1, "no node 'Nope' below '/'"},
+            {{"/Email/π", "--item"}, 1, "cannot store the title"},
+            {{"/x", "--item", "--category"}, 64, "give either --category or --item"},
+            {{"/x"}, 64, "give either --category or --item"},
+            {{"/", "--category"}, 64, "the path must end in the title"},
+            {{"/x", "--category", "--user", "u"}, 64, "are for items; categories have neither"},
+            {{"/x", "--item", "--colour", "red"}, 64, "unknown option '--colour'"},
+        });
 }
 
 TEST_F(CliTest, EditSetsEveryNamedField) {
@@ -463,6 +467,83 @@ TEST(DamagedFile, RecordsOutsideTheRootAreReportedAndKept) {
     ASSERT_EQ(stored->tree.Top()->childCount(), 2u);
     EXPECT_EQ(stored->tree.Top()->child(1)->record().title, "Stray");
     EXPECT_EQ(stored->tree.FirstRoot()->child(0)->record().title, "New");
+}
+
+// `show --field` prints one value exactly, for scripts: no label, no mask, no line break; notes
+// with the line breaks `edit` takes; custom fields also by the names their category gives them.
+TEST_F(CliTest, ShowFieldPrintsOneValueAndNothingElse) {
+    struct Case {
+        std::string path;
+        std::string field;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"/Email/Gmail", "password", "s3cret"},
+        {"/Email/Gmail", "userName", "bob"},
+        {"/Email/Gmail", "hintAnswer", "Rex"},
+        {"/Email/Gmail", "notes", "first\nsecond"},
+        {"/Email/Gmail", "icon", std::to_string(kItemIcon)},
+        {"/Email/Gmail", "custom3", "1234"},
+        {"/Email/Gmail", "PIN", "1234"},  // the category's name for custom field 3
+        {"/Email/Gmail", "Account", "acct-1"},
+        {"/Email/Gmail", "custom4", ""},
+        {"/Caf\u00e9", "userName", "caf\u00e9 user"},  // from the code page to UTF-8
+        {"/Email", "custom1", "Account"},              // a category's names of its items' fields
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Run({"show", file, c.path, "--field", c.field});
+        EXPECT_EQ(r.status, 0) << c.field << r.err;
+        EXPECT_EQ(r.out, c.value) << c.field;
+        EXPECT_EQ(r.err, "") << c.field;
+    }
+    ExpectRefusals("show", file,
+                   {{{"/Email/Gmail", "--field", "Pin"}, 64, "unknown field 'Pin'"},
+                    {{"/Email", "--field", "PIN"}, 64, "unknown field 'PIN'"}});
+}
+
+// `add --generate` gives the item a password the generator makes, with its options; they go only
+// with --generate, and only for items.
+TEST_F(CliTest, AddGeneratesAPassword) {
+    const TempDir config("quillock-cli-add");
+    const RunResult added =
+        RunCli({"add", file, "/Email/New", "--item", "--generate", "--length", "24", "--digits"},
+               "pw\n", config.path().string());
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "");
+    const auto stored = ReadStored(file);
+    const std::string& password =
+        ChildTitled(ChildTitled(stored->tree.FirstRoot(), "Email"), "New")->record().password;
+    EXPECT_EQ(password.size(), 24u);
+    EXPECT_EQ(password.find_first_not_of("0123456789"), std::string::npos) << password;
+
+    ExpectRefusals(
+        "add", file,
+        {{{"/X", "--item", "--length", "12"}, 64, "go with --generate"},
+         {{"/X", "--category", "--generate"}, 64, "categories have neither"},
+         {{"/X", "--item", "--generate", "--password-prompt"},
+          64,
+          "give either --password-prompt or --generate"},
+         {{"/X", "--item", "--generate", "--length", "2"}, 64, "the length must be at least 3"}});
+}
+
+TEST(CommandLine, VersionAndHintWithoutAnswer) {
+    const RunResult version = RunCli({"--version"}, "");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("quillock-cli ") && version.out.ends_with("\n") &&
+                version.out.find_first_of("0123456789") != std::string::npos)
+        << version.out;
+
+    // A hint question without its answer offers a recovery that cannot work.
+    TempDir dir;
+    const std::string path = dir / "new.qlk";
+    const RunResult given = RunCli({"create", path, "--hint-question", "Pet?"}, "a\na\n");
+    EXPECT_EQ(given.status, 64);
+    EXPECT_NE(given.err.find("a hint question needs its answer"), std::string::npos) << given.err;
+    const RunResult prompted =
+        RunCli({"create", path, "--hint-question", "Pet?", "--hint-answer-prompt"}, "a\na\n\n");
+    EXPECT_EQ(prompted.status, 1);
+    EXPECT_EQ(prompted.err, "quillock-cli: The hint question needs an answer.\n");
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST(CommandLine, HelpAndUsageErrors) {

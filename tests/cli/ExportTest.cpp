@@ -149,7 +149,7 @@ TEST(CsvExport, ImportingTheExportGivesTheSameItems) {
     const std::string csv = dir / "export.csv";
     const std::string copy = dir / "copy.qlk";
     WriteFileAtomically(csv, exported.out);
-    ASSERT_EQ(RunCli({"create", copy}, "pw\npw\n").status, 0);
+    ASSERT_EQ(RunCli({"create", copy, "--legacy"}, "pw\npw\n").status, 0);
     const RunResult imported = RunCli({"import", copy, "--csv", csv}, "pw\n");
     ASSERT_EQ(imported.status, 0) << imported.err;
 

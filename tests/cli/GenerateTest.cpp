@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -8,10 +10,14 @@
 #include <vector>
 
 #include "CliRunner.h"
+#include "store/AtomicFile.h"
 #include "store/PasswordGenerator.h"
+#include "store/SettingsFile.h"
 
 namespace quillock::cli::testing_support {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -47,7 +53,9 @@ TEST(GenerateCommand, MakesPasswordsOfTheGroupsNamed) {
     for (const Case& c : cases) {
         std::vector<std::string> args{"generate"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const RunResult r = RunCli(args, "");
+        // Each run keeps its choice; a settings directory of its own starts from the defaults.
+        const TempDir config("quillock-cli-generate");
+        const RunResult r = RunCli(args, "", config.path().string());
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         const std::vector<std::string> lines = Lines(r.out);
@@ -74,7 +82,9 @@ TEST(GenerateCommand, MakesPasswordsOfTheGroupsNamed) {
 }
 
 TEST(GenerateCommand, StrengthFollowsEachPassword) {
-    const RunResult r = RunCli({"generate", "--count", "5", "--length", "40", "--strength"}, "");
+    const TempDir config("quillock-cli-generate");
+    const RunResult r = RunCli({"generate", "--count", "5", "--length", "40", "--strength"}, "",
+                               config.path().string());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::regex line(
         "[a-zA-Z0-9]{40}\t[0-9]+\\.[0-9]\t(very weak|weak|fair|strong|very strong)");
@@ -84,33 +94,80 @@ TEST(GenerateCommand, StrengthFollowsEachPassword) {
         EXPECT_TRUE(std::regex_match(l, line)) << l;
 }
 
+// The messages speak of the options, as the help does: the length is at most 256 and at least
+// one per group named plus the contained text.
 TEST(GenerateCommand, RefusesWhatCannotBeBuilt) {
     struct Case {
         std::vector<std::string> args;
         std::string err;
     };
-    const std::string range =
-        "quillock-cli: The total length must be a whole number from 0 to 256.\n";
     const Case cases[] = {
-        {{"--length", "2"},
-         "quillock-cli: The Minimum Length should be 3 to include all the criteria.\n"},
+        {{"--length", "0"},
+         "quillock-cli: the length must be at least 3 here (one character of each group, plus "
+         "the text of --contains), not 0\n"},
         {{"--length", "3", "--lower", "--contains", " a b "},
-         "quillock-cli: The Minimum Length should be 4 to include all the criteria.\n"},
-        {{"--length", "257"}, range},
-        {{"--length=-1"}, range},
-        {{"--length", "eight"}, range},
+         "quillock-cli: the length must be at least 4 here (one character of each group, plus "
+         "the text of --contains), not 3\n"},
+        {{"--length", "257"}, "quillock-cli: --length takes a whole number up to 256, not '257'\n"},
+        {{"--length=-1"}, "quillock-cli: --length takes a whole number up to 256, not '-1'\n"},
+        {{"--length", "eight"},
+         "quillock-cli: --length takes a whole number up to 256, not 'eight'\n"},
         {{"--count", "0"}, "quillock-cli: the count must be a whole number from 1 to 100000\n"},
         {{"safe.qlk"},
          "quillock-cli: unexpected argument 'safe.qlk'; see 'quillock-cli generate --help'\n"},
     };
+    const TempDir config("quillock-cli-generate");
     for (const Case& c : cases) {
         std::vector<std::string> args{"generate"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const RunResult r = RunCli(args, "");
+        const RunResult r = RunCli(args, "", config.path().string());
         EXPECT_EQ(r.status, 64) << c.err;
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
     }
+    // A refusal keeps nothing.
+    EXPECT_FALSE(fs::exists(config.path() / "Brinvale" / "Quillock.conf"));
+
+    const RunResult help = RunCli({"generate", "--help"}, "");
+    EXPECT_NE(help.out.find("at most 256, and at least the number of groups named plus the"),
+              std::string::npos)
+        << help.out;
+}
+
+// The last choice of groups and length is kept in the settings the window shares, beside what
+// they hold already; the contained text, part of a password, is not kept.
+TEST(GenerateCommand, StartsFromTheLastChoice) {
+    const TempDir config("quillock-cli-generate");
+    const fs::path settings = config.path() / "Brinvale" / "Quillock.conf";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << "; kept by hand\n[Store]\nCodePage=1252\n\n[Generator]\nLength=20\n";
+
+    RunResult r = RunCli({"generate", "--digits", "--special", "--contains", "kept?"}, "",
+                         config.path().string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).at(0).size(), 20u);  // the length kept before
+
+    r = RunCli({"generate", "--count", "50"}, "", config.path().string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& password : Lines(r.out)) {
+        EXPECT_EQ(password.size(), 20u);
+        EXPECT_EQ(password.find_first_not_of(std::string(PasswordGenerator::kDigits) +
+                                             std::string(PasswordGenerator::kSpecial)),
+                  std::string::npos)
+            << password;
+        EXPECT_EQ(password.find("kept?"), std::string::npos) << password;
+    }
+    const std::string kept = ReadWholeFile(settings.string());
+    EXPECT_EQ(kept,
+              "; kept by hand\n[Store]\nCodePage=1252\n\n[Generator]\nLength=20\nLowerCase=0\n"
+              "UpperCase=0\nDigits=1\nSpecial=1\nSpace=0\n");
+    EXPECT_TRUE(SettingsFile::Load(settings).Value("Store", "CodePage") == "1252");
+
+    // --length alone keeps the groups.
+    r = RunCli({"generate", "--length", "6"}, "", config.path().string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).at(0).find_first_of(PasswordGenerator::kLowerCase), std::string::npos);
+    EXPECT_EQ(SettingsFile::Load(settings).Value("Generator", "Length"), "6");
 }
 
 }  // namespace

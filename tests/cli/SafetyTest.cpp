@@ -50,16 +50,15 @@ TEST_F(CliTest, WritersAtTheSameTimeLoseNothing) {
     EXPECT_EQ(stored->tree.FirstRoot()->childCount(), 3u + kWriters * kAddsEach);
 }
 
-TEST_F(CliTest, AWriterWaitsForTheLockThenGivesUpNamingTheFile) {
+TEST_F(CliTest, AWriterWaitsForTheLockThenGivesUpNamingTheFileWithStatus75) {
     const std::string before = Bytes();
     const FileLock held(file);
     const auto start = std::chrono::steady_clock::now();
     const RunResult r = Run({"add", file, "/x", "--item"});
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quillock-cli: the file is in use: \"" + file +
-                         "\": another Quillock window or command is changing it; try again when "
-                         "it is done\n");
+    // A status of its own, so that a script can tell "try again later" from a failure.
+    EXPECT_EQ(r.status, 75);
+    EXPECT_EQ(r.err.rfind("quillock-cli: the file is in use: \"" + file + "\"", 0), 0u) << r.err;
     EXPECT_EQ(Bytes(), before);
     // Readers take no lock.
     EXPECT_EQ(Run({"ls", file}).status, 0);
@@ -138,10 +137,11 @@ TEST_F(CliTest, SecretsCanBeAskedForInsteadOfGivenOnTheCommandLine) {
     EXPECT_EQ(gmail.type, "T");
 
     const std::string created = dir / "new.qlk";
-    ASSERT_EQ(RunCli({"create", created, "--hint-question", "Pet?", "--hint-answer-prompt"},
-                     "pw\npw\nRex\n")
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunCli({"create", created, "--legacy", "--hint-question", "Pet?", "--hint-answer-prompt"},
+               "pw\npw\nRex\n")
+            .status,
+        0);
     EXPECT_EQ(ReadStored(created)->settings.hintAnswer, "Rex");
 
     struct Refusal {

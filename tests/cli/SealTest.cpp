@@ -9,7 +9,9 @@
 #include "cli/LoadedFile.h"
 #include "cli/PasswordInput.h"
 #include "cli/TextCodec.h"
+#include "store/FieldCipher.h"
 #include "store/SealedFile.h"
+#include "store/StoreError.h"
 
 namespace quillock::cli::testing_support {
 namespace {
@@ -101,6 +103,35 @@ TEST_F(CliTest, CreateSealedAndImportFromASealedFile) {
     const RunResult imported = Run({"import", file, "--qlk", made}, "pw\nnew pw\n");
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(Run({"import", file, "--qlk", made}, "pw\nwrong\n").status, 2);
+}
+
+// A new file is sealed unless --legacy asks for the Windows program's format: only then can
+// whoever knows the format's public field key read the master password from the file.
+TEST(CreateCommand, SealsUnlessAskedForTheLegacyFormat) {
+    TempDir dir;
+    const FieldCipher publicKey;
+    for (const bool legacy : {false, true}) {
+        const std::string path = dir / (legacy ? "legacy.qlk" : "default.qlk");
+        std::vector<std::string> args{"create",        path, "--hint-question", "Q?",
+                                      "--hint-answer", "A"};
+        if (legacy)
+            args.push_back("--legacy");
+        const RunResult created = RunCli(args, "master pw\nmaster pw\n");
+        ASSERT_EQ(created.status, 0) << created.err;
+        const std::string bytes = ReadWholeFile(path);
+        const bool readable = bytes.find(publicKey.Encrypt("master pw")) != std::string::npos;
+        EXPECT_EQ(readable, legacy);
+        EXPECT_EQ(SealedFile::IsSealed(bytes), !legacy);
+        if (legacy) {
+            EXPECT_EQ(ReadStored(path)->settings.masterPassword, "master pw");
+        } else {
+            EXPECT_THROW(ReadStored(path), StoreError);
+            EXPECT_TRUE(Unlocked(bytes, "master pw").has_value());
+        }
+    }
+    const RunResult both = RunCli({"create", dir / "both.qlk", "--legacy", "--sealed"}, "a\na\n");
+    EXPECT_EQ(both.status, 64);
+    EXPECT_EQ(both.err, "quillock-cli: give either --legacy or --sealed\n");
 }
 
 }  // namespace

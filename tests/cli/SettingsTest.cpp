@@ -36,7 +36,7 @@ const std::string k1251Title = "\xCF\xE0\xF0\xEE\xEB\xFC";
 
 TEST_F(SettingsTest, FilesAreWrittenAndReadWithTheKeyAndCodePageOfTheSettings) {
     WriteSettings("[Store]\nFieldKey=  \"our own key\"\nCodePage=1251\n");
-    ASSERT_EQ(RunWithSettings({"create", file}, "pw\npw\n").status, 0);
+    ASSERT_EQ(RunWithSettings({"create", file, "--legacy"}, "pw\npw\n").status, 0);
     ASSERT_EQ(
         RunWithSettings({"add", file, "/" + kUtf8Title, "--item", "--user", kUtf8Title}, "pw\n")
             .status,

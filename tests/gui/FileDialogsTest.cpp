@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -16,6 +19,7 @@
 #include "dialogs/CEnterPasswordDlg.h"
 #include "dialogs/CHintQuestionDlg.h"
 #include "dialogs/CNewFileDlg.h"
+#include "dialogs/FieldCheck.h"
 #include "dialogs/PasswordPromptDialogs.h"
 #include "dialogs/Prompts.h"
 #include "document/AppPaths.h"
@@ -63,6 +67,12 @@ class FileDialogsTest : public QObject {
     void newFileChecksPathThenConfirmation_data();
     void newFileChecksPathThenConfirmation();
     void newFileAcceptsEmptyPasswordAndHint();
+    void newFileSealsUnlessTheBoxIsCleared_data();
+    void newFileSealsUnlessTheBoxIsCleared();
+    void masterPasswordShowsItsStrengthAndAVeryWeakOneIsConfirmed_data();
+    void masterPasswordShowsItsStrengthAndAVeryWeakOneIsConfirmed();
+    void hintQuestionNeedsItsAnswer_data();
+    void hintQuestionNeedsItsAnswer();
     void questionBoxesOfferTheHintList();
 
     void changePassword_data();
@@ -406,12 +416,14 @@ void FileDialogsTest::newFileAcceptsEmptyPasswordAndHint() {
     ScriptedPrompts prompts;
     ModalDriver driver;
     prompts.files = QStringList{"/home/me/open.qlk", QString()};
+    prompts.yes = {true};  // keep the empty, very weak password
     driver.WhenOpen<CNewFileDlg>([&](CNewFileDlg* dialog) {
         Click(dialog, "browse");
         Click(dialog, "browse");  // a cancelled second browse keeps the first choice
         ClickOk(dialog);
     });
     const auto choice = RunNewFileDialog(nullptr, prompts, false);
+    QCOMPARE(prompts.log.filter("ask: ").size(), 1);
     QVERIFY(choice.has_value());
     QCOMPARE(choice->path, QString("/home/me/open.qlk"));
     QVERIFY(choice->password.empty() && choice->question.empty() && choice->answer.empty());
@@ -419,6 +431,169 @@ void FileDialogsTest::newFileAcceptsEmptyPasswordAndHint() {
     driver.WhenOpen<CNewFileDlg>([&](CNewFileDlg* dialog) { ClickCancel(dialog); });
     QVERIFY(!RunNewFileDialog(nullptr, prompts, false).has_value());
     QVERIFY(!driver.stuck);
+}
+
+void FileDialogsTest::newFileSealsUnlessTheBoxIsCleared_data() {
+    QTest::addColumn<bool>("setting");  // what the settings say of new files
+    QTest::addColumn<bool>("tick");     // what the user leaves in the box
+    QTest::newRow("default") << true << true;
+    QTest::newRow("box cleared") << true << false;
+    QTest::newRow("setting off") << false << false;
+    QTest::newRow("setting off, box ticked") << false << true;
+}
+
+void FileDialogsTest::newFileSealsUnlessTheBoxIsCleared() {
+    QFETCH(bool, setting);
+    QFETCH(bool, tick);
+
+    ScriptedPrompts prompts;
+    ModalDriver driver;
+    prompts.files = QStringList{"/home/me/new.qlk"};
+    bool shownTicked = !setting;
+    QString note;
+    driver.WhenOpen<CNewFileDlg>([&](CNewFileDlg* dialog) {
+        auto* box = dialog->findChild<QCheckBox*>("seal");
+        shownTicked = box->isChecked();
+        QCOMPARE(box->text(),
+                 QString("Protect with strong encryption (only Quillock can open the file)"));
+        note = dialog->findChild<QLabel*>("sealNote")->text();
+        box->setChecked(tick);
+        Click(dialog, "browse");
+        Edit(dialog, "password")->setText(kTypedPassword);
+        Edit(dialog, "confirm")->setText(kTypedPassword);
+        ClickOk(dialog);
+    });
+    const auto choice = RunNewFileDialog(nullptr, prompts, false, setting);
+    QVERIFY(!driver.stuck);
+    QCOMPARE(shownTicked, setting);
+    QVERIFY(note.contains("Windows program cannot open sealed files"));
+    QVERIFY(choice.has_value());
+    QCOMPARE(choice->sealed, tick);
+    // Without a word from the caller the box is ticked.
+    QVERIFY(CNewFileDlg(prompts).sealed());
+}
+
+void FileDialogsTest::masterPasswordShowsItsStrengthAndAVeryWeakOneIsConfirmed_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("new file") << "new file";
+    QTest::newRow("change password") << "change";
+}
+
+// The meter follows the typing; a very weak password is asked about once: No goes back to the
+// field, Yes keeps it.
+void FileDialogsTest::masterPasswordShowsItsStrengthAndAVeryWeakOneIsConfirmed() {
+    QFETCH(QString, dialog);
+    const bool newFile = dialog == "new file";
+    const char* passwordField = newFile ? "password" : "newPassword";
+    const char* confirmField = newFile ? "confirm" : "confirmPassword";
+
+    ScriptedPrompts prompts;
+    prompts.files = QStringList{"/home/me/new.qlk"};
+    std::unique_ptr<QDialog> shown;
+    if (newFile) {
+        shown = std::make_unique<CNewFileDlg>(prompts);
+    } else {
+        auto change = std::make_unique<CChangePasswordDlg>(prompts);
+        change->SetCurrentPassword(kPassword);
+        shown = std::move(change);
+    }
+    shown->show();
+    if (newFile) {
+        Click(shown.get(), "browse");
+    } else {
+        Edit(shown.get(), "oldPassword")->setText(kTypedPassword);
+    }
+    auto* rating = shown->findChild<QLabel*>("strength");
+    auto* bar = shown->findChild<QProgressBar*>("strengthBar");
+    QVERIFY(rating != nullptr && bar != nullptr);
+    QCOMPARE(rating->text(), QString());
+
+    QLineEdit* password = Edit(shown.get(), passwordField);
+    password->setText("hv7-Qm2#Lp");
+    QCOMPARE(rating->text(), QString("strong"));
+    const int strongBar = bar->value();
+    password->setText("pw");
+    QCOMPARE(rating->text(), QString("very weak"));
+    QVERIFY(bar->value() < strongBar);
+
+    Edit(shown.get(), confirmField)->setText("pw");
+    prompts.log.clear();
+    prompts.yes = {false};
+    ClickOk(shown.get());
+    QVERIFY(shown->isVisible());
+    QCOMPARE(prompts.log, QStringList{"ask: " + kVeryWeakPasswordQuestion});
+    QCOMPARE(shown->focusWidget(), password);
+    QVERIFY(password->hasSelectedText());
+
+    prompts.log.clear();
+    prompts.yes = {true};
+    ClickOk(shown.get());
+    QCOMPARE(shown->result(), int(QDialog::Accepted));
+    QCOMPARE(prompts.log.filter("ask: ").size(), 1);
+}
+
+void FileDialogsTest::hintQuestionNeedsItsAnswer_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("new file: question alone") << "new file"
+                                              << "Pet?"
+                                              << "" << false;
+    QTest::newRow("new file: both") << "new file"
+                                    << "Pet?"
+                                    << "Rex" << true;
+    QTest::newRow("new file: neither") << "new file"
+                                       << ""
+                                       << "" << true;
+    QTest::newRow("new file: blank question") << "new file"
+                                              << "  "
+                                              << "" << true;
+    QTest::newRow("change hint: question alone") << "hint set"
+                                                 << "Pet?"
+                                                 << "" << false;
+    QTest::newRow("change hint: both") << "hint set"
+                                       << "Pet?"
+                                       << "Rex" << true;
+    QTest::newRow("change hint: neither") << "hint set"
+                                          << ""
+                                          << "" << true;
+}
+
+void FileDialogsTest::hintQuestionNeedsItsAnswer() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    QFETCH(bool, accepted);
+
+    ScriptedPrompts prompts;
+    prompts.files = QStringList{"/home/me/new.qlk"};
+    std::unique_ptr<QDialog> shown;
+    if (dialog == "new file") {
+        shown = std::make_unique<CNewFileDlg>(prompts);
+    } else {
+        auto hint = std::make_unique<CHintQuestionDlg>(prompts);
+        hint->SetSetMode(true);
+        shown = std::move(hint);
+    }
+    shown->show();
+    if (dialog == "new file") {
+        Click(shown.get(), "browse");
+        Edit(shown.get(), "password")->setText("hv7-Qm2#Lp");
+        Edit(shown.get(), "confirm")->setText("hv7-Qm2#Lp");
+    }
+    prompts.log.clear();
+    QuestionBox(shown.get())->setEditText(question);
+    Edit(shown.get(), "answer")->setText(answer);
+    ClickOk(shown.get());
+
+    QCOMPARE(shown->result() == QDialog::Accepted, accepted);
+    QCOMPARE(prompts.log,
+             accepted ? QStringList() : QStringList{"info: " + kHintWithoutAnswerMessage});
+    if (!accepted) {
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->focusWidget(), Edit(shown.get(), "answer"));
+    }
 }
 
 void FileDialogsTest::questionBoxesOfferTheHintList() {
@@ -448,6 +623,7 @@ void FileDialogsTest::questionBoxesOfferTheHintList() {
     QCOMPARE(setBox->currentText(), QString());
     // Picking a listed question takes it as it is.
     setBox->setCurrentIndex(1);
+    Edit(&setMode, "answer")->setText("Rex");
     setMode.show();
     ClickOk(&setMode);
     QCOMPARE(FromFileText(setMode.question()), sorted.at(1));
@@ -469,8 +645,9 @@ void FileDialogsTest::changePassword_data() {
         << kTypedPassword
         << QStringList{"one", "One", QString::fromUtf8("Neu-€"), QString::fromUtf8("Neu-€")} << true
         << std::string("Neu-\x80") << QStringList{mismatch, done};
-    QTest::newRow("empty new password")
-        << kTypedPassword << QStringList{"", ""} << true << std::string() << QStringList{done};
+    QTest::newRow("empty new password, kept when asked")
+        << kTypedPassword << QStringList{"", ""} << true << std::string()
+        << QStringList{"ask: " + kVeryWeakPasswordQuestion, done};
 }
 
 void FileDialogsTest::changePassword() {
@@ -481,6 +658,7 @@ void FileDialogsTest::changePassword() {
     QFETCH(QStringList, log);
 
     ScriptedPrompts prompts;
+    prompts.yes = {true};  // a very weak password is kept once asked
     ModalDriver driver;
     QStringList afterMismatch;
     driver.WhenOpen<QDialog>([&](QDialog* dialog) {

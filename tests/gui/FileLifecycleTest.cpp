@@ -17,6 +17,7 @@
 #include "store/AtomicFile.h"
 #include "store/FileLock.h"
 #include "store/PasswordFile.h"
+#include "store/PasswordStrength.h"
 #include "store/StoreError.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
@@ -80,9 +81,17 @@ bool Lockable(const QString& path) {
 class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
     Q_OBJECT
 
+    // A new file in the legacy format, which these tests read back with the store; sealed new
+    // files have tests of their own. The dialog asks before it keeps a very weak password, and
+    // these tests keep theirs.
     void NewFile(const QString& path, const QString& password, int command = ID_FILE_NEW) {
         m_prompts->files << path;
+        const QByteArray utf8 = password.toUtf8();
+        if (PasswordStrength::Estimate(std::string_view(utf8.constData(), utf8.size())).rating() ==
+            PasswordStrength::Rating::VeryWeak)
+            m_prompts->yes << true;
         m_driver->WhenOpen<CNewFileDlg>([password](CNewFileDlg* d) {
+            d->SetSealed(false);
             Click(d, "browse");
             LineEditOf(d, "password")->setText(password);
             LineEditOf(d, "confirm")->setText(password);
@@ -388,6 +397,8 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         });
         m_frame->OnCommand(ID_CLOSE_FILE);
 
+        // The new file stays in the template's legacy format, to be read back with the store.
+        m_settings->SetSealNewFiles(false);
         const QString fresh = Path("fresh.qlk");
         m_prompts->files << fresh << templ;
         m_driver->WhenOpen<CLoadFromTemplateDlg>([](CLoadFromTemplateDlg* d) {
@@ -438,6 +449,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
             LineEditOf(d, "confirmPassword")->setText("new");
             ClickOk(d);
         });
+        m_prompts->yes << true;  // "new" is very weak; keep it
         m_frame->OnCommand(ID_CHANGE_PASSWORD);
         QCOMPARE(m_doc->Settings().masterPassword, std::string("new"));
         AnswerPasswords({"new"});

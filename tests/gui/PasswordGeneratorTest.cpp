@@ -389,6 +389,45 @@ class PasswordGeneratorTest : public QObject {
         emit frame.Clipboard().cleared();
         QCOMPARE(frame.statusBar()->currentMessage(), QStringLiteral("Clipboard cleared"));
     }
+
+    // The dialog starts from the last choice of groups and length, its own or the companion's
+    // (the same entries of the settings file), and keeps a new one; never the contained text.
+    void startsFromTheLastChoiceAndKeepsIt() {
+        QTemporaryDir dir;
+        QFile conf(dir.filePath("Quillock.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        // As `quillock-cli generate --digits --special --length 20` leaves it.
+        conf.write(
+            "[Generator]\nLength=20\nLowerCase=0\nUpperCase=0\nDigits=1\nSpecial=1\n"
+            "Space=0\n");
+        conf.close();
+        AppSettings settings(conf.fileName(), dir.filePath("BVQuillock.ini"));
+        PasswordDocument document;
+        CMainFrame frame(document);
+        frame.SetAppSettings(&settings);
+
+        ModalDriver driver;
+        QStringList shown;
+        driver.WhenOpen<CPasswordGeneratorDlg>([&](CPasswordGeneratorDlg* d) {
+            for (const char* name : {"lowerCase", "upperCase", "digits", "special", "space"})
+                shown << QString::number(d->findChild<QCheckBox*>(name)->isChecked());
+            shown << Edit(d, "length")->text();
+            d->findChild<QCheckBox*>("upperCase")->click();
+            Edit(d, "length")->setText("14");
+            Edit(d, "contains")->setText("secret part");
+            Click(d, "generate");
+            Click(d, "close");
+        });
+        frame.OnCommand(cmd::ID_PASSWORD_GENERATOR);
+        QVERIFY(!driver.stuck);
+        QCOMPARE(shown, (QStringList{"0", "0", "1", "1", "0", "20"}));
+
+        const PasswordGenerator::Options kept = settings.GetGeneratorOptions();
+        QVERIFY(!kept.lowerCase && kept.upperCase && kept.digits && kept.special && !kept.space);
+        QCOMPARE(kept.length, 14);
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        QVERIFY(!conf.readAll().contains("secret part"));
+    }
 };
 
 QTEST_MAIN(PasswordGeneratorTest)

@@ -27,6 +27,7 @@
 #include "frame/FileLifecycle.h"
 #include "frame/IdleTimeout.h"
 #include "store/AtomicFile.h"
+#include "store/FieldCipher.h"
 #include "store/PasswordFile.h"
 #include "store/SealedFile.h"
 #include "store/TreeOperations.h"
@@ -358,43 +359,58 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
                  qPrintable(Messages().first()));
     }
 
-    void newFilesAreSealedWhenTheSettingSaysSo_data() {
-        QTest::addColumn<bool>("seal");
+    void newFilesAreSealedUnlessTheUserAsksOtherwise_data() {
+        QTest::addColumn<bool>("settingOff");  // cleared in Application Preference first
+        QTest::addColumn<bool>("boxCleared");  // cleared in the New File dialog
         QTest::addColumn<int>("command");
-        QTest::newRow("off") << false << int(ID_FILE_NEW);
-        QTest::newRow("on") << true << int(ID_FILE_NEW);
-        QTest::newRow("on, template") << true << int(ID_NEW_TEMPLATE);
+        QTest::addColumn<bool>("sealed");
+        QTest::newRow("default") << false << false << int(ID_FILE_NEW) << true;
+        QTest::newRow("default, template") << false << false << int(ID_NEW_TEMPLATE) << true;
+        QTest::newRow("box cleared") << false << true << int(ID_FILE_NEW) << false;
+        QTest::newRow("setting off") << true << false << int(ID_FILE_NEW) << false;
     }
 
-    void newFilesAreSealedWhenTheSettingSaysSo() {
-        QFETCH(bool, seal);
+    void newFilesAreSealedUnlessTheUserAsksOtherwise() {
+        QFETCH(bool, settingOff);
+        QFETCH(bool, boxCleared);
         QFETCH(int, command);
-        // The choice is made in Application Preference.
-        QVERIFY(!m_settings->GetSealNewFiles());
-        m_driver->WhenOpen<CAppPreferenceDlg>([seal](CAppPreferenceDlg* d) {
-            d->findChild<QCheckBox*>("sealNewFiles")->setChecked(seal);
-            d->accept();
-        });
-        m_frame->OnCommand(ID_APP_PREFERENCE);
-        QCOMPARE(m_settings->GetSealNewFiles(), seal);
+        QFETCH(bool, sealed);
+        QVERIFY(m_settings->GetSealNewFiles());
+        if (settingOff) {
+            m_driver->WhenOpen<CAppPreferenceDlg>([](CAppPreferenceDlg* d) {
+                d->findChild<QCheckBox*>("sealNewFiles")->setChecked(false);
+                d->accept();
+            });
+            m_frame->OnCommand(ID_APP_PREFERENCE);
+            QVERIFY(!m_settings->GetSealNewFiles());
+        }
 
         const QString path = Path(command == ID_FILE_NEW ? "new.qlk" : "new.qlt");
         m_prompts->files << path;
-        m_driver->WhenOpen<CNewFileDlg>([](CNewFileDlg* d) {
+        m_prompts->yes << true;  // "pw" is very weak; keep it
+        bool ticked = false;
+        m_driver->WhenOpen<CNewFileDlg>([&](CNewFileDlg* d) {
+            ticked = d->sealed();
+            if (boxCleared)
+                d->SetSealed(false);
             Click(d, "browse");
             LineEditOf(d, "password")->setText("pw");
             LineEditOf(d, "confirm")->setText("pw");
             ClickOk(d);
         });
         m_frame->OnCommand(command);
+        QCOMPARE(ticked, !settingOff);
         QVERIFY(m_doc->IsOpen());
-        QCOMPARE(m_doc->IsSealed(), seal);
-        QCOMPARE(FormatPane(), QString(seal ? "Sealed" : "Legacy"));
-        QCOMPARE(SealedOnDisk(path), seal);
+        QCOMPARE(m_doc->IsSealed(), sealed);
+        QCOMPARE(FormatPane(), QString(sealed ? "Sealed" : "Legacy"));
+        QCOMPARE(SealedOnDisk(path), sealed);
         m_frame->OnCommand(ID_CLOSE_FILE);
-        QCOMPARE(SealedOnDisk(path), seal);
+        QCOMPARE(SealedOnDisk(path), sealed);
         QCOMPARE(TreeOnDisk(path, "pw").size(), 1);  // the root alone
         QVERIFY(!Messages().join('\n').contains("notice: "));
+        // Only a legacy file gives its master password to whoever knows the public field key.
+        const std::string bytes(ReadFileContents(Native(path)).view());
+        QCOMPARE(bytes.find(FieldCipher().Encrypt("pw")) != std::string::npos, !sealed);
     }
 
     void aFileFromATemplateIsSealedLikeItsTemplateOrByTheSetting_data() {
@@ -511,6 +527,7 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
             LineEditOf(d, "confirmPassword")->setText("new");
             ClickOk(d);
         });
+        m_prompts->yes << true;  // "new" is very weak; keep it
         m_frame->OnCommand(ID_CHANGE_PASSWORD);
         AnswerPasswords({"new"});
         m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
@@ -559,6 +576,7 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
             LineEditOf(d, "confirmPassword")->setText("new");
             ClickOk(d);
         });
+        m_prompts->yes << true;  // "new" is very weak; keep it
         m_frame->OnCommand(ID_CHANGE_PASSWORD);
         const DerivationCounter changed;
         m_frame->OnCommand(ID_SAVE_FILE);

@@ -88,7 +88,7 @@ class SharedSettingsTest : public QObject {
     void theWindowReadsWhatTheCompanionWrote() {
         const QString path = m_dir.filePath(QStringLiteral("companion.qlk"));
         std::unique_ptr<QProcess> created(
-            RunCli(ConfigHome(), {"create", path}, "secret\nsecret\n"));
+            RunCli(ConfigHome(), {"create", path, "--legacy"}, "secret\nsecret\n"));
         QCOMPARE(created->exitCode(), 0);
         std::unique_ptr<QProcess> added(
             RunCli(ConfigHome(), {"add", path, "/" + kCyrillicTitle, "--category"}, "secret\n"));

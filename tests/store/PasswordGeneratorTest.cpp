@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,22 +57,37 @@ std::string Classes(const std::string& password) {
     return classes;
 }
 
-// Draws in a known order: each draw is the next number of a counter, within the bound; the space
-// turn's even-odds draw gives `spaceChoice` instead.
+// Draws in a known order: each draw is the next number of a counter, within the bound.
 class ScriptedRandom : public RandomSource {
   public:
-    explicit ScriptedRandom(std::uint32_t spaceChoice) : m_spaceChoice(spaceChoice) {}
     std::uint32_t Uniform(std::uint32_t bound) override {
         draws.push_back(bound);
-        if (bound == 2)
-            return m_spaceChoice;
-        return m_next++ % bound;
+        results.push_back(m_next++ % bound);
+        return results.back();
     }
     std::vector<std::uint32_t> draws;
+    std::vector<std::uint32_t> results;
 
   private:
-    std::uint32_t m_spaceChoice;
     std::uint32_t m_next = 0;
+};
+
+// Always the same draw: no layout ever holds every group, so the generator must fall back.
+class StuckRandom : public RandomSource {
+  public:
+    std::uint32_t Uniform(std::uint32_t) override { return 0; }
+};
+
+// A seeded generator, so that the statistical tests give the same result on every run.
+class SeededRandom : public RandomSource {
+  public:
+    explicit SeededRandom(std::uint64_t seed) : m_engine(seed) {}
+    std::uint32_t Uniform(std::uint32_t bound) override {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(m_engine);
+    }
+
+  private:
+    std::mt19937_64 m_engine;
 };
 
 TEST(PasswordGenerator, MinimumLengthCountsGroupsAndTheTrimmedText) {
@@ -128,7 +145,7 @@ TEST(PasswordGenerator, CheckRefusesWhatCannotBeBuilt) {
         EXPECT_EQ(refusal->reason, *c.reason);
         EXPECT_EQ(refusal->message, c.message);
         // Generate refuses the same way and draws nothing.
-        ScriptedRandom random(1);
+        ScriptedRandom random;
         try {
             PasswordGenerator(random).Generate(c.options);
             ADD_FAILURE() << "generated despite: " << c.message;
@@ -156,49 +173,97 @@ TEST(PasswordGenerator, InsertedTextIsTrimmedAndKeepsSpacesOnlyWithSpecialCharac
         EXPECT_EQ(PasswordGenerator::InsertedText(c.options), c.inserted) << c.options.contains;
 }
 
-// With the draws known, the random characters follow the cycle lower, lower, space, digit,
-// upper, upper, special; groups not chosen drop out, a space turn that adds nothing gives its
-// place to the next turn, and a short password still gets every chosen group.
-TEST(PasswordGenerator, CharactersFollowTheCycle) {
-    struct Case {
-        std::string groups;
-        int length;
-        std::uint32_t spaceChoice;
-        std::string classes;
-    };
-    const Case cases[] = {
-        {"lud", 8, 1, "llduulld"},
-        {"ludx", 14, 1, "llduuxllduuxll"},
-        {"ludxs", 16, 1, "llsduuxllsduuxll"},
-        // No space turn adds one, so the last place must.
-        {"ludxs", 16, 0, "llduuxllduuxllds"},
-        {"d", 5, 1, "ddddd"},
-        {"xs", 6, 1, "sxsxsx"},
-        {"s", 3, 1, "sss"},
-        {"u", 4, 1, "uuuu"},   //
-        {"lud", 3, 1, "ldu"},  // at the minimum each group takes one place, in cycle order
-        {"lud", 4, 1, "lldu"},
-        {"ludxs", 5, 0, "lsdux"},
-        {"ludxs", 6, 0, "llsdux"},
-    };
-    for (const Case& c : cases) {
-        ScriptedRandom random(c.spaceChoice);
-        const std::string password = PasswordGenerator(random).Generate(Make(c.groups, c.length));
-        EXPECT_EQ(Classes(password), c.classes) << c.groups << " " << c.length;
-    }
-}
-
 TEST(PasswordGenerator, ContainedTextGoesInWholeAtTheDrawnPlace) {
-    ScriptedRandom random(1);
-    // Nine random places, so the place is drawn from 0 to 9.
+    ScriptedRandom random;
+    // Nine random places, so the place is drawn last, from 0 to 9.
     const std::string password = PasswordGenerator(random).Generate(Make("l", 12, " X-Y "));
     ASSERT_EQ(password.size(), 12u);
-    const std::size_t at = password.find("X-Y");
-    EXPECT_EQ(at, 9u) << password;
     EXPECT_EQ(random.draws.back(), 10u);
+    const std::size_t at = password.find("X-Y");
+    EXPECT_EQ(at, random.results.back()) << password;
     std::string rest = password;
     rest.erase(at, 3);
     EXPECT_EQ(Classes(rest), std::string(9, 'l')) << password;
+}
+
+// The chi-square statistic of observed counts against expected ones.
+double ChiSquare(const std::vector<double>& observed, const std::vector<double>& expected) {
+    double sum = 0;
+    for (std::size_t i = 0; i < observed.size(); ++i)
+        sum += (observed[i] - expected[i]) * (observed[i] - expected[i]) / expected[i];
+    return sum;
+}
+
+// No group keeps to certain places: over 100,000 default passwords each group turns up at each
+// of the 8 places equally often. A fixed cycle (lower, lower, digit, upper, upper, ...) puts the
+// digits at two places only and fails this by orders of magnitude.
+TEST(PasswordGenerator, EachGroupsPlaceIsUniformOverThePassword) {
+    SeededRandom random(20261213);
+    PasswordGenerator generator(random);
+    const Options options;
+    const int passwords = 100'000;
+    const std::size_t length = static_cast<std::size_t>(options.length);
+    std::map<char, std::vector<double>> atPlace;
+    std::map<int, double> digitCounts;
+    for (int i = 0; i < passwords; ++i) {
+        const std::string classes = Classes(generator.Generate(options));
+        ASSERT_EQ(classes.size(), length);
+        for (std::size_t place = 0; place < length; ++place) {
+            std::vector<double>& counts = atPlace[classes[place]];
+            counts.resize(length);
+            ++counts[place];
+        }
+        ++digitCounts[static_cast<int>(std::count(classes.begin(), classes.end(), 'd'))];
+    }
+    ASSERT_EQ(atPlace.size(), 3u);
+    for (const auto& [group, counts] : atPlace) {
+        double total = 0;
+        for (double c : counts)
+            total += c;
+        // 7 degrees of freedom: 24.3 is exceeded by chance once in a thousand.
+        EXPECT_LT(ChiSquare(counts, std::vector<double>(length, total / length)), 24.3)
+            << "group " << group;
+    }
+
+    // Every password the rules allow is equally likely, so the number of digits in one follows
+    // from counting them: with c digits, l lower-case and u upper-case letters (each at least 1)
+    // there are 8!/(c! l! u!) * 10*9^(c-1) * 26*25^(l-1) * 26*25^(u-1) passwords.
+    const auto ways = [](int k, int c) { return k * std::pow(k - 1.0, c - 1); };
+    std::map<int, double> weight;
+    double all = 0;
+    for (int c = 1; c <= 6; ++c) {
+        for (int l = 1; c + l <= 7; ++l) {
+            const int u = 8 - c - l;
+            const double w = std::tgamma(9) /
+                             (std::tgamma(c + 1) * std::tgamma(l + 1) * std::tgamma(u + 1)) *
+                             ways(10, c) * ways(26, l) * ways(26, u);
+            weight[c] += w;
+            all += w;
+        }
+    }
+    // Counts of 1 to 4 digits, then 5 or more together, so that every expected count is large.
+    std::vector<double> observed(5), expected(5);
+    for (const auto& [c, w] : weight) {
+        const std::size_t bin = static_cast<std::size_t>(std::min(c, 5) - 1);
+        observed[bin] += digitCounts[c];
+        expected[bin] += passwords * w / all;
+    }
+    // 4 degrees of freedom: 18.5 is exceeded by chance once in a thousand.
+    EXPECT_LT(ChiSquare(observed, expected), 18.5);
+}
+
+// A random source that never gives a layout holding every group still gets a sound password.
+TEST(PasswordGenerator, EveryGroupIsPresentEvenWhenTheDrawsNeverGiveIt) {
+    StuckRandom random;
+    for (const Options& options : {Options{}, Make("ludxs", 5), Make("udx", 6, "\xC3\xA9")}) {
+        const std::string password = PasswordGenerator(random).Generate(options);
+        const std::string classes = Classes(password);
+        for (char group : std::string("ludxs")) {
+            const bool chosen = options.Selects(kGroups[std::string("ludxs").find(group)]);
+            EXPECT_EQ(classes.find(group) != std::string::npos, chosen) << password;
+        }
+        EXPECT_EQ(PasswordGenerator::CharacterCount(password), options.length) << password;
+    }
 }
 
 // Checks what every password must be, over many passwords from the system's generator.

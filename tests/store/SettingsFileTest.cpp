@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/CodePage.h"
+#include "store/GeneratorSettings.h"
 #include "store/SettingsFile.h"
+#include "store/StoreError.h"
 #include "store/StoreSettings.h"
 #include "tests/support/TempDir.h"
 
@@ -110,6 +115,120 @@ TEST_F(SettingsFileOnDisk, WhatCannotBeReadHasNoEntries) {
     const SettingsFile good = SettingsFile::Load(dir / "good.conf");
     EXPECT_EQ(good.Value(kCodePageSetting), "1251");
     EXPECT_EQ(good.path(), dir.path() / "good.conf");
+}
+
+// Update keeps every other line in place, replaces a value where it stands, adds a missing one
+// after the last entry of its section and a missing section at the end.
+TEST_F(SettingsFileOnDisk, UpdateChangesOnlyTheEntriesGiven) {
+    const std::filesystem::path path = dir.path() / "Brinvale" / "Quillock.conf";
+    const std::vector<std::pair<SettingKey, std::string>> entries{
+        {kGeneratorLengthSetting, "12"},
+        {kGeneratorSpaceSetting, " two blanks "},
+        {kCodePageSetting, "1251"},
+    };
+    struct Case {
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"", "[Generator]\nLength=12\nSpace=\" two blanks \"\n\n[Store]\nCodePage=1251\n"},
+        {"; mine\n[Generator]\nLength = 8\nLength=9\n\n[Status]\nShow=1\n",
+         "; mine\n[Generator]\nLength=12\nLength=9\nSpace=\" two blanks \"\n\n[Status]\nShow=1\n"
+         "\n[Store]\nCodePage=1251\n"},
+        {"[Store]\r\nFieldKey=k\r\n[Generator]\nSpace=1",
+         "[Store]\r\nFieldKey=k\r\nCodePage=1251\n[Generator]\nSpace=\" two blanks \"\n"
+         "Length=12\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(path.parent_path());
+        if (!c.before.empty()) {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << c.before;
+        }
+        SettingsFile::Update(path, entries);
+        std::ifstream in(path, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(after, c.after) << c.before;
+        const SettingsFile read = SettingsFile::Load(path);
+        EXPECT_EQ(read.Value(kGeneratorSpaceSetting), " two blanks ");
+        EXPECT_EQ(read.Value(kCodePageSetting), "1251");
+        EXPECT_FALSE(std::filesystem::exists(path.string() + ".lock"));
+        // A new file holds the field key: its owner's alone.
+        if (c.before.empty()) {
+            EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+    }
+}
+
+// While the window writes its settings it holds their lock file; Update waits for it and gives
+// up with Locked, leaving the file alone. A lock left behind long ago is taken over.
+TEST_F(SettingsFileOnDisk, UpdateWaitsForTheWindowsLock) {
+    const std::filesystem::path path = dir / "Quillock.conf";
+    const std::filesystem::path lock = path.string() + ".lock";
+    std::ofstream(path) << "[Status]\nShow=1\n";
+    std::ofstream(lock) << "4242\nquillock\nhost\n";
+    try {
+        SettingsFile::Update(path, {{kGeneratorLengthSetting, "12"}});
+        ADD_FAILURE() << "written under another program's lock";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreError::Code::Locked);
+    }
+    EXPECT_EQ(SettingsFile::Load(path).Count(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(lock));
+
+    std::filesystem::last_write_time(
+        lock, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    SettingsFile::Update(path, {{kGeneratorLengthSetting, "12"}});
+    EXPECT_EQ(SettingsFile::Load(path).Value(kGeneratorLengthSetting), "12");
+    EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+// What the generator's entries read as: missing or damaged ones as their defaults, a choice of
+// no group as the default groups, and never a contained text.
+TEST(GeneratorSettings, ReadsTheLastChoiceAndFallsBackToTheDefaults) {
+    const auto read = [](const std::string& text) {
+        const SettingsFile file = SettingsFile::Parse(text);
+        return GeneratorSettings::Read(
+            [&](const SettingKey& key) { return file.Value(key.section, key.name).value_or(""); });
+    };
+    const PasswordGenerator::Options defaults;
+    PasswordGenerator::Options chosen;
+    chosen.lowerCase = false;
+    chosen.special = true;
+    chosen.length = 20;
+    chosen.contains = "never kept";
+    std::string stored = "[Generator]\n";
+    for (const auto& [key, value] : GeneratorSettings::Entries(chosen))
+        stored += std::string(key.name) + "=" + value + "\n";
+
+    struct Case {
+        std::string text;
+        std::string groups;  // l u d x s, as chosen
+        int length;
+    };
+    const Case cases[] = {
+        {"", "lud", defaults.length},
+        {stored, "udx", 20},
+        {"[Generator]\nLowerCase=0\nUpperCase=0\nDigits=0\nLength=300\n", "lud", 8},
+        {"[Generator]\nDigits=no\nSpace=1\nLength=-3\n", "luds", 8},
+        {"[Generator]\nLength= 0 \n", "lud", 0},
+    };
+    for (const Case& c : cases) {
+        const PasswordGenerator::Options options = read(c.text);
+        std::string groups;
+        for (const auto& [letter, on] : {std::pair{'l', options.lowerCase},
+                                         {'u', options.upperCase},
+                                         {'d', options.digits},
+                                         {'x', options.special},
+                                         {'s', options.space}}) {
+            if (on)
+                groups += letter;
+        }
+        EXPECT_EQ(groups, c.groups) << c.text;
+        EXPECT_EQ(options.length, c.length) << c.text;
+        EXPECT_EQ(options.contains, "");
+    }
 }
 
 TEST(SettingsFile, DefaultPathFollowsXdgConfigHome) {
