@@ -24,8 +24,8 @@ namespace {
 // Headings deeper than this (the sub-entries of a command) stay out of the contents.
 constexpr int kDeepestContentsLevel = 4;
 
-QToolButton* MakeToolButton(const QString& text, QStyle::StandardPixmap picture,
-                            const char* name, QWidget* parent) {
+QToolButton* MakeToolButton(const QString& text, QStyle::StandardPixmap picture, const char* name,
+                            QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1StringView(name));
     button->setText(text);
@@ -85,7 +85,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     splitter->addWidget(m_contents);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({fontMetrics().averageCharWidth() * 36, fontMetrics().averageCharWidth() * 90});
+    splitter->setSizes(
+        {fontMetrics().averageCharWidth() * 36, fontMetrics().averageCharWidth() * 90});
 
     auto* findLabel = new QLabel(QStringLiteral("&Find in page:"), this);
     m_findEdit = new QLineEdit(this);
@@ -95,7 +96,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* previousButton =
         MakeToolButton(QStringLiteral("Previous"), QStyle::SP_ArrowUp, "findPrevious", this);
     previousButton->setToolTip(QStringLiteral("Previous (Shift+F3)"));
-    auto* nextButton = MakeToolButton(QStringLiteral("Next"), QStyle::SP_ArrowDown, "findNext", this);
+    auto* nextButton =
+        MakeToolButton(QStringLiteral("Next"), QStyle::SP_ArrowDown, "findNext", this);
     nextButton->setToolTip(QStringLiteral("Next (F3)"));
     m_findStatus = new QLabel(this);
     m_findStatus->setObjectName(QStringLiteral("findStatus"));
@@ -122,8 +124,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(startButton, &QToolButton::clicked, this,
             [this] { m_browser->setSource(WithoutFragment(m_browser->source())); });
     connect(m_browser, &QTextBrowser::backwardAvailable, m_backButton, &QToolButton::setEnabled);
-    connect(m_browser, &QTextBrowser::forwardAvailable, m_forwardButton,
-            &QToolButton::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forwardButton, &QToolButton::setEnabled);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::FollowLink);
     connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::BuildContents);
     connect(m_contents, &QTreeWidget::itemActivated, this, &HelpWindow::GoToContentsEntry);
@@ -177,8 +178,7 @@ void HelpWindow::BuildContents(const QUrl& source) {
     m_contents->clear();
     // The title heading (level 1) names the page; the contents list what is under it.
     std::vector<QTreeWidgetItem*> parents(kDeepestContentsLevel + 1, nullptr);
-    for (QTextBlock block = m_browser->document()->begin(); block.isValid();
-         block = block.next()) {
+    for (QTextBlock block = m_browser->document()->begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().headingLevel();
         if (level < 2 || level > kDeepestContentsLevel)
             continue;
@@ -188,8 +188,8 @@ void HelpWindow::BuildContents(const QUrl& source) {
         QTreeWidgetItem* parent = nullptr;
         for (int up = level - 1; up >= 2 && parent == nullptr; --up)
             parent = parents[static_cast<std::size_t>(up)];
-        auto* entry = parent != nullptr ? new QTreeWidgetItem(parent)
-                                        : new QTreeWidgetItem(m_contents);
+        auto* entry =
+            parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_contents);
         entry->setText(0, block.text().trimmed());
         entry->setData(0, Qt::UserRole, anchor);
         parents[static_cast<std::size_t>(level)] = entry;

@@ -87,8 +87,8 @@ QString FindEntry(const QString& id, const QStringList& folders) {
 }
 
 bool Usable(const QString& entryPath) {
-    const Group entry =
-        ReadGroups(entryPath, {QStringLiteral("Desktop Entry")}).value(QStringLiteral("Desktop Entry"));
+    const Group entry = ReadGroups(entryPath, {QStringLiteral("Desktop Entry")})
+                            .value(QStringLiteral("Desktop Entry"));
     if (entry.value(QStringLiteral("Hidden")) == QLatin1String("true"))
         return false;
     const QString type = entry.value(QStringLiteral("Type"), QStringLiteral("Application"));
@@ -103,7 +103,8 @@ bool Usable(const QString& entryPath) {
 }  // namespace
 
 QStringList DesktopHandlers::ConfigFolders() {
-    QStringList folders = Folders("XDG_CONFIG_HOME", QDir::home().filePath(QStringLiteral(".config")));
+    QStringList folders =
+        Folders("XDG_CONFIG_HOME", QDir::home().filePath(QStringLiteral(".config")));
     folders = folders.mid(0, 1);
     folders << Folders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
     return folders;
@@ -152,7 +153,8 @@ QStringList DesktopHandlers::HandlersFor(const QString& mimeType) {
     }
     for (const QString& folder : applications) {
         const QString cache = QStringLiteral("MIME Cache");
-        const auto groups = ReadGroups(QDir(folder).filePath(QStringLiteral("mimeinfo.cache")), {cache});
+        const auto groups =
+            ReadGroups(QDir(folder).filePath(QStringLiteral("mimeinfo.cache")), {cache});
         for (const QString& type : types)
             consider(groups.value(cache).value(type));
     }
@@ -162,10 +164,9 @@ QStringList DesktopHandlers::HandlersFor(const QString& mimeType) {
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            const QStringList declared = Entries(
-                ReadGroups(path, {QStringLiteral("Desktop Entry")})
-                    .value(QStringLiteral("Desktop Entry"))
-                    .value(QStringLiteral("MimeType")));
+            const QStringList declared = Entries(ReadGroups(path, {QStringLiteral("Desktop Entry")})
+                                                     .value(QStringLiteral("Desktop Entry"))
+                                                     .value(QStringLiteral("MimeType")));
             for (const QString& type : types)
                 if (declared.contains(type))
                     consider(QDir(folder).relativeFilePath(path).replace(QLatin1Char('/'),

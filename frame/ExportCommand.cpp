@@ -127,12 +127,13 @@ void ExportCommand::AfterWriting(const QString& path) {
     // Handed to the desktop with no program for it, the workbook would go nowhere, without a
     // word: the desktop's opener only writes to its log.
     if (!m_handlerCheck || !m_handlerCheck(path))
-        message = QStringLiteral("Workbook written to %1 (no program on this desktop opens "
-                                 "workbooks)")
+        message = QStringLiteral(
+                      "Workbook written to %1 (no program on this desktop opens "
+                      "workbooks)")
                       .arg(shown);
     else if (!m_opener || !m_opener(QUrl::fromLocalFile(path)))
-        message = QStringLiteral("Workbook written to %1 (its program could not be started)")
-                      .arg(shown);
+        message =
+            QStringLiteral("Workbook written to %1 (its program could not be started)").arg(shown);
     else
         message = QStringLiteral("Workbook written to %1 and opened").arg(shown);
     // Kept until the next message: the user may need the time to read the path.

@@ -68,9 +68,8 @@ QPalette DarkPalette() {
 
 // The roles widgets draw text and marks with.
 constexpr QPalette::ColorRole kTextRoles[] = {
-    QPalette::WindowText, QPalette::ButtonText,      QPalette::Text,
-    QPalette::BrightText, QPalette::PlaceholderText, QPalette::HighlightedText,
-    QPalette::Link,       QPalette::LinkVisited,
+    QPalette::WindowText,      QPalette::ButtonText,      QPalette::Text, QPalette::BrightText,
+    QPalette::PlaceholderText, QPalette::HighlightedText, QPalette::Link, QPalette::LinkVisited,
 };
 
 // The part of `top` that `widget` paints itself: for a scroll area its viewport, else its
@@ -105,8 +104,8 @@ double TextContrast(QWidget* top, QWidget* widget) {
     const qreal ratio = shown.devicePixelRatio();
     double best = 0;
     for (const QRect& rect : OwnArea(widget, top)) {
-        const QRect pixels = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio)
-                                 .toAlignedRect();
+        const QRect pixels =
+            QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
         for (int y = pixels.top(); y <= pixels.bottom() && y < shown.height(); ++y)
             for (int x = pixels.left(); x <= pixels.right() && x < shown.width(); ++x) {
                 const QRgb text = shown.pixel(x, y), background = behind.pixel(x, y);
@@ -163,8 +162,7 @@ QStringList Unreadable(QWidget* top) {
         if (contrast < kMinimumContrast)
             failures << QStringLiteral("%1 %2 \"%3\": %4")
                             .arg(QString::fromLatin1(widget->metaObject()->className()),
-                                 widget->objectName(),
-                                 widget->property("text").toString().left(30),
+                                 widget->objectName(), widget->property("text").toString().left(30),
                                  QString::number(contrast, 'f', 2));
     }
     if (measured == 0)
@@ -354,7 +352,10 @@ class DarkThemeTest : public QObject {
                  bool doNotShowAgain = false;
                  prompts.Warn(&parent, "The workbook holds passwords.", doNotShowAgain);
              }},
-            {"choice", [&] { prompts.AskChoice(&parent, "Seal the file?", {"Seal", "Keep"}); }},
+            {"choice",
+             [&] {
+                 prompts.AskChoice(&parent, "Seal the file?", {"Seal", "Keep"});
+             }},
             {"file chooser",
              [&] { prompts.OpenFileName(&parent, "Open", "Password Files (*.qlk)", "qlk"); }},
             {"font chooser", [&] { prompts.ChooseFont(&parent, parent.font()); }},

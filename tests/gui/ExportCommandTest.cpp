@@ -135,7 +135,8 @@ class ExportCommandTest : public QObject {
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         QCOMPARE(w.prompts->log, QStringList{"save: Excel Workbooks (*.xlsx) .xlsx at " +
                                              QDir(Documents()).filePath("Accounts.xlsx")});
-        QCOMPARE(w.frame.statusBar()->currentMessage(), "Workbook written to " + path + " and opened");
+        QCOMPARE(w.frame.statusBar()->currentMessage(),
+                 "Workbook written to " + path + " and opened");
     }
 
     // Either way the status bar says where the workbook went; it is handed to the desktop
@@ -172,9 +173,9 @@ class ExportCommandTest : public QObject {
     // The desktop's programs as xdg-open finds them: the user's and the system's lists and
     // caches, and the entries themselves; a program that is not there does not count.
     void theDesktopsProgramForAFileIsFound_data() {
-        QTest::addColumn<QString>("userList");    // the user's mimeapps.list
-        QTest::addColumn<QString>("cache");       // the system's mimeinfo.cache
-        QTest::addColumn<QString>("entry");       // the system's sheets.desktop
+        QTest::addColumn<QString>("userList");  // the user's mimeapps.list
+        QTest::addColumn<QString>("cache");     // the system's mimeinfo.cache
+        QTest::addColumn<QString>("entry");     // the system's sheets.desktop
         QTest::addColumn<QStringList>("handlers");
         const QString type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
         const QString entry = "[Desktop Entry]\nType=Application\nName=Sheets\nExec=sh %f\n";
@@ -182,25 +183,25 @@ class ExportCommandTest : public QObject {
         const QString userDefault = "[Default Applications]\n" + type + "=sheets.desktop;\n";
         const QString cached = "[MIME Cache]\n" + type + "=sheets.desktop;\n";
         QTest::newRow("none") << QString() << QString() << QString() << QStringList();
-        QTest::newRow("declared by the entry") << QString() << QString() << declared
-                                               << QStringList{"sheets.desktop"};
-        QTest::newRow("in the cache") << QString() << cached << entry
-                                      << QStringList{"sheets.desktop"};
-        QTest::newRow("the user's default") << userDefault << QString() << entry
-                                            << QStringList{"sheets.desktop"};
-        QTest::newRow("default without its entry") << userDefault << QString() << QString()
-                                                   << QStringList();
+        QTest::newRow("declared by the entry")
+            << QString() << QString() << declared << QStringList{"sheets.desktop"};
+        QTest::newRow("in the cache")
+            << QString() << cached << entry << QStringList{"sheets.desktop"};
+        QTest::newRow("the user's default")
+            << userDefault << QString() << entry << QStringList{"sheets.desktop"};
+        QTest::newRow("default without its entry")
+            << userDefault << QString() << QString() << QStringList();
         QTest::newRow("removed by the user")
-            << "[Removed Associations]\n" + type + "=sheets.desktop;\n" << cached << declared
-            << QStringList();
+            << "[Removed Associations]\n" + type + "=sheets.desktop;\n"
+            << cached << declared << QStringList();
         QTest::newRow("hidden entry") << QString() << QString() << declared + "Hidden=true\n"
                                       << QStringList();
         QTest::newRow("program missing")
             << QString() << QString()
             << QString(declared).replace("Exec=sh", "Exec=/nonexistent/sheets") << QStringList();
-        QTest::newRow("TryExec missing") << QString() << QString()
-                                         << declared + "TryExec=no-such-sheets-program\n"
-                                         << QStringList();
+        QTest::newRow("TryExec missing")
+            << QString() << QString() << declared + "TryExec=no-such-sheets-program\n"
+            << QStringList();
     }
     void theDesktopsProgramForAFileIsFound() {
         QFETCH(QString, userList);
@@ -243,9 +244,10 @@ class ExportCommandTest : public QObject {
         QTest::newRow("31 characters") << QByteArray(31, 'a') << QString(29, 'a') + ".xlsx";
         QTest::newRow("slash") << QByteArray("a/b") << QString("a_b.xlsx");
         QTest::newRow("empty") << QByteArray() << QString();
-        QTest::newRow("ends with a dot")
-            << QByteArray("Add Categories and Passwords.") << QString("Add Categories and Passwords.xlsx");
-        QTest::newRow("dots and blanks at the ends") << QByteArray(" ..Bank.. ") << QString("Bank.xlsx");
+        QTest::newRow("ends with a dot") << QByteArray("Add Categories and Passwords.")
+                                         << QString("Add Categories and Passwords.xlsx");
+        QTest::newRow("dots and blanks at the ends")
+            << QByteArray(" ..Bank.. ") << QString("Bank.xlsx");
         QTest::newRow("doubled dots inside") << QByteArray("v1..2...3") << QString("v1.2.3.xlsx");
         QTest::newRow("refused characters")
             << QByteArray("a\\b:c*d?e\"f<g>h|i\tj") << QString("a_b_c_d_e_f_g_h_i_j.xlsx");

@@ -114,8 +114,8 @@ class HelpCommandsTest : public QObject {
         HelpWindow* window = w.frame.Help().Window();
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->Source(), QUrl::fromLocalFile(QDir(installed.path()).filePath(
-                                       "QuillockHelp40/index.html")));
+        QCOMPARE(window->Source(),
+                 QUrl::fromLocalFile(QDir(installed.path()).filePath("QuillockHelp40/index.html")));
         QCOMPARE(w.opened, QList<QUrl>());
         QCOMPARE(w.prompts->log, QStringList());
         // Asked again, the same window comes back.
