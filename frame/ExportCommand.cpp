@@ -2,7 +2,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStatusBar>
 
 #include <exception>
 
@@ -13,6 +15,7 @@
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/DesktopHandlers.h"
 #include "frame/WorkbookModule.h"
 #include "store/ExcelExporter.h"
 #include "widgets/WaitCursor.h"
@@ -33,7 +36,8 @@ const QString kWarning = QStringLiteral(
 ExportCommand::ExportCommand(CMainFrame& frame, PasswordDocument& document)
     : m_frame(frame),
       m_doc(document),
-      m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
+      m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      m_handlerCheck([](const QString& path) { return DesktopHandlers::CanOpen(path); }) {}
 
 void ExportCommand::Register(CommandRouter& router) {
     router.SetHandler(ID_EXPORT_EXCEL, [this] { OnExportExcel(); });
@@ -43,12 +47,24 @@ QString ExportCommand::StartPath(const QString& sheetName) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    // A sheet name may hold characters a file name cannot; a blank one makes no file name.
-    QString name = sheetName;
-    name.replace(QLatin1Char('/'), QLatin1Char('_')).remove(QChar(u'\0'));
-    if (name.trimmed().isEmpty())
+    const QString name = SafeFileName(sheetName);
+    if (name.isEmpty())
         return folder;
     return QDir(folder).filePath(name + QStringLiteral(".xlsx"));
+}
+
+QString ExportCommand::SafeFileName(const QString& sheetName) {
+    // What Linux refuses ('/', NUL), and what the file systems of memory sticks and of Windows
+    // refuse too, since a workbook is often carried to another computer: control characters
+    // and \ : * ? " < > |.
+    static const QRegularExpression refused(QStringLiteral(R"([\x00-\x1f\x7f/\\:*?"<>|]+)"));
+    static const QRegularExpression dots(QStringLiteral(R"(\.{2,})"));
+    static const QRegularExpression ends(QStringLiteral(R"(^[\s.]+|[\s.]+$)"));
+    QString name = sheetName;
+    name.replace(refused, QStringLiteral("_"));
+    name.replace(dots, QStringLiteral("."));
+    name.remove(ends);
+    return name;
 }
 
 bool ExportCommand::ConfirmWarning() {
@@ -102,12 +118,26 @@ void ExportCommand::OnExportExcel() {
         return;
     }
     wait.Restore();
-    if (m_opener && !m_opener(QUrl::fromLocalFile(path))) {
-        m_frame.Prompts().Inform(
-            &m_frame, QStringLiteral("The workbook was saved as %1, but no program could be "
-                                     "started to open it.")
-                          .arg(QDir::toNativeSeparators(path)));
-    }
+    AfterWriting(path);
+}
+
+void ExportCommand::AfterWriting(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    QString message;
+    // Handed to the desktop with no program for it, the workbook would go nowhere, without a
+    // word: the desktop's opener only writes to its log.
+    if (!m_handlerCheck || !m_handlerCheck(path))
+        message = QStringLiteral(
+                      "Workbook written to %1 (no program on this desktop opens "
+                      "workbooks)")
+                      .arg(shown);
+    else if (!m_opener || !m_opener(QUrl::fromLocalFile(path)))
+        message =
+            QStringLiteral("Workbook written to %1 (its program could not be started)").arg(shown);
+    else
+        message = QStringLiteral("Workbook written to %1 and opened").arg(shown);
+    // Kept until the next message: the user may need the time to read the path.
+    m_frame.statusBar()->showMessage(message);
 }
 
 }  // namespace quillock

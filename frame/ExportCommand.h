@@ -11,14 +11,17 @@ class CMainFrame;
 class CommandRouter;
 class PasswordDocument;
 
-// "Export to MS Excel": the open file's records as a spreadsheet workbook (.xlsx), which is
-// then opened with the desktop's program for it. The workbook holds the passwords in clear, so
-// the user is warned first (until they tick "Do not show again"), picks where it goes, and the
-// file is written whole or not at all, readable by its owner only.
+// "Export to MS Excel": the open file's records as a spreadsheet workbook (.xlsx). The workbook
+// holds the passwords in clear, so the user is warned first (until they tick "Do not show
+// again"), picks where it goes, and the file is written whole or not at all, readable by its
+// owner only. The status bar then says where it went, and it is opened when the desktop has a
+// program for workbooks.
 class ExportCommand {
   public:
     // Opens a written workbook; false when no program could be started for it.
     using Opener = std::function<bool(const QUrl&)>;
+    // Whether the desktop has a program for the file at a path.
+    using HandlerCheck = std::function<bool(const QString&)>;
 
     ExportCommand(CMainFrame& frame, PasswordDocument& document);
     void Register(CommandRouter& router);
@@ -26,18 +29,28 @@ class ExportCommand {
     void OnExportExcel();
     // QDesktopServices::openUrl by default; tests put a recorder here.
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
+    // DesktopHandlers::CanOpen by default; tests say yes or no here.
+    void SetHandlerCheck(HandlerCheck check) { m_handlerCheck = std::move(check); }
 
     // Where the save dialog starts: the Documents folder, with the sheet's name as the file's
     // name when it makes one.
     static QString StartPath(const QString& sheetName);
+    // The sheet's name as a file name that every file system takes, without the extension:
+    // characters that some refuse become '_', dots do not come in pairs, and none is left at
+    // either end (a trailing one would double the extension's, a leading one hide the file).
+    // Empty when nothing is left.
+    static QString SafeFileName(const QString& sheetName);
 
   private:
     // Shows the warning unless the user turned it off; false when the user cancelled.
     bool ConfirmWarning();
+    // Opens the written workbook if the desktop can, and says on the status bar where it is.
+    void AfterWriting(const QString& path);
 
     CMainFrame& m_frame;
     PasswordDocument& m_doc;
     Opener m_opener;
+    HandlerCheck m_handlerCheck;
 };
 
 }  // namespace quillock

@@ -8,11 +8,15 @@
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/HelpWindow.h"
 #include "dialogs/Prompts.h"
 #include "frame/CMainFrame.h"
 
 #ifndef QUILLOCK_DATA_DIR
 #error "the build passes the installed data folder as QUILLOCK_DATA_DIR"
+#endif
+#ifndef QUILLOCK_WEBSITE
+#error "the build passes the website's address (empty for none) as QUILLOCK_WEBSITE"
 #endif
 
 namespace quillock {
@@ -22,7 +26,8 @@ using namespace cmd;
 HelpCommands::HelpCommands(CMainFrame& frame)
     : m_frame(frame),
       m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
-      m_folders(DefaultManualFolders()) {}
+      m_folders(DefaultManualFolders()),
+      m_website(BuildWebsiteAddress()) {}
 
 void HelpCommands::Register(CommandRouter& router) {
     router.SetHandler(ID_HELP, [this] { OpenHelpFile(); });
@@ -34,8 +39,12 @@ QString HelpCommands::ManualIndex() {
     return QStringLiteral("QuillockHelp40/index.html");
 }
 
-QString HelpCommands::WebsiteAddress() {
-    return QStringLiteral("https://quillock.example/");
+QString HelpCommands::ProjectAnchor() {
+    return QStringLiteral("the-quillock-project");
+}
+
+QString HelpCommands::BuildWebsiteAddress() {
+    return QStringLiteral(QUILLOCK_WEBSITE);
 }
 
 QStringList HelpCommands::DefaultManualFolders() {
@@ -45,16 +54,26 @@ QStringList HelpCommands::DefaultManualFolders() {
     return folders;
 }
 
+HelpWindow* HelpCommands::Window() const {
+    return m_window.data();
+}
+
 void HelpCommands::OpenHelpFile() {
+    ShowManual();
+}
+
+bool HelpCommands::ShowManual(const QString& anchor) {
     QStringList looked;
     for (const QString& folder : m_folders) {
         const QString path = QDir(folder).absoluteFilePath(ManualIndex());
         if (QFileInfo(path).isFile()) {
-            if (!m_opener(QUrl::fromLocalFile(path)))
-                m_frame.Prompts().Stop(
-                    &m_frame, QStringLiteral("No program could be started to show the manual %1.")
-                                  .arg(QDir::toNativeSeparators(path)));
-            return;
+            if (m_window == nullptr) {
+                // The frame owns it; it is kept, with its history, until the window goes.
+                m_window = new HelpWindow(&m_frame);
+                m_window->SetLinkOpener([this](const QUrl& address) { OpenOutside(address); });
+            }
+            m_window->ShowPage(path, anchor);
+            return true;
         }
         looked << QDir::toNativeSeparators(path);
     }
@@ -62,13 +81,27 @@ void HelpCommands::OpenHelpFile() {
                            QStringLiteral("The manual could not be found. It was looked for "
                                           "in:\n\n%1")
                                .arg(looked.join(QLatin1Char('\n'))));
+    return false;
 }
 
 void HelpCommands::OnWebsite() {
-    if (!m_opener(QUrl(WebsiteAddress())))
-        m_frame.Prompts().Stop(
-            &m_frame,
-            QStringLiteral("No web browser could be started for %1.").arg(WebsiteAddress()));
+    // A build without an address of its own shows what the manual says about the project
+    // rather than a made-up address.
+    if (m_website.isEmpty()) {
+        ShowManual(ProjectAnchor());
+        return;
+    }
+    OpenOutside(QUrl(m_website));
+}
+
+void HelpCommands::OpenOutside(const QUrl& address) {
+    if (!m_opener(address)) {
+        QWidget* parent = m_window != nullptr && m_window->isActiveWindow()
+                              ? static_cast<QWidget*>(m_window)
+                              : static_cast<QWidget*>(&m_frame);
+        m_frame.Prompts().Stop(parent, QStringLiteral("No web browser could be started for %1.")
+                                           .arg(address.toDisplayString()));
+    }
 }
 
 void HelpCommands::OnAbout() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -10,9 +11,11 @@ namespace quillock {
 
 class CMainFrame;
 class CommandRouter;
+class HelpWindow;
 
-// The Help menu: the manual, the website and the About box. The manual and the website are
-// handed to the desktop's programs for them (the browser, normally).
+// The Help menu: the manual, the website and the About box. The manual is shown in the
+// program's own help window, so no browser is needed for it; the website (when the build names
+// one) and the manual's links to the web go to the desktop's browser.
 class HelpCommands {
   public:
     // Opens an address with the desktop's program for it; false when none could be started.
@@ -24,9 +27,18 @@ class HelpCommands {
     void OpenHelpFile();
     void OnWebsite();
     void OnAbout();
+    // Shows the manual at the heading with the id `anchor` (its start when empty) in the help
+    // window; false, after saying where it was looked for, when there is no manual.
+    bool ShowManual(const QString& anchor = QString());
 
     // QDesktopServices::openUrl by default; tests put a recorder here.
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
+    // The address the Website command opens; the build's by default. Empty: the manual's page
+    // about the project instead.
+    void SetWebsiteAddress(QString address) { m_website = std::move(address); }
+    const QString& WebsiteAddress() const { return m_website; }
+    // The help window once the manual has been shown, else null.
+    HelpWindow* Window() const;
     // The folders the manual is looked for in, in order. By default the program's own folder
     // (a build, or a copy unpacked anywhere) and then the installed data folder; never the
     // working directory, which may be anything.
@@ -35,13 +47,21 @@ class HelpCommands {
 
     // The manual's start page inside each folder.
     static QString ManualIndex();
-    static QString WebsiteAddress();
+    // The id of the manual's heading about the project.
+    static QString ProjectAnchor();
+    // The address set at build time (the QUILLOCK_WEBSITE option); empty when none was.
+    static QString BuildWebsiteAddress();
     static QStringList DefaultManualFolders();
 
   private:
+    // Hands an address to the desktop, and says so when nothing could be started for it.
+    void OpenOutside(const QUrl& address);
+
     CMainFrame& m_frame;
     Opener m_opener;
     QStringList m_folders;
+    QString m_website;
+    QPointer<HelpWindow> m_window;
 };
 
 }  // namespace quillock

@@ -5,6 +5,7 @@
 #include "widgets/CGuiButton.h"
 #include "widgets/GuiDrawLayer.h"
 #include "widgets/GuiStyle.h"
+#include "widgets/PanePalette.h"
 
 namespace quillock {
 
@@ -16,9 +17,9 @@ void ApplyDialogTheme(QDialog* dialog) {
     if (dialog == nullptr) {
         return;
     }
-    QPalette palette = dialog->palette();
-    palette.setColor(QPalette::Window, GuiDrawLayer::GetRGBColorFace(CurrentDialogStyle()));
-    dialog->setPalette(palette);
+    // The whole palette, not just the face: with a dark desktop scheme the dialog would
+    // otherwise draw the desktop's light text on the theme's light face.
+    dialog->setPalette(FacePalette(GuiDrawLayer::GetRGBColorFace(CurrentDialogStyle())));
     dialog->setAutoFillBackground(true);
     const bool officeXp = g_bOfficeXpTheme != 0;
     for (CGuiButton* button : dialog->findChildren<CGuiButton*>()) {

@@ -8,8 +8,9 @@ namespace quillock {
 int CurrentDialogStyle();
 
 // Gives a dialog the look of the current theme. Call it once the dialog's buttons exist (and
-// again before showing a dialog that is kept and reused): the dialog and its texts get the
-// face colour of the theme (edit boxes keep their own colours), and every CGuiButton in it
+// again before showing a dialog that is kept and reused): the dialog gets the face colour of
+// the theme with texts, buttons and white edit boxes that read on it whatever the desktop's
+// colour scheme (FacePalette), and every CGuiButton in it
 // becomes a plain push button with its plain caption under Office XP, or a drawn button with
 // border style 3 and its themed caption under Office 2003.
 void ApplyDialogTheme(QDialog* dialog);

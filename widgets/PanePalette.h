@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 class QWidget;
 
@@ -12,6 +13,11 @@ namespace quillock {
 // application palette.
 void KeepDarkTextOnWhite(QWidget* pane);
 void SetFaceWithText(QWidget* bar, const QColor& face);
+
+// A whole palette for a surface drawn in `face` (a dialog in a display style's face colour):
+// every role set, so none of the desktop's scheme shows through. Texts, buttons, edit boxes,
+// links, placeholders and disabled texts all read on the face or on the edit boxes' white.
+QPalette FacePalette(const QColor& face);
 
 // The contrast ratio of two colours as the accessibility guidelines measure it: 1 (none) to 21
 // (black on white).

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -10,6 +11,7 @@
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/DesktopHandlers.h"
 #include "frame/ExportCommand.h"
 #include "frame/WorkbookModule.h"
 #include "store/ExcelExporter.h"
@@ -24,7 +26,8 @@ using namespace quillock::testing;
 namespace {
 
 // An open file Root { Bank { card } } with its settings in a folder of its own; workbooks that
-// get "opened" are only written down.
+// get "opened" are only written down, and the desktop has a program for them while
+// `desktopCanOpen` says so.
 struct Window {
     QTemporaryDir dir;
     AppSettings settings{dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini")};
@@ -33,6 +36,7 @@ struct Window {
     ScriptedPrompts* prompts = nullptr;
     QList<QUrl> opened;
     bool openerWorks = true;
+    bool desktopCanOpen = true;
     TreeNode* root = nullptr;
 
     explicit Window(const char* rootTitle = "Accounts") {
@@ -44,6 +48,7 @@ struct Window {
             opened << url;
             return openerWorks;
         });
+        frame.Exports().SetHandlerCheck([this](const QString&) { return desktopCanOpen; });
         OpenEmptyFile(document, dir.filePath("open.qlk"));
         root = InsertNode(document.Session(), nullptr, Node(rootTitle, NodeKind::Root));
         PasswordNode card = Node("card", NodeKind::Item);
@@ -128,14 +133,105 @@ class ExportCommandTest : public QObject {
                  QFile::Permissions());
         QCOMPARE(w.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-        QVERIFY(!w.prompts->log.join('\n').contains("stop: "));
+        QCOMPARE(w.prompts->log, QStringList{"save: Excel Workbooks (*.xlsx) .xlsx at " +
+                                             QDir(Documents()).filePath("Accounts.xlsx")});
+        QCOMPARE(w.frame.statusBar()->currentMessage(),
+                 "Workbook written to " + path + " and opened");
+    }
 
-        // No program for workbooks: the user learns where the file is.
-        w.openerWorks = false;
+    // Either way the status bar says where the workbook went; it is handed to the desktop
+    // only when the desktop has a program for it.
+    void theStatusBarSaysWhereTheWorkbookWent_data() {
+        QTest::addColumn<bool>("desktopCanOpen");
+        QTest::addColumn<bool>("openerWorks");
+        QTest::addColumn<bool>("handedOver");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("opened") << true << true << true << " and opened";
+        QTest::newRow("no program for workbooks")
+            << false << true << false << " (no program on this desktop opens workbooks)";
+        QTest::newRow("its program fails")
+            << true << false << true << " (its program could not be started)";
+    }
+    void theStatusBarSaysWhereTheWorkbookWent() {
+        QFETCH(bool, desktopCanOpen);
+        QFETCH(bool, openerWorks);
+        QFETCH(bool, handedOver);
+        QFETCH(QString, note);
+        Window w;
+        w.settings.SetHideExportWarning(true);
+        w.desktopCanOpen = desktopCanOpen;
+        w.openerWorks = openerWorks;
+        const QString path = w.dir.filePath("out.xlsx");
         w.prompts->files << path;
         w.frame.OnCommand(ID_EXPORT_EXCEL);
-        QVERIFY(w.prompts->log.last().startsWith("info: "));
-        QVERIFY(w.prompts->log.last().contains(path));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(w.opened.size(), handedOver ? 1 : 0);
+        QCOMPARE(w.frame.statusBar()->currentMessage(), "Workbook written to " + path + note);
+        QCOMPARE(w.prompts->log.size(), 1);  // the save dialog, no message box
+    }
+
+    // The desktop's programs as xdg-open finds them: the user's and the system's lists and
+    // caches, and the entries themselves; a program that is not there does not count.
+    void theDesktopsProgramForAFileIsFound_data() {
+        QTest::addColumn<QString>("userList");  // the user's mimeapps.list
+        QTest::addColumn<QString>("cache");     // the system's mimeinfo.cache
+        QTest::addColumn<QString>("entry");     // the system's sheets.desktop
+        QTest::addColumn<QStringList>("handlers");
+        const QString type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+        const QString entry = "[Desktop Entry]\nType=Application\nName=Sheets\nExec=sh %f\n";
+        const QString declared = entry + "MimeType=text/csv;" + type + ";\n";
+        const QString userDefault = "[Default Applications]\n" + type + "=sheets.desktop;\n";
+        const QString cached = "[MIME Cache]\n" + type + "=sheets.desktop;\n";
+        QTest::newRow("none") << QString() << QString() << QString() << QStringList();
+        QTest::newRow("declared by the entry")
+            << QString() << QString() << declared << QStringList{"sheets.desktop"};
+        QTest::newRow("in the cache")
+            << QString() << cached << entry << QStringList{"sheets.desktop"};
+        QTest::newRow("the user's default")
+            << userDefault << QString() << entry << QStringList{"sheets.desktop"};
+        QTest::newRow("default without its entry")
+            << userDefault << QString() << QString() << QStringList();
+        QTest::newRow("removed by the user")
+            << "[Removed Associations]\n" + type + "=sheets.desktop;\n"
+            << cached << declared << QStringList();
+        QTest::newRow("hidden entry") << QString() << QString() << declared + "Hidden=true\n"
+                                      << QStringList();
+        QTest::newRow("program missing")
+            << QString() << QString()
+            << QString(declared).replace("Exec=sh", "Exec=/nonexistent/sheets") << QStringList();
+        QTest::newRow("TryExec missing")
+            << QString() << QString() << declared + "TryExec=no-such-sheets-program\n"
+            << QStringList();
+    }
+    void theDesktopsProgramForAFileIsFound() {
+        QFETCH(QString, userList);
+        QFETCH(QString, cache);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, handlers);
+        QTemporaryDir root;
+        auto write = [&](const QString& name, const QString& text) {
+            if (text.isEmpty())
+                return true;
+            QDir(root.path()).mkpath(QFileInfo(name).path());
+            QFile file(root.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0;
+        };
+        QVERIFY(write("config/mimeapps.list", userList));
+        QVERIFY(write("system/applications/mimeinfo.cache", cache));
+        QVERIFY(write("system/applications/sheets.desktop", entry));
+        const QByteArray saved[] = {qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_CONFIG_DIRS"),
+                                    qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS")};
+        qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", root.filePath("config-system").toUtf8());
+        qputenv("XDG_DATA_HOME", root.filePath("user").toUtf8());
+        qputenv("XDG_DATA_DIRS", root.filePath("system").toUtf8());
+        const QStringList found = DesktopHandlers::HandlersFor(
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+        const char* names[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
+                               "XDG_DATA_DIRS"};
+        for (int i = 0; i < 4; ++i)
+            qputenv(names[i], saved[i]);
+        QCOMPARE(found, handlers);
     }
 
     // The file name offered is the sheet's: the root title from the file's code page, cut as
@@ -148,6 +244,15 @@ class ExportCommandTest : public QObject {
         QTest::newRow("31 characters") << QByteArray(31, 'a') << QString(29, 'a') + ".xlsx";
         QTest::newRow("slash") << QByteArray("a/b") << QString("a_b.xlsx");
         QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("ends with a dot") << QByteArray("Add Categories and Passwords.")
+                                         << QString("Add Categories and Passwords.xlsx");
+        QTest::newRow("dots and blanks at the ends")
+            << QByteArray(" ..Bank.. ") << QString("Bank.xlsx");
+        QTest::newRow("doubled dots inside") << QByteArray("v1..2...3") << QString("v1.2.3.xlsx");
+        QTest::newRow("refused characters")
+            << QByteArray("a\\b:c*d?e\"f<g>h|i\tj") << QString("a_b_c_d_e_f_g_h_i_j.xlsx");
+        QTest::newRow("a run of them") << QByteArray("Work: *new*") << QString("Work_ _new_.xlsx");
+        QTest::newRow("nothing left") << QByteArray(" . ") << QString();
     }
     void theFileNameOfferedIsTheSheetName() {
         QFETCH(QByteArray, title);
