@@ -2,8 +2,9 @@
 # One entry point for developers and CI:
 #   ./dev.sh start   install what is missing, build, and start Quillock
 #   ./dev.sh test    install what is missing, build, and run every test
-#   ./dev.sh package install what is missing and build a Debian package (build-package/*.deb)
-# Further verbs used by CI: sanitize, fuzz.
+#   ./dev.sh package install what is missing, build a Debian package (build-package/*.deb) and
+#                    check it with lintian, hardening-check and appstreamcli
+# Further verbs used by CI: sanitize, fuzz. ./dev.sh pictures redraws res/pictures and res/icons.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,10 +20,18 @@ PACKAGES=(
     libxlsxwriter-dev python3-openpyxl
     cmark dpkg-dev ccache
 )
+# What checks the package as Debian checks one: lintian, hardening-check (devscripts) and
+# appstreamcli (which validates the metainfo file).
+PACKAGE_TOOLS=(lintian devscripts appstream)
+# What scripts/make_pictures.py draws with; its output is committed, so builds need none of it.
+PICTURE_TOOLS=(tango-icon-theme librsvg2-bin python3-pil fonts-dejavu-core)
 
+# Installs the packages named (the build's PACKAGES when none are) that are not installed yet.
 install_missing() {
+    local wanted=("$@")
+    ((${#wanted[@]})) || wanted=("${PACKAGES[@]}")
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$p")
     done
