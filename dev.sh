@@ -66,13 +66,20 @@ start)
     exec "$BUILD_DIR/app/quillock" "$@"
     ;;
 package)
-    # A Debian package of the installed program, for /usr; the build has no tests in it.
-    install_missing
+    # A Debian package of the installed program, for /usr; the build has no tests in it. It is
+    # checked as Debian checks one (lintian, hardening-check, appstreamcli, desktop-file-validate).
+    install_missing "${PACKAGES[@]}" "${PACKAGE_TOOLS[@]}"
     dir="$BUILD_DIR-package"
+    rm -f "$dir"/*.deb
     configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
         -DQUILLOCK_BUILD_TESTS=OFF
-    (cd "$dir" && cpack -G DEB)
+    (cd "$dir" && cpack -G DEB >/dev/null)
+    scripts/package_roundtrip.sh --check-only "$dir"/*.deb
     ls "$dir"/*.deb
+    ;;
+pictures)
+    install_missing "${PICTURE_TOOLS[@]}"
+    /usr/bin/python3 scripts/make_pictures.py "$@"
     ;;
 test)
     install_missing
@@ -152,7 +159,7 @@ bench)
     for b in "$BUILD_DIR-bench"/bench/bench_*; do [[ -x $b ]] && "$b" "$@"; done
     ;;
 *)
-    echo "usage: $0 start|test|sanitize|fuzz [seconds]|bench" >&2
+    echo "usage: $0 start|test|package|sanitize|fuzz [seconds]|bench|pictures [--icons]" >&2
     exit 64
     ;;
 esac
