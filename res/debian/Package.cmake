@@ -29,6 +29,28 @@ add_custom_target(quillock_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog
 install(FILES ${quillock_debian_dir}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
     DESTINATION ${quillock_doc_dir})
 
+install(FILES ${quillock_debian_dir}/quillock.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quillock)
+
+# strip(1) leaves the compiler's notes (.comment, .note) in the programs; Debian's packages
+# carry none, so a stripped installation (the package's) drops them after the strip. These
+# rules come after every folder's, so they run after the strip.
+set(quillock_binaries ${CMAKE_INSTALL_BINDIR}/quillock-cli)
+if(QUILLOCK_BUILD_GUI)
+    list(APPEND quillock_binaries ${CMAKE_INSTALL_BINDIR}/quillock
+        ${CMAKE_INSTALL_LIBDIR}/quillock/libquillock-workbook.so)
+endif()
+if(CMAKE_OBJCOPY)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            foreach(binary ${quillock_binaries})
+                execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    --remove-section=.note \"\$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/\${binary}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+            endforeach()
+        endif()")
+endif()
+
 set(CPACK_PACKAGE_NAME quillock)
 set(CPACK_PACKAGE_VENDOR Brinvale)
 set(CPACK_PACKAGE_CONTACT "Quillock developers <quillock@quillock.example>")

@@ -101,6 +101,20 @@ class FileAssociationTest : public QObject {
         QVERIFY(WriteText(top.filePath("work/build dir/app/quillock"), "program"));
     }
 
+    void onlyAProgramInsideTheBuildTreeCountsAsABuild() {
+        QTemporaryDir top;
+        QDir dir(top.path());
+        for (const char* folder : {"build/app", "build-package/app", "usr/bin"})
+            QVERIFY(dir.mkpath(folder));
+        QVERIFY(RunsFromBuildTree(dir.filePath("build/app"), dir.filePath("build")));
+        QVERIFY(RunsFromBuildTree(dir.filePath("build/app/../app"), dir.filePath("build/")));
+        QVERIFY(!RunsFromBuildTree(dir.filePath("build-package/app"), dir.filePath("build")));
+        QVERIFY(!RunsFromBuildTree(dir.filePath("usr/bin"), dir.filePath("build")));
+        QVERIFY(!RunsFromBuildTree(dir.filePath("usr/bin"), dir.filePath("gone")));
+        // The tests run from the build they belong to.
+        QVERIFY(RunsFromBuildTree());
+    }
+
     void buildFoldersAreKnownByTheirCMakeCache_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("inBuild");
