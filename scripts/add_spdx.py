@@ -39,8 +39,8 @@ BY_SUFFIX = {
 BY_NAME = {
     "CMakeLists.txt": ("# ", ""),
 }
-# Folders whose files are data, not source: fuzzing seeds and packaging texts of fixed format.
-SKIPPED_FOLDERS = ("fuzz/seeds/", "res/debian/")
+# Folders whose files are data, not source: the fuzzing seeds.
+SKIPPED_FOLDERS = ("fuzz/seeds/",)
 SHELLS = ("sh", "bash", "python3", "python")
 
 
