@@ -22,7 +22,9 @@ inline constexpr const char* kDocumentTypeName = "Quillock Document";
 //   the installed program;
 // - that MIME package, when it holds exactly what those versions wrote, which the installed
 //   package declares too.
-// An entry or a package the user changed is theirs and stays. Returns the paths removed.
+// An entry of another program or one that starts a program outside any build, and a package
+// that differs from what those versions wrote, are the user's and stay. Returns the paths
+// removed.
 QStringList RemoveLeftoverFileAssociations(const QString& dataHome);
 
 // Run by the installed program at start: removes the leftovers from the user's data directory
