@@ -2,8 +2,9 @@
 # One entry point for developers and CI:
 #   ./dev.sh start   install what is missing, build the programs, and start Quillock
 #   ./dev.sh test    install what is missing, build, and run every test
-#   ./dev.sh package install what is missing and build a Debian package (build-package/*.deb)
-# Further verbs used by CI: sanitize, fuzz; and bench for the benchmarks.
+#   ./dev.sh package install what is missing, build a Debian package (build-package/*.deb) and
+#                    check it with lintian, hardening-check and appstreamcli
+# Further verbs used by CI: sanitize, fuzz; and bench for the benchmarks. ./dev.sh pictures redraws res/pictures and res/icons.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,10 +20,18 @@ PACKAGES=(
     libxlsxwriter-dev python3-openpyxl
     cmark dpkg-dev ccache
 )
+# What checks the package as Debian checks one: lintian, hardening-check (devscripts) and
+# appstreamcli (which validates the metainfo file).
+PACKAGE_TOOLS=(lintian devscripts appstream)
+# What scripts/make_pictures.py draws with; its output is committed, so builds need none of it.
+PICTURE_TOOLS=(tango-icon-theme librsvg2-bin python3-pil fonts-dejavu-core)
 
+# Installs the packages named (the build's PACKAGES when none are) that are not installed yet.
 install_missing() {
+    local wanted=("$@")
+    ((${#wanted[@]})) || wanted=("${PACKAGES[@]}")
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$p")
     done
@@ -67,13 +76,20 @@ start)
     exec "$BUILD_DIR/app/quillock" "$@"
     ;;
 package)
-    # A Debian package of the installed program, for /usr; the build has no tests in it.
-    install_missing
+    # A Debian package of the installed program, for /usr; the build has no tests in it. It is
+    # checked as Debian checks one (lintian, hardening-check, appstreamcli, desktop-file-validate).
+    install_missing "${PACKAGES[@]}" "${PACKAGE_TOOLS[@]}"
     dir="$BUILD_DIR-package"
+    rm -f "$dir"/*.deb
     configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
         -DQUILLOCK_BUILD_TESTS=OFF
-    (cd "$dir" && cpack -G DEB)
+    (cd "$dir" && cpack -G DEB >/dev/null)
+    scripts/package_roundtrip.sh --check-only "$dir"/*.deb
     ls "$dir"/*.deb
+    ;;
+pictures)
+    install_missing "${PICTURE_TOOLS[@]}"
+    /usr/bin/python3 scripts/make_pictures.py "$@"
     ;;
 test)
     install_missing
@@ -153,7 +169,7 @@ bench)
     for b in "$BUILD_DIR-bench"/bench/bench_*; do [[ -x $b ]] && "$b" "$@"; done
     ;;
 *)
-    echo "usage: $0 start|test|package|sanitize|fuzz [seconds]|bench" >&2
+    echo "usage: $0 start|test|package|sanitize|fuzz [seconds]|bench|pictures [--icons]" >&2
     exit 64
     ;;
 esac

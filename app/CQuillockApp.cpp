@@ -33,9 +33,10 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
     if (!ReadStoreSettings())
         return false;
 
-    // An installed program's package put the desktop entry and the document type in place.
-    if (RunsFromBuildTree())
-        RegisterFileAssociations();
+    // The package puts the desktop entry and the document type in place system-wide; a build
+    // registers nothing, and an installed program clears what earlier builds left for the user.
+    if (!RunsFromBuildTree())
+        CleanUpLeftoverFileAssociations();
     if (!arguments.isEmpty())
         m_commandLinePath = TrimCommandLinePath(arguments.first());
 

@@ -1,93 +1,100 @@
 #include "app/FileAssociation.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringList>
-
-#include <algorithm>
 
 namespace quillock {
 
 namespace {
 
-constexpr auto kMimePackage = QLatin1StringView("/mime/packages/quillock.xml");
-constexpr auto kDesktopFile = QLatin1StringView("/applications/quillock.desktop");
+constexpr auto kLeftoverMimePackage = QLatin1StringView("/mime/packages/quillock.xml");
+constexpr auto kLeftoverDesktopFile = QLatin1StringView("/applications/quillock.desktop");
 
-// The program path as one argument of an Exec line. A path with a character the desktop entry
-// rules reserve is put in double quotes, in which '"', '`', '$' and '\' take a backslash; '%'
-// is doubled so it is not read as a field code.
-QString ExecArgument(const QString& path) {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    const bool quote =
-        std::any_of(path.begin(), path.end(), [](QChar c) { return reserved.contains(c); });
-    QString argument;
-    for (QChar c : path) {
-        if (c == u'%') {
-            argument += QLatin1StringView("%%");
-        } else if (quote && (c == u'"' || c == u'`' || c == u'$' || c == u'\\')) {
-            argument += u'\\';
-            argument += c;
-        } else {
-            argument += c;
+// The MIME package earlier versions wrote for the user, byte for byte.
+constexpr auto kLeftoverMimeXml = QLatin1StringView(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- Quillock.Document: password files (*.qlk) and template files (*.qlt) of Quillock "
+    "-->\n"
+    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+    "  <mime-type type=\"application/x-quillock\">\n"
+    "    <comment>Quillock Document</comment>\n"
+    "    <generic-icon name=\"x-office-document\"/>\n"
+    "    <glob pattern=\"*.qlk\" weight=\"60\"/>\n"
+    "    <glob pattern=\"*.qlt\" weight=\"60\"/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n");
+
+// A desktop entry is small; anything much larger is not one of ours.
+constexpr qint64 kMaxEntrySize = 64 * 1024;
+
+QByteArray ReadSmallFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntrySize)
+        return {};
+    return file.readAll();
+}
+
+// The values of the [Desktop Entry] group, as written (escapes left in place).
+QHash<QString, QString> DesktopEntryValues(const QString& text) {
+    QHash<QString, QString> values;
+    bool inEntry = false;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.startsWith(u'[')) {
+            inEntry = line.trimmed() == QLatin1StringView("[Desktop Entry]");
+            continue;
         }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inEntry && equals > 0 && !line.startsWith(u'#'))
+            values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
     }
-    return quote ? u'"' + argument + u'"' : argument;
+    return values;
 }
 
-// A value of a desktop entry key: backslashes doubled, line breaks and tabs as escapes.
-QString DesktopString(const QString& value) {
-    QString text;
-    for (QChar c : value) {
-        if (c == u'\\') {
-            text += QLatin1StringView("\\\\");
-        } else if (c == u'\n') {
-            text += QLatin1StringView("\\n");
-        } else if (c == u'\r') {
-            text += QLatin1StringView("\\r");
-        } else if (c == u'\t') {
-            text += QLatin1StringView("\\t");
-        } else {
-            text += c;
+// The program of an Exec value: its first argument, with the quoting and escapes that earlier
+// versions wrote taken off (a string-level backslash doubling, then the Exec-level quoting, in
+// which '"', '`', '$' and '\' took a backslash and '%' was doubled).
+QString ExecProgram(const QString& exec) {
+    QString unescaped;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] == u'\\' && i + 1 < exec.size() && exec[i + 1] == u'\\')
+            ++i;
+        unescaped += exec[i];
+    }
+    QString program;
+    if (unescaped.startsWith(u'"')) {
+        for (qsizetype i = 1; i < unescaped.size() && unescaped[i] != u'"'; ++i) {
+            if (unescaped[i] == u'\\' && i + 1 < unescaped.size())
+                ++i;
+            program += unescaped[i];
         }
+    } else {
+        program = unescaped.section(u' ', 0, 0);
     }
-    return text;
+    return program.replace(QLatin1StringView("%%"), QLatin1StringView("%"));
 }
 
-// Writes `text` to `path` unless the file holds it already. True when the file was written.
-bool WriteIfDifferent(const QString& path, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) {
+bool IsLeftoverDesktopEntry(const QString& path) {
+    const QHash<QString, QString> values =
+        DesktopEntryValues(QString::fromUtf8(ReadSmallFile(path)));
+    if (values.value(QStringLiteral("Name")) != QLatin1StringView("Quillock") ||
+        !values.value(QStringLiteral("MimeType")).contains(QLatin1StringView(kDocumentMimeType)))
         return false;
-    }
-    existing.close();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    const QString program = ExecProgram(values.value(QStringLiteral("Exec")));
+    // A bare name is found on the PATH: the installed program, which is what should run.
+    if (!QDir::isAbsolutePath(program))
         return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        return false;
-    }
-    return file.commit();
-}
-
-// True when `cache` is missing or older than `source`.
-bool IsStale(const QString& cache, const QString& source) {
-    const QFileInfo cacheInfo(cache);
-    return !cacheInfo.exists() || cacheInfo.lastModified() < QFileInfo(source).lastModified();
+    return !QFileInfo::exists(program) || IsInBuildFolder(program);
 }
 
 // Starts `program` with `arguments` when it is installed, its output discarded.
 void StartDetached(const QString& program, const QStringList& arguments) {
     const QString executable = QStandardPaths::findExecutable(program);
-    if (executable.isEmpty()) {
+    if (executable.isEmpty())
         return;
-    }
     QProcess process;
     process.setProgram(executable);
     process.setArguments(arguments);
@@ -98,62 +105,45 @@ void StartDetached(const QString& program, const QStringList& arguments) {
 
 }  // namespace
 
-QString MimeInfoXml() {
-    // The weight above the default 50 lets these globs win over another program's claim on the
-    // same extensions, so both always name this type.
-    return QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!-- Quillock.Document: password files (*.qlk) and template files (*.qlt) of Quillock "
-        "-->\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"application/x-quillock\">\n"
-        "    <comment>Quillock Document</comment>\n"
-        "    <generic-icon name=\"x-office-document\"/>\n"
-        "    <glob pattern=\"*.qlk\" weight=\"60\"/>\n"
-        "    <glob pattern=\"*.qlt\" weight=\"60\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n");
+bool IsInBuildFolder(const QString& programPath) {
+    // Walked as text, so a program (or a whole folder) that a clean build removed still counts.
+    QString dir = QFileInfo(QDir::cleanPath(programPath)).path();
+    for (;;) {
+        if (QFileInfo::exists(dir + QLatin1StringView("/CMakeCache.txt")))
+            return true;
+        const QString parent = QFileInfo(dir).path();
+        if (parent == dir)
+            return false;
+        dir = parent;
+    }
 }
 
-QString DesktopEntry(const QString& exec) {
-    return QStringLiteral(
-               "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Version=1.4\n"
-               "Name=Quillock\n"
-               "GenericName=Password Manager\n"
-               "Comment=Keep your passwords in protected files\n"
-               "Exec=%1 %f\n"
-               "Icon=quillock\n"
-               "Terminal=false\n"
-               "Categories=Utility;\n"
-               "MimeType=application/x-quillock;\n")
-        .arg(DesktopString(ExecArgument(exec)));
+QStringList RemoveLeftoverFileAssociations(const QString& dataHome) {
+    QStringList removed;
+    const QString desktopFile = dataHome + kLeftoverDesktopFile;
+    if (IsLeftoverDesktopEntry(desktopFile) && QFile::remove(desktopFile))
+        removed << desktopFile;
+    const QString mimePackage = dataHome + kLeftoverMimePackage;
+    if (ReadSmallFile(mimePackage) ==
+            QByteArray(kLeftoverMimeXml.data(), kLeftoverMimeXml.size()) &&
+        QFile::remove(mimePackage))
+        removed << mimePackage;
+    return removed;
 }
 
-bool InstallFileAssociationFiles(const QString& dataHome, const QString& exec) {
-    // Both files are always tried; one failing does not keep the other from being written.
-    const bool mimeWritten = WriteIfDifferent(dataHome + kMimePackage, MimeInfoXml());
-    const bool desktopWritten = WriteIfDifferent(dataHome + kDesktopFile, DesktopEntry(exec));
-    return mimeWritten || desktopWritten;
-}
-
-void RegisterFileAssociations() {
+void CleanUpLeftoverFileAssociations() {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty()) {
+    if (dataHome.isEmpty())
         return;
-    }
-    InstallFileAssociationFiles(dataHome, QCoreApplication::applicationFilePath());
-    // The caches are rebuilt only when they are older than the files, so an ordinary start
-    // runs nothing; the tools take a moment and start-up does not wait for them.
-    const QString mimeDir = dataHome + QLatin1StringView("/mime");
-    if (IsStale(mimeDir + QLatin1StringView("/mime.cache"), dataHome + kMimePackage)) {
-        StartDetached(QStringLiteral("update-mime-database"), {mimeDir});
-    }
-    const QString applicationsDir = dataHome + QLatin1StringView("/applications");
-    if (IsStale(applicationsDir + QLatin1StringView("/mimeinfo.cache"), dataHome + kDesktopFile)) {
-        StartDetached(QStringLiteral("update-desktop-database"), {applicationsDir});
-    }
+    const QStringList removed = RemoveLeftoverFileAssociations(dataHome);
+    // The caches the desktop reads still name what was removed until they are rebuilt; the tools
+    // take a moment and start-up does not wait for them.
+    if (removed.contains(dataHome + kLeftoverMimePackage))
+        StartDetached(QStringLiteral("update-mime-database"),
+                      {dataHome + QLatin1StringView("/mime")});
+    if (removed.contains(dataHome + kLeftoverDesktopFile))
+        StartDetached(QStringLiteral("update-desktop-database"),
+                      {dataHome + QLatin1StringView("/applications")});
 }
 
 }  // namespace quillock

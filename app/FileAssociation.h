@@ -1,29 +1,39 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quillock {
 
 // Password files (*.qlk) and template files (*.qlt) are one document type, opened by this
-// program. The desktop knows it through a shared-mime-info package and a desktop entry in the
-// user's data directory ($XDG_DATA_HOME, normally ~/.local/share).
+// program. The installed package declares it system-wide: a shared-mime-info package, the
+// desktop entry and the icons under /usr/share. The program itself never writes either for the
+// user, since a user's files override the system's for as long as they exist, long after the
+// program that wrote them is gone.
 inline constexpr const char* kDocumentMimeType = "application/x-quillock";
 inline constexpr const char* kDocumentTypeId = "Quillock.Document";
 inline constexpr const char* kDocumentTypeName = "Quillock Document";
 
-// The shared-mime-info package that maps both extensions to kDocumentMimeType.
-QString MimeInfoXml();
-// The desktop entry of the program at `exec` (an absolute path), opening kDocumentMimeType.
-QString DesktopEntry(const QString& exec);
+// Earlier versions registered the program for the user at every start, from wherever it ran:
+// $XDG_DATA_HOME/applications/quillock.desktop with the program's absolute path in Exec, and
+// $XDG_DATA_HOME/mime/packages/quillock.xml. Removes, under `dataHome`:
+// - that desktop entry, when its program lies in a build folder (a folder below one holding a
+//   CMakeCache.txt) or no longer exists: it would start a stale build, or nothing, in place of
+//   the installed program;
+// - that MIME package, when it holds exactly what those versions wrote, which the installed
+//   package declares too.
+// An entry of another program or one that starts a program outside any build, and a package
+// that differs from what those versions wrote, are the user's and stay. Returns the paths
+// removed.
+QStringList RemoveLeftoverFileAssociations(const QString& dataHome);
 
-// Writes mime/packages/quillock.xml and applications/quillock.desktop under `dataHome` for the
-// program at `exec`, each only when it is missing or differs. Returns true when one was written.
-bool InstallFileAssociationFiles(const QString& dataHome, const QString& exec);
+// Run by the installed program at start: removes the leftovers from the user's data directory
+// and, when it removed one, has the desktop's caches there rebuilt in the background. Any
+// failure is ignored; the program works without the association.
+void CleanUpLeftoverFileAssociations();
 
-// Makes sure that both extensions open in the running program, run at every start: installs the
-// two files for the user and, when they changed or the desktop's caches are older, starts
-// update-mime-database and update-desktop-database (when installed) without waiting for them.
-// Any failure is ignored; the program works without the association.
-void RegisterFileAssociations();
+// True when `programPath` (an absolute path) lies in a build folder of this project's build
+// system: one of its parent folders holds a CMakeCache.txt.
+bool IsInBuildFolder(const QString& programPath);
 
 }  // namespace quillock

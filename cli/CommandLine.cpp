@@ -182,7 +182,7 @@ const std::vector<Command>& CommandTable() {
          &Commands::Export,
          "write the file as JSON, CSV or an Excel workbook",
          "usage: quillock-cli export FILE --format json|csv\n"
-         "       quillock-cli export FILE --format xlsx --output OUT.xlsx\n"
+         "       quillock-cli export FILE --format xlsx (-o|--output) OUT.xlsx\n"
          "Writes the file, passwords included. json: the settings and the whole tree (not the\n"
          "master password or the hint answer), to standard output. csv: every item, as\n"
          "'import --csv' reads it back, to standard output; a comma in a field before the\n"

@@ -18,7 +18,11 @@ namespace quillock {
 
 namespace {
 
-const char kLicence[] = "Licensed under the MIT License.";
+// Quillock is free software; the box says so and where the terms are.
+const char kLicence[] =
+    "This program is free software: you can redistribute it and/or modify it\n"
+    "under the terms of the GNU General Public License, version 3 or later.\n"
+    "It comes with ABSOLUTELY NO WARRANTY.";
 
 }  // namespace
 

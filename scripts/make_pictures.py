@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Assembles the program's pictures into res/pictures/ and writes res/CREDITS.md.
 
-Run from anywhere: scripts/make_pictures.py. The output is committed, so building the
-program needs none of the tools used here.
+Run from anywhere: scripts/make_pictures.py (or ./dev.sh pictures, which installs the tools);
+with --icons it draws only the desktop's icons in res/icons/. The output is committed, so
+building the program needs none of the tools used here.
 
 Needs these Debian packages:
     tango-icon-theme   the source icons (public domain), /usr/share/icons/Tango
@@ -330,6 +331,30 @@ def art_quillock(size):
     return (
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
         f'viewBox="0 0 128 128"><defs>{defs}</defs>{lock}{quill}</svg>'
+    )
+
+
+def art_document(size):
+    """The icon of a password file: a sheet with a folded corner, the emblem on it."""
+    defs = (
+        '<linearGradient id="sheet" x1="0" y1="0" x2="0" y2="1">'
+        '<stop offset="0" stop-color="#ffffff"/>'
+        f'<stop offset="1" stop-color="{ALUMINIUM[1]}"/></linearGradient>'
+    )
+    sheet = (
+        f'<path d="M18,4 H84 L112,32 V124 H18 Z" fill="url(#sheet)" stroke="{ALUMINIUM[3]}" '
+        'stroke-width="4" stroke-linejoin="round"/>'
+        f'<path d="M84,4 V32 H112" fill="{ALUMINIUM[1]}" stroke="{ALUMINIUM[3]}" '
+        'stroke-width="4" stroke-linejoin="round"/>'
+        + "".join(f'<path d="M30,{y} H74" stroke="{ALUMINIUM[2]}" '
+                  'stroke-width="4" stroke-linecap="round"/>' for y in (16, 28))
+    )
+    # The emblem keeps its own drawing, nested at 84 of the sheet's 128 units.
+    emblem = art_quillock(128).replace("<svg ", '<svg x="24" y="38" width="84" height="84" ', 1)
+    emblem = emblem.replace('width="128" height="128" ', "", 1)
+    return (
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+        f'viewBox="0 0 128 128"><defs>{defs}</defs>{sheet}{emblem}</svg>'
     )
 
 
@@ -678,6 +703,12 @@ def credits(sections):
         "Drawn: the Quillock emblem (padlock and quill); the About picture sets it on a "
         "blue ground with the program's name.",
         "",
+        "## res/icons (the desktop's icons)",
+        "",
+        "Drawn: `apps/quillock` is the Quillock emblem, `mimetypes/application-x-quillock` "
+        "(password and template files) the emblem on a sheet with a folded corner; each as "
+        "scalable SVG and as PNG at 16 to 256 pixels.",
+        "",
     ]
     return "\n".join(lines)
 
@@ -695,7 +726,30 @@ def describe(source):
     return " + ".join(pieces)
 
 
+ICONS = os.path.join(ROOT, "res", "icons", "hicolor")
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def draw_icons():
+    """The desktop's icons of the program and of its document type, in the layout of the
+    hicolor icon theme: a scalable SVG and a PNG for every usual size."""
+    for context, name, drawing in (("apps", "quillock", art_quillock(128)),
+                                   ("mimetypes", "application-x-quillock", art_document(128))):
+        folder = os.path.join(ICONS, "scalable", context)
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name + ".svg"), "w") as f:
+            f.write(drawing + "\n")
+        for size in ICON_SIZES:
+            folder = os.path.join(ICONS, f"{size}x{size}", context)
+            os.makedirs(folder, exist_ok=True)
+            render_svg(drawing, size).save(os.path.join(folder, name + ".png"), optimize=True)
+        print(f"{context}/{name}: scalable and {', '.join(map(str, ICON_SIZES))} pixels")
+
+
 def main():
+    draw_icons()
+    if sys.argv[1:] == ["--icons"]:
+        return
     os.makedirs(OUT, exist_ok=True)
 
     def save(image, name):

@@ -1,15 +1,16 @@
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
 
-#include <memory>
+#include <utility>
 
+#include "app/CQuillockApp.h"
 #include "app/FileAssociation.h"
 #include "document/AppPaths.h"
 
@@ -23,47 +24,49 @@ QString FileText(const QString& path) {
 }
 
 bool WriteText(const QString& path, const QString& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
 }
 
-// The value of `key` in the desktop entry text, as written in the file.
-QString EntryValue(const QString& entry, const QString& key) {
-    for (const QString& line : entry.split(u'\n')) {
-        if (line.startsWith(key + u'=')) {
-            return line.mid(key.size() + 1);
-        }
-    }
-    return QString();
+// The desktop entry earlier versions wrote for the program at `exec` (already quoted and escaped
+// as they wrote it).
+QString OldDesktopEntry(const QString& exec, const QString& name = "Quillock") {
+    return QStringLiteral(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Version=1.4\n"
+               "Name=%2\n"
+               "GenericName=Password Manager\n"
+               "Comment=Keep your passwords in protected files\n"
+               "Exec=%1 %f\n"
+               "Icon=quillock\n"
+               "Terminal=false\n"
+               "Categories=Utility;\n"
+               "MimeType=application/x-quillock;\n")
+        .arg(exec, name);
 }
 
-struct MimePackage {
-    QString type;
-    QString comment;
-    QStringList globs;
-};
+// The MIME package earlier versions wrote for the user.
+const char kOldMimePackage[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- Quillock.Document: password files (*.qlk) and template files (*.qlt) of Quillock -->\n"
+    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+    "  <mime-type type=\"application/x-quillock\">\n"
+    "    <comment>Quillock Document</comment>\n"
+    "    <generic-icon name=\"x-office-document\"/>\n"
+    "    <glob pattern=\"*.qlk\" weight=\"60\"/>\n"
+    "    <glob pattern=\"*.qlt\" weight=\"60\"/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n";
 
-// What the shared-mime-info package declares, or an empty type when it is not well formed.
-MimePackage ReadMimePackage(const QString& xml) {
-    MimePackage package;
-    QXmlStreamReader reader(xml);
-    while (reader.readNext() != QXmlStreamReader::Invalid && !reader.atEnd()) {
-        if (!reader.isStartElement()) {
-            continue;
-        }
-        if (reader.name() == u"mime-info") {
-            if (reader.namespaceUri() != u"http://www.freedesktop.org/standards/shared-mime-info") {
-                return {};
-            }
-        } else if (reader.name() == u"mime-type") {
-            package.type = reader.attributes().value("type").toString();
-        } else if (reader.name() == u"comment") {
-            package.comment = reader.readElementText();
-        } else if (reader.name() == u"glob") {
-            package.globs << reader.attributes().value("pattern").toString();
-        }
-    }
-    return reader.hasError() ? MimePackage{} : package;
+// Every file below `dir`, relative to it.
+QStringList FilesBelow(const QString& dir) {
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(dir).relativeFilePath(it.next());
+    return files;
 }
 
 }  // namespace
@@ -72,19 +75,30 @@ class FileAssociationTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> m_dataHome;
+    QTemporaryDir m_top;
 
-    QString MimePackagePath() const { return m_dataHome->filePath("mime/packages/quillock.xml"); }
-    QString DesktopFilePath() const {
-        return m_dataHome->filePath("applications/quillock.desktop");
+    QString DesktopFilePath(const QString& dataHome) const {
+        return dataHome + "/applications/quillock.desktop";
+    }
+    QString MimePackagePath(const QString& dataHome) const {
+        return dataHome + "/mime/packages/quillock.xml";
     }
 
   private slots:
-    // The installed desktop entry and document type are the files the program writes for the
-    // user from a build, for the program on the PATH.
-    void installedFilesAreTheOnesTheProgramWrites() {
-        QCOMPARE(FileText(QUILLOCK_RES_DIR "/quillock-mime.xml"), MimeInfoXml());
-        QCOMPARE(FileText(QUILLOCK_RES_DIR "/quillock.desktop"), DesktopEntry("quillock"));
+    void initTestCase() {
+        QVERIFY(m_top.isValid());
+        // A build folder with a program in it, an installed program, and a build folder whose
+        // program a clean build removed.
+        QDir top(m_top.path());
+        for (const char* folder : {"work/build/app", "opt/quillock", "work/gone-build"})
+            QVERIFY(top.mkpath(folder));
+        QVERIFY(WriteText(top.filePath("work/build/CMakeCache.txt"), "# CMake cache\n"));
+        QVERIFY(WriteText(top.filePath("work/gone-build/CMakeCache.txt"), "# CMake cache\n"));
+        QVERIFY(WriteText(top.filePath("work/build/app/quillock"), "program"));
+        QVERIFY(WriteText(top.filePath("opt/quillock/quillock"), "program"));
+        QVERIFY(top.mkpath("work/build dir/app"));
+        QVERIFY(WriteText(top.filePath("work/build dir/CMakeCache.txt"), "# CMake cache\n"));
+        QVERIFY(WriteText(top.filePath("work/build dir/app/quillock"), "program"));
     }
 
     void onlyAProgramInsideTheBuildTreeCountsAsABuild() {
@@ -101,107 +115,120 @@ class FileAssociationTest : public QObject {
         QVERIFY(RunsFromBuildTree());
     }
 
-    void initTestCase() {
-        // Everything is registered in a data directory of this test's own; the desktop's
-        // databases are read from it before any other use of them in this process.
-        m_dataHome = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dataHome->isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome->path()));
-        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                 m_dataHome->path());
-    }
-
-    void desktopEntryIsValid_data() {
+    void buildFoldersAreKnownByTheirCMakeCache_data() {
         QTest::addColumn<QString>("program");
-        QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/quillock"
-                               << "/usr/bin/quillock %f";
-        QTest::newRow("blank") << "/opt/My Apps/quillock"
-                               << "\"/opt/My Apps/quillock\" %f";
-        QTest::newRow("percent") << "/opt/100%/quillock"
-                                 << "/opt/100%%/quillock %f";
-        QTest::newRow("quote, dollar, backslash") << "/opt/a\"b$c\\d/quillock"
-                                                  << "\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/quillock\" %f";
+        QTest::addColumn<bool>("inBuild");
+        QTest::newRow("program in a build") << "work/build/app/quillock" << true;
+        QTest::newRow("build folder itself") << "work/build/quillock" << true;
+        QTest::newRow("removed by a clean build") << "work/gone-build/app/quillock" << true;
+        QTest::newRow("installed") << "opt/quillock/quillock" << false;
+        QTest::newRow("beside a build") << "work/quillock" << false;
+        QTest::newRow("nowhere") << "missing/deep/quillock" << false;
     }
-    void desktopEntryIsValid() {
+    void buildFoldersAreKnownByTheirCMakeCache() {
         QFETCH(QString, program);
-        QFETCH(QString, exec);
-        const QString entry = DesktopEntry(program);
-        QCOMPARE(EntryValue(entry, "Exec"), exec);
-        QCOMPARE(EntryValue(entry, "MimeType"), QString(kDocumentMimeType) + u';');
-
-        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
-        if (validator.isEmpty()) {
-            QSKIP("desktop-file-validate is not installed (package desktop-file-utils)");
-        }
-        QTemporaryDir dir;
-        const QString path = dir.filePath("quillock.desktop");
-        QVERIFY(WriteText(path, entry));
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(validator, {path});
-        QVERIFY(process.waitForFinished(30000));
-        const QString output = QString::fromUtf8(process.readAll());
-        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-                 qPrintable(output));
-        // Hints are advice on the desktop's menus; errors and warnings are faults.
-        QVERIFY2(!output.contains("error:") && !output.contains("warning:"), qPrintable(output));
+        QFETCH(bool, inBuild);
+        QCOMPARE(IsInBuildFolder(QDir(m_top.path()).filePath(program)), inBuild);
     }
 
-    void mimePackageDeclaresOneTypeForBothExtensions() {
-        const MimePackage package = ReadMimePackage(MimeInfoXml());
-        QCOMPARE(package.type, QString(kDocumentMimeType));
-        QCOMPARE(package.comment, QString(kDocumentTypeName));
-        QCOMPARE(package.globs, (QStringList{"*.qlk", "*.qlt"}));
-        QVERIFY(MimeInfoXml().contains(kDocumentTypeId));
-
-        const QString xmllint = QStandardPaths::findExecutable("xmllint");
-        if (xmllint.isEmpty()) {
-            QSKIP("xmllint is not installed (package libxml2-utils)");
-        }
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(xmllint, {"--noout", "-"});
-        process.write(MimeInfoXml().toUtf8());
-        process.closeWriteChannel();
-        QVERIFY(process.waitForFinished(30000));
-        QVERIFY2(process.exitCode() == 0, process.readAll().constData());
+    // What a build wrote for the user is cleared by the installed program; what points at a
+    // program that still exists outside a build, or is another program's, or was changed by the
+    // user, stays.
+    void leftoverDesktopEntriesAreRemoved_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("removed");
+        const QString top = m_top.path();
+        QTest::newRow("build program") << OldDesktopEntry(top + "/work/build/app/quillock") << true;
+        QTest::newRow("quoted, with a blank")
+            << OldDesktopEntry('"' + top + "/work/build dir/app/quillock\"") << true;
+        QTest::newRow("program gone")
+            << OldDesktopEntry(top + "/work/gone-build/app/quillock") << true;
+        QTest::newRow("missing program") << OldDesktopEntry(top + "/nothing/quillock") << true;
+        QTest::newRow("installed program")
+            << OldDesktopEntry(top + "/opt/quillock/quillock") << false;
+        QTest::newRow("on the PATH") << OldDesktopEntry("quillock") << false;
+        QTest::newRow("another program")
+            << OldDesktopEntry(top + "/work/build/app/quillock", "Other") << false;
+        QTest::newRow("no document type")
+            << OldDesktopEntry(top + "/work/build/app/quillock")
+                   .replace("MimeType=application/x-quillock;", "MimeType=text/plain;")
+            << false;
+    }
+    void leftoverDesktopEntriesAreRemoved() {
+        QFETCH(QString, entry);
+        QFETCH(bool, removed);
+        QTemporaryDir dataHome;
+        QVERIFY(WriteText(DesktopFilePath(dataHome.path()), entry));
+        const QStringList gone = RemoveLeftoverFileAssociations(dataHome.path());
+        QCOMPARE(QFileInfo::exists(DesktopFilePath(dataHome.path())), !removed);
+        QCOMPARE(gone, removed ? QStringList{DesktopFilePath(dataHome.path())} : QStringList{});
     }
 
-    void registrationMapsBothExtensionsToTheType() {
-        RegisterFileAssociations();
-        QCOMPARE(FileText(MimePackagePath()), MimeInfoXml());
-        QCOMPARE(FileText(DesktopFilePath()),
-                 DesktopEntry(QCoreApplication::applicationFilePath()));
+    void leftoverMimePackageIsRemovedOnlyAsWritten() {
+        QTemporaryDir dataHome;
+        QVERIFY(WriteText(MimePackagePath(dataHome.path()), kOldMimePackage));
+        QCOMPARE(RemoveLeftoverFileAssociations(dataHome.path()),
+                 QStringList{MimePackagePath(dataHome.path())});
+        QVERIFY(!QFileInfo::exists(MimePackagePath(dataHome.path())));
 
-        // The databases are rebuilt in the background; wait for what they produce.
-        if (!QStandardPaths::findExecutable("update-desktop-database").isEmpty()) {
-            const QString cache = m_dataHome->filePath("applications/mimeinfo.cache");
-            QTRY_VERIFY_WITH_TIMEOUT(
-                FileText(cache).contains("application/x-quillock=quillock.desktop;"), 20000);
-        }
-        if (QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
-            QSKIP("update-mime-database is not installed (package shared-mime-info)");
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_dataHome->filePath("mime/mime.cache")), 20000);
-        const QMimeDatabase database;
-        for (const char* name : {"safe.qlk", "layout.qlt", "OLD SAFE.QLK"}) {
-            QCOMPARE(database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name(),
-                     QString(kDocumentMimeType));
-        }
+        const QString changed = QString(kOldMimePackage).replace("*.qlt", "*.qlx");
+        QVERIFY(WriteText(MimePackagePath(dataHome.path()), changed));
+        QVERIFY(RemoveLeftoverFileAssociations(dataHome.path()).isEmpty());
+        QCOMPARE(FileText(MimePackagePath(dataHome.path())), changed);
     }
 
-    void filesAreWrittenOnlyWhenTheyDiffer() {
-        const QString program = QCoreApplication::applicationFilePath();
-        InstallFileAssociationFiles(m_dataHome->path(), program);
-        QVERIFY(!InstallFileAssociationFiles(m_dataHome->path(), program));
+    // A program started from its build registers nothing for the user.
+    void aBuildWritesNoDesktopFiles() {
+        QVERIFY(RunsFromBuildTree());
+        const QString dataHome =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QVERIFY(!dataHome.isEmpty());
+        const QStringList before = FilesBelow(dataHome);
+        {
+            CQuillockApp app;
+            QVERIFY(app.InitInstance({}, false));
+        }
+        const QStringList added = FilesBelow(dataHome);
+        QStringList registered;
+        for (const QString& file : added) {
+            if (!before.contains(file) &&
+                (file.startsWith("applications/") || file.startsWith("mime/")))
+                registered << file;
+        }
+        QVERIFY2(registered.isEmpty(), qPrintable(registered.join(", ")));
+    }
 
-        // A program that moved, or another program's entry, is put right at the next start.
-        QVERIFY(WriteText(DesktopFilePath(), DesktopEntry("/elsewhere/quillock")));
-        QVERIFY(QFile::remove(MimePackagePath()));
-        QVERIFY(InstallFileAssociationFiles(m_dataHome->path(), program));
-        QCOMPARE(FileText(DesktopFilePath()), DesktopEntry(program));
-        QCOMPARE(FileText(MimePackagePath()), MimeInfoXml());
+    // The package's document type and desktop entry are well formed and name each other.
+    void packagedFilesAreValid() {
+        const QString mimeXml = FileText(QUILLOCK_RES_DIR "/quillock-mime.xml");
+        QVERIFY(mimeXml.contains(QString("type=\"%1\"").arg(kDocumentMimeType)));
+        QVERIFY(mimeXml.contains(QString("<comment>%1</comment>").arg(kDocumentTypeName)));
+        QVERIFY(mimeXml.contains(kDocumentTypeId));
+        for (const char* glob : {"*.qlk", "*.qlt"})
+            QVERIFY(mimeXml.contains(QString("pattern=\"%1\"").arg(glob)));
+
+        const QString desktopPath = QUILLOCK_RES_DIR "/" QUILLOCK_DESKTOP_ID ".desktop";
+        const QString entry = FileText(desktopPath);
+        QVERIFY(entry.contains("\nExec=quillock %f\n"));
+        QVERIFY(entry.contains(QString("\nMimeType=%1;\n").arg(kDocumentMimeType)));
+
+        for (const auto& [tool, arguments] :
+             {std::pair<QString, QStringList>{"desktop-file-validate", {desktopPath}},
+              {"xmllint", {"--noout", QUILLOCK_RES_DIR "/quillock-mime.xml"}}}) {
+            const QString program = QStandardPaths::findExecutable(tool);
+            if (program.isEmpty())
+                QSKIP(qPrintable(tool + " is not installed"));
+            QProcess process;
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start(program, arguments);
+            QVERIFY(process.waitForFinished(30000));
+            const QString output = QString::fromUtf8(process.readAll());
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                     qPrintable(output));
+            // Hints are advice on the desktop's menus; errors and warnings are faults.
+            QVERIFY2(!output.contains("error:") && !output.contains("warning:"),
+                     qPrintable(output));
+        }
     }
 };
 

@@ -269,7 +269,8 @@ class HelpCommandsTest : public QObject {
         QCOMPARE(title, QString("About Quillock"));
         QVERIFY2(shown.contains("Quillock version " QUILLOCK_TEST_VERSION), qPrintable(shown));
         QVERIFY(shown.contains(QString("Qt version ") + qVersion()));
-        QVERIFY(shown.contains("Licen"));
+        QVERIFY2(shown.contains("GNU General Public License, version 3 or later"),
+                 qPrintable(shown));
     }
 
     // A command added to the window without a section in the manual fails here.
