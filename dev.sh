@@ -18,6 +18,7 @@ PACKAGES=(
     xvfb xauth
     libxlsxwriter-dev python3-openpyxl
     cmark dpkg-dev ccache
+    liboath-dev oathtool nettle-dev
 )
 
 install_missing() {
