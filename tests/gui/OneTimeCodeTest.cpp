@@ -29,7 +29,7 @@ constexpr const char* kSecret = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
 const std::string kDailyAddress =
     std::string("otpauth://totp/Site?secret=") + kSecret + "&period=86400";
 // Rows of an item: the fields, Icon at 13, the code after it.
-constexpr int kSecondCustomRow = FieldRows::kTitleRow + 8;
+constexpr int kSecondCustomRow = FieldRows::kTitleRow + 7;
 constexpr int kCodeRow = FieldRows::kItemRowCount;
 
 // The active window on an open file: Root > Web (custom fields "PIN", "TOTP") > Site, whose

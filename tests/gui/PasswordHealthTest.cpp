@@ -194,6 +194,8 @@ class PasswordHealthTest : public QObject {
                     continue;
                 sawRow = true;
                 const QPoint centre = table->visualRect(path).center();
+                // A double-click is a click and then a second press, as a mouse sends it.
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
                 QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
                 return;
             }
