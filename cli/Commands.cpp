@@ -774,14 +774,15 @@ void Commands::Totp(const ParsedArguments& args) {
     if (node->kind() != NodeKind::Item)
         throw CliError::Failure("'" + shownPath +
                                 "' is not an item; one-time codes belong to items");
-    const std::optional<std::string> address = TotpField::Find(*node);
+    const std::optional<SecretString> address = TotpField::Find(*node);
     if (!address) {
         throw CliError::Failure("'" + shownPath +
                                 "' has no one-time code: give its category a custom field named "
                                 "TOTP holding an otpauth:// address, or put the address on a "
                                 "line of its notes");
     }
-    const SecretString text(m_codec.ToUtf8(*address));
+    SecretString text;
+    m_codec.AppendUtf8(text.mutableStr(), address->view());
     try {
         const TotpSettings settings = TotpSettings::FromUri(text.view());
         m_out.Append(settings.CodeAt(now) + "\n");

@@ -38,7 +38,7 @@ void OneTimeCodeCommands::SetUp() {
         return;
     COneTimeCodeDlg dialog(m_frame.Prompts(), FromFileText(item->record().title), &m_frame);
     if (const auto current = TotpField::Find(*item))
-        dialog.SetText(FromFileText(*current));
+        dialog.SetText(FromFileText(current->str()));
     if (dialog.exec() != QDialog::Accepted)
         return;
     // A timeout may have closed the file while the dialog was open.
@@ -75,7 +75,8 @@ void OneTimeCodeCommands::Copy() {
     }
     std::string code;
     try {
-        const TotpSettings settings = TotpSettings::FromUri(FromFileText(*address).toStdString());
+        const TotpSettings settings =
+            TotpSettings::FromUri(FromFileText(address->str()).toStdString());
         code = settings.CodeAt(std::time(nullptr));
     } catch (const std::exception& e) {
         m_frame.Prompts().Stop(&m_frame, QStringLiteral("The one-time code of this item cannot "

@@ -40,9 +40,10 @@ std::vector<HealthEntry> HealthCheck::Collect(const RecordTree& tree, const Code
         const PasswordNode& record = node.record();
         HealthEntry entry;
         entry.node = &node;
-        entry.password = SecretString(codePage.ToUtf8(record.password));
-        entry.title = SecretString(codePage.ToUtf8(record.title));
-        entry.userName = SecretString(codePage.ToUtf8(record.userName));
+        // Converted straight into the secrets' own buffers: no temporary copy is left behind.
+        codePage.AppendAsUtf8(entry.password.mutableStr(), record.password);
+        codePage.AppendAsUtf8(entry.title.mutableStr(), record.title);
+        codePage.AppendAsUtf8(entry.userName.mutableStr(), record.userName);
         entries.push_back(std::move(entry));
     });
     return entries;

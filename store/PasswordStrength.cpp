@@ -14,7 +14,8 @@ PasswordStrength PasswordStrength::Estimate(std::string_view password) {
 
 PasswordStrength PasswordStrength::Estimate(std::string_view password,
                                             const std::vector<std::string_view>& userWords) {
-    SecretString text{std::string(password)};
+    SecretString text;
+    text.mutableStr().assign(password);
     // zxcvbn takes a null-terminated list of C strings; empty words would match everywhere.
     std::vector<SecretString> words;
     std::vector<const char*> dictionary;
@@ -22,7 +23,8 @@ PasswordStrength PasswordStrength::Estimate(std::string_view password,
     for (const std::string_view word : userWords) {
         if (word.empty())
             continue;
-        words.emplace_back(std::string(word));
+        words.emplace_back();
+        words.back().mutableStr().assign(word);
         dictionary.push_back(words.back().str().c_str());
     }
     dictionary.push_back(nullptr);

@@ -70,20 +70,26 @@ std::optional<std::size_t> TotpField::NamedIndex(const PasswordNode& category) {
     return std::nullopt;
 }
 
-std::optional<std::string> TotpField::Find(const TreeNode& item) {
+std::optional<SecretString> TotpField::Find(const TreeNode& item) {
     if (item.kind() != NodeKind::Item)
         return std::nullopt;
     const PasswordNode& record = item.record();
     if (const PasswordNode* category = CategoryOf(item)) {
         if (const auto index = NamedIndex(*category)) {
             const std::string_view value = Trimmed(record.customFields[*index]);
-            if (!value.empty())
-                return std::string(value);
+            if (!value.empty()) {
+                SecretString address;
+                address.mutableStr().assign(value);
+                return address;
+            }
         }
     }
-    if (const auto line = AddressLine(record.notes))
-        return std::string(
+    if (const auto line = AddressLine(record.notes)) {
+        SecretString address;
+        address.mutableStr().assign(
             Trimmed(std::string_view(record.notes).substr(line->start, line->length)));
+        return address;
+    }
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "store/PasswordNode.h"
+#include "store/SecretString.h"
 
 namespace quillock {
 
@@ -24,7 +25,7 @@ class TotpField {
     // The address `item` holds, taken from the field when that is filled in and otherwise from
     // the first notes line that starts with "otpauth://" (blanks before it allowed). Nothing when
     // `item` is not an item or holds neither.
-    static std::optional<std::string> Find(const TreeNode& item);
+    static std::optional<SecretString> Find(const TreeNode& item);
     // The custom field of `category` (the root or a category) named "TOTP", case and blanks
     // around the name aside.
     static std::optional<std::size_t> NamedIndex(const PasswordNode& category);

@@ -68,10 +68,9 @@ int HexValue(char c) noexcept {
     return -1;
 }
 
-// Undoes %XX escapes (and '+' in a query value is left as it is: the address form uses %20).
-std::string PercentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+// Appends `text` with its %XX escapes undone ('+' stays as it is: the address form uses %20).
+void AppendPercentDecoded(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
             HexValue(text[i + 2]) >= 0) {
@@ -81,6 +80,11 @@ std::string PercentDecoded(std::string_view text) {
             out += text[i];
         }
     }
+}
+
+std::string PercentDecoded(std::string_view text) {
+    std::string out;
+    AppendPercentDecoded(out, text);
     return out;
 }
 
@@ -200,7 +204,8 @@ TotpSettings TotpSettings::FromUri(std::string_view uri) {
         // The first of a repeated parameter counts, as most apps read it.
         if (EqualsIgnoringCase(key, "secret")) {
             if (!settings) {
-                SecretString decoded(PercentDecoded(value));
+                SecretString decoded;
+                AppendPercentDecoded(decoded.mutableStr(), value);
                 settings.emplace(FromBase32Secret(decoded.view()));
             }
         } else if (EqualsIgnoringCase(key, "issuer")) {

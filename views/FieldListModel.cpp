@@ -76,9 +76,10 @@ void FieldListModel::Reload() {
     m_oneTimeCode.reset();
     m_oneTimeCodeProblem.clear();
     m_oneTimeCodeRow = -1;
-    if (const std::optional<std::string> address = TotpField::Find(*m_pShownNode)) {
+    if (const std::optional<SecretString> address = TotpField::Find(*m_pShownNode)) {
         try {
-            m_oneTimeCode.emplace(TotpSettings::FromUri(FromFileText(*address).toStdString()));
+            m_oneTimeCode.emplace(
+                TotpSettings::FromUri(FromFileText(address->str()).toStdString()));
         } catch (const std::invalid_argument& e) {
             m_oneTimeCodeProblem = QString::fromUtf8(e.what());
         }

@@ -164,7 +164,7 @@ class OneTimeCodeTest : public QObject {
         QCOMPARE(top->record().notes,
                  "keep this\r\notpauth://totp/Site?secret=" + std::string(kSecret) +
                      "&algorithm=SHA1&digits=6&period=86400");
-        QCOMPARE(TotpField::Find(*top).has_value(), true);
+        QVERIFY(TotpField::Find(*top).has_value());
     }
 };
 

@@ -140,11 +140,11 @@ TEST(TotpFieldTest, FindsTheFieldNamedTotpBeforeTheNotes) {
     TreeNode* none = InsertNode(tree, web, Record(NodeKind::Item, "c", {}, "see otpauth://x"));
     TreeNode* top = InsertNode(tree, nullptr, Record(NodeKind::Item, "loose", {kUri}));
 
-    EXPECT_EQ(TotpField::Find(*inField), kUri);
-    EXPECT_EQ(TotpField::Find(*inNotes), "otpauth://totp/b?secret=GEZDGNBV");
-    EXPECT_EQ(TotpField::Find(*none), std::nullopt);
-    EXPECT_EQ(TotpField::Find(*web), std::nullopt);  // categories hold names, not codes
-    EXPECT_EQ(TotpField::Find(*top), std::nullopt);  // no category names its fields
+    EXPECT_EQ(TotpField::Find(*inField)->str(), kUri);
+    EXPECT_EQ(TotpField::Find(*inNotes)->str(), "otpauth://totp/b?secret=GEZDGNBV");
+    EXPECT_FALSE(TotpField::Find(*none));
+    EXPECT_FALSE(TotpField::Find(*web));  // categories hold names, not codes
+    EXPECT_FALSE(TotpField::Find(*top));  // no category names its fields
 }
 
 TEST(TotpFieldTest, PlacesANewAddressWithoutTakingAFieldInUse) {
@@ -194,7 +194,7 @@ TEST(TotpFieldTest, PlacesANewAddressWithoutTakingAFieldInUse) {
         // What was written is found again.
         tree.SetRecord(test.item->parent(), category);
         tree.SetRecord(test.item, item);
-        EXPECT_EQ(TotpField::Find(*test.item), kUri);
+        EXPECT_EQ(TotpField::Find(*test.item)->str(), kUri);
     }
 }
 
