@@ -23,6 +23,9 @@ namespace {
 constexpr std::size_t kProbeBytes = 256;
 // No line of a hash list comes near this; a file with longer ones is something else.
 constexpr std::size_t kMaxLine = 4096;
+// Once the lines in question fit in this many bytes, one read takes them all and they are
+// compared in order, instead of a dozen more probes of a read each.
+constexpr std::uint64_t kScanWindow = 4096;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -98,18 +101,19 @@ BreachedList::Line BreachedList::LineFrom(std::uint64_t offset) const {
         if (got == 0)
             break;  // the file shrank meanwhile
         std::string_view data(chunk, static_cast<std::size_t>(got));
+        const std::uint64_t chunkStart = at;
+        at += static_cast<std::uint64_t>(got);
         if (!atStart) {
+            // The rest of the line the offset falls in; the line wanted follows in the same read.
             const std::size_t newline = data.find('\n');
             if (newline == std::string_view::npos) {
-                at += static_cast<std::uint64_t>(got);
                 if (at - offset > kMaxLine)
                     NotAList();
                 continue;
             }
-            at += newline + 1;
+            data.remove_prefix(newline + 1);
             atStart = true;
-            line.start = at;
-            continue;
+            line.start = chunkStart + newline + 1;
         }
         const std::size_t newline = data.find('\n');
         buffer.append(data.substr(0, newline));
@@ -120,7 +124,6 @@ BreachedList::Line BreachedList::LineFrom(std::uint64_t offset) const {
             line.text = std::move(buffer);
             return line;
         }
-        at += static_cast<std::uint64_t>(got);
         if (buffer.size() > kMaxLine)
             NotAList();
     }
@@ -131,6 +134,47 @@ BreachedList::Line BreachedList::LineFrom(std::uint64_t offset) const {
     line.text = std::move(buffer);
     line.next = m_size;
     return line;
+}
+
+std::uint64_t BreachedList::CountOf(std::string_view digits) noexcept {
+    // A listed hash without a readable count still counts as breached once.
+    std::uint64_t count = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    return count == 0 ? 1 : count;
+}
+
+std::optional<std::uint64_t> BreachedList::ScanWindow(std::uint64_t low, std::uint64_t high,
+                                                      const std::array<char, 40>& wanted) const {
+    std::array<char, kScanWindow + kProbeBytes> buffer;
+    const std::uint64_t end = std::min<std::uint64_t>(m_size, high + kProbeBytes);
+    const auto size = static_cast<std::size_t>(end - low);
+    ssize_t got = 0;
+    do
+        got = ::pread(m_fd, buffer.data(), size, static_cast<off_t>(low));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throw StoreError(StoreError::Code::OpenFailed, m_path, std::strerror(errno));
+    const std::string_view data(buffer.data(), static_cast<std::size_t>(got));
+    std::array<char, 40> hash{};
+    std::size_t start = 0;
+    // `low` starts a line; every line starting before `high` is compared, in order.
+    while (low + start < high) {
+        const std::size_t newline = data.find('\n', start);
+        if (newline == std::string_view::npos)
+            return std::nullopt;  // a line longer than the read: the probes take it from here
+        std::string_view line = data.substr(start, newline - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!HashOf(line, hash))
+            NotAList();
+        if (hash == wanted)
+            return CountOf(line.size() > hash.size() ? line.substr(hash.size() + 1)
+                                                     : std::string_view());
+        if (wanted < hash)
+            return 0;
+        start = newline + 1;
+    }
+    return 0;
 }
 
 bool BreachedList::HashOf(std::string_view line, std::array<char, 40>& hash) noexcept {
@@ -177,6 +221,12 @@ std::uint64_t BreachedList::CountFor(const Digest& digest) const {
     std::uint64_t found = 0;
     std::array<char, 40> hash{};
     while (low < high) {
+        if (high - low <= kScanWindow) {
+            if (const auto counted = ScanWindow(low, high, wanted)) {
+                found = *counted;
+                break;
+            }
+        }
         const std::uint64_t middle = low + (high - low) / 2;
         const Line line = LineFrom(middle);
         if (line.start >= high) {
@@ -193,11 +243,7 @@ std::uint64_t BreachedList::CountFor(const Digest& digest) const {
             const std::string_view text = line.text;
             const std::string_view digits =
                 text.size() > hash.size() ? text.substr(hash.size() + 1) : std::string_view();
-            // A listed hash without a count still counts as breached once.
-            found = 1;
-            std::from_chars(digits.data(), digits.data() + digits.size(), found);
-            if (found == 0)
-                found = 1;
+            found = CountOf(digits);
             break;
         }
     }

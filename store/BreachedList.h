@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,11 @@ class BreachedList {
     Line LineFrom(std::uint64_t offset) const;
     // Fills `hash` with the 40 upper-case hex digits a line starts with; false when it does not.
     static bool HashOf(std::string_view line, std::array<char, 40>& hash) noexcept;
+    // Compares every line starting in [low, high) (`low` starts one) with one read; nothing
+    // when a line runs past what that read holds.
+    std::optional<std::uint64_t> ScanWindow(std::uint64_t low, std::uint64_t high,
+                                            const std::array<char, 40>& wanted) const;
+    static std::uint64_t CountOf(std::string_view digits) noexcept;
     [[noreturn]] void NotAList() const;
 
     std::string m_path;
