@@ -92,7 +92,12 @@ CPasswordHealthDlg::CPasswordHealthDlg(std::vector<HealthEntry> entries, std::ve
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
+    // One line a row: the paths take the room the short columns leave.
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->horizontalHeader()->setSectionResizeMode(PathColumn, QHeaderView::Stretch);
+    for (const int column : {ProblemColumn, StrengthColumn, BreachesColumn})
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->setToolTip(QStringLiteral("Double-click a row to select its item"));
     connect(m_table, &QTableView::doubleClicked, this, &CPasswordHealthDlg::OnRowActivated);
     connect(m_table, &QTableView::activated, this, &CPasswordHealthDlg::OnRowActivated);
