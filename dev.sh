@@ -19,6 +19,7 @@ PACKAGES=(
     xvfb xauth
     libxlsxwriter-dev python3-openpyxl
     cmark dpkg-dev ccache
+    liboath-dev oathtool nettle-dev
 )
 # What checks the package as Debian checks one: lintian, hardening-check (devscripts) and
 # appstreamcli (which validates the metainfo file).

@@ -9,6 +9,8 @@ namespace quillock::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitWrongPassword = 2;
+// `report` found something to report.
+inline constexpr int kExitFindings = 3;
 inline constexpr int kExitUsage = 64;   // sysexits' EX_USAGE
 inline constexpr int kExitLocked = 75;  // sysexits' EX_TEMPFAIL: another writer holds the file
 

@@ -231,6 +231,25 @@ const std::vector<Command>& CommandTable() {
          "--strength adds, after a tab each, the estimated strength in bits and a rating\n"
          "(very weak, weak, fair, strong, very strong). No password file is needed.\n",
          false},
+        {{"report", {{"breached", 0, true}}, 1, 1, "FILE"},
+         &Commands::Report,
+         "list weak, reused and breached passwords",
+         "usage: quillock-cli report FILE [--breached LIST]\n"
+         "Checks the password of every item and prints one line per finding, its fields\n"
+         "separated by tabs: 'weak PATH' (rated below fair, the item's title and user name\n"
+         "taken into account), 'reused PATH PATH...' (one password in several items, each\n"
+         "group once), 'empty PATH', 'same-as-title PATH', 'same-as-user PATH'. No password\n"
+         "is printed. --breached LIST looks every password up in a local copy of the public\n"
+         "list of breached password hashes (SHA-1, ordered by hash) and adds\n"
+         "'breached PATH COUNT'; nothing is sent anywhere. Exits with status 0 when nothing\n"
+         "was found and 3 when something was.\n"},
+        {{"totp", {{"at", 0, true}}, 2, 2, "FILE PATH"},
+         &Commands::Totp,
+         "print an item's current one-time code",
+         "usage: quillock-cli totp FILE PATH [--at UNIXTIME]\n"
+         "Prints the time-based one-time code (RFC 6238) of an item, from the otpauth://\n"
+         "address in the custom field its category names TOTP, or else in a line of its\n"
+         "notes. --at gives the time in seconds since 1970-01-01 UTC instead of now.\n"},
     };
     return commands;
 }
@@ -249,9 +268,9 @@ std::string MainHelp() {
     help += kPathHelp;
     help += kPasswordsHelp;
     help +=
-        "\nExit status: 0 done, 1 failed (find: nothing found), 2 wrong password, 64 wrong\n"
-        "arguments, 75 the file is in use by another writer (the window or another run of\n"
-        "quillock-cli): try again once it is done.\n"
+        "\nExit status: 0 done, 1 failed (find: nothing found), 2 wrong password, 3 report\n"
+        "found something, 64 wrong arguments, 75 the file is in use by another writer (the\n"
+        "window or another run of quillock-cli): try again once it is done.\n"
         "'quillock-cli COMMAND --help' describes a command; 'quillock-cli --version' gives the\n"
         "version.\n";
     return help;

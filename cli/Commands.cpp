@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -21,8 +22,10 @@
 #include "cli/NodeResolver.h"
 #include "cli/TerminalText.h"
 #include "export/XlsxWorkbook.h"
+#include "store/BreachedList.h"
 #include "store/FileLock.h"
 #include "store/GeneratorSettings.h"
+#include "store/HealthCheck.h"
 #include "store/Import.h"
 #include "store/PasswordFile.h"
 #include "store/PasswordGenerator.h"
@@ -32,6 +35,8 @@
 #include "store/SettingsFile.h"
 #include "store/StoreError.h"
 #include "store/Edit.h"
+#include "store/TotpField.h"
+#include "store/TotpSettings.h"
 #include "store/TreeOperations.h"
 #include "store/TreeSearch.h"
 
@@ -151,6 +156,15 @@ std::string MatchedFieldLabel(const TreeNode& node, int field, const TextCodec& 
     if (node.kind() == NodeKind::Item)
         return ItemCustomLabel(node, static_cast<std::size_t>(field - 6), codec);
     return "Custom Field " + std::to_string(field) + " Name";
+}
+
+// The path of a record as `ls` and `find` name it, with an index where siblings share a title.
+std::string PathOf(const TreeNode& node, const TreeNode& root, const TextCodec& codec) {
+    Steps path;
+    for (const TreeNode* n = &node; n != &root && n->parent() != nullptr; n = n->parent())
+        path.push_back({codec.ToUtf8(n->record().title), NodeResolver::SiblingIndex(*n)});
+    std::reverse(path.begin(), path.end());
+    return NodePath::Format(path);
 }
 
 void CheckHoldsRecords(const TreeNode& node, const Steps& steps, std::string_view action) {
@@ -866,6 +880,73 @@ void Commands::Generate(const ParsedArguments& args) {
         m_out.Collected();
     }
     RememberGeneratorOptions(options);
+}
+
+void Commands::Report(const ParsedArguments& args) {
+    // The list is opened before the password is asked for, so a wrong path fails at once.
+    std::optional<BreachedList> breached;
+    if (const std::string* list = args.Value("breached")) {
+        try {
+            breached.emplace(*list);
+        } catch (const std::invalid_argument& e) {
+            throw CliError::Failure(e.what());
+        }
+    }
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
+    if (file.tree().Empty())
+        return;
+    const TreeNode* root = NodeResolver(file.tree(), m_codec).Root();
+    const std::vector<HealthEntry> entries = HealthCheck::Collect(file.tree(), m_codec.codePage());
+    const HealthReport report = HealthCheck::Run(entries, breached ? &*breached : nullptr);
+    // Only where, never what: no line holds a password.
+    for (const HealthFinding& finding : report.findings) {
+        std::string& out = m_out.text();
+        out += HealthCheck::ProblemName(finding.problem);
+        for (const std::size_t entry : finding.entries) {
+            out += '\t';
+            out += PathOf(*entries[entry].node, *root, m_codec);
+        }
+        if (finding.problem == HealthProblem::Breached)
+            out += "\t" + std::to_string(finding.breaches);
+        out += '\n';
+        m_out.Collected();
+    }
+    if (!report.findings.empty())
+        m_exitStatus = kExitFindings;
+}
+
+void Commands::Totp(const ParsedArguments& args) {
+    std::time_t now = std::time(nullptr);
+    if (const std::string* at = args.Value("at")) {
+        long long seconds = -1;
+        const auto [end, error] = std::from_chars(at->data(), at->data() + at->size(), seconds);
+        if (error != std::errc() || end != at->data() + at->size() || seconds < 0)
+            throw CliError::Usage("--at takes a time in seconds since 1970-01-01 UTC, not '" + *at +
+                                  "'");
+        now = static_cast<std::time_t>(seconds);
+    }
+    const Steps steps = NodePath::Parse(args.Positional(1));
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
+    const TreeNode* node = NodeResolver(file.tree(), m_codec).Resolve(steps);
+    const std::string shownPath = NodePath::Format(steps);
+    if (node->kind() != NodeKind::Item)
+        throw CliError::Failure("'" + shownPath +
+                                "' is not an item; one-time codes belong to items");
+    const std::optional<SecretString> address = TotpField::Find(*node);
+    if (!address) {
+        throw CliError::Failure("'" + shownPath +
+                                "' has no one-time code: give its category a custom field named "
+                                "TOTP holding an otpauth:// address, or put the address on a "
+                                "line of its notes");
+    }
+    SecretString text;
+    m_codec.AppendUtf8(text.mutableStr(), address->view());
+    try {
+        const TotpSettings settings = TotpSettings::FromUri(text.view());
+        m_out.Append(settings.CodeAt(now) + "\n");
+    } catch (const std::invalid_argument& e) {
+        throw CliError::Failure("'" + shownPath + "': " + e.what());
+    }
 }
 
 }  // namespace quillock::cli

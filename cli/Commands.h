@@ -50,9 +50,11 @@ class Commands {
     void Find(const ParsedArguments& args);
     void Seal(const ParsedArguments& args);
     void Unseal(const ParsedArguments& args);
+    void Report(const ParsedArguments& args);
+    void Totp(const ParsedArguments& args);
 
-    // The exit status of a command that ran to its end: kExitOk, or kExitFailure for a search
-    // that found nothing.
+    // The exit status of a command that ran to its end: kExitOk, kExitFailure for a search that
+    // found nothing, or kExitFindings for a health report that found something.
     int ExitStatus() const noexcept { return m_exitStatus; }
     // Needs no file and reads no input.
     void Generate(const ParsedArguments& args);

@@ -58,6 +58,7 @@ enum : int {
     ID_PASSWORD_GENERATOR = 32819,
     ID_FONT_PREFERENCE = 32779,
     ID_APP_PREFERENCE = 32822,
+    ID_PASSWORD_HEALTH = 32826,
     // View
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
@@ -68,6 +69,9 @@ enum : int {
     // Copying an item's fields without showing them
     ID_COPY_USER_NAME = 32900,
     ID_COPY_PASSWORD = 32901,
+    // One-time codes kept with an item
+    ID_SET_UP_ONE_TIME_CODE = 32902,
+    ID_COPY_ONE_TIME_CODE = 32903,
     // Help
     ID_HELP = 32780,
     ID_WEBSITE = 32824,

@@ -116,6 +116,13 @@ const std::vector<CommandInfo>& CommandTable() {
          R::FileOpenItem},
         {ID_COPY_PASSWORD, "Copy Password", "Ctrl+C",
          "Copy the password of the selected item without showing it", nullptr, -1, R::FileOpenItem},
+        {ID_SET_UP_ONE_TIME_CODE, "Set Up One-Time Code...", nullptr,
+         "Keep the settings of a one-time code (an otpauth:// address or a secret) with the "
+         "selected item",
+         nullptr, -1, R::FileOpenItem},
+        // Ctrl+T is New Template's; the field list takes it for this while it shows a code.
+        {ID_COPY_ONE_TIME_CODE, "Copy One-Time Code", nullptr,
+         "Copy the current one-time code of the selected item", nullptr, -1, R::FileOpenItem},
         // File settings
         {ID_EDIT_CUSTOM_FIELDS, "Edit Custom Fields", nullptr, "Edit Custom Fields",
          "Edit Custom Fields", 12, R::FileOpenWithPath},
@@ -131,6 +138,8 @@ const std::vector<CommandInfo>& CommandTable() {
         // Tools
         {ID_PASSWORD_GENERATOR, "Password Generator", nullptr, "Generate a password", nullptr, -1,
          R::Always},
+        {ID_PASSWORD_HEALTH, "Password Health...", nullptr,
+         "Report weak, reused and breached passwords in the open file", nullptr, -1, R::FileOpen},
         {ID_FONT_PREFERENCE, "Font Preference", nullptr, "Preferences", "Preferences", 14,
          R::Always},
         {ID_APP_PREFERENCE, "Application Preference", nullptr, "Set the idle timeout", nullptr, -1,
@@ -142,8 +151,7 @@ const std::vector<CommandInfo>& CommandTable() {
          R::Always},
         {ID_THEME_OFFICE_XP, "Office XP", nullptr, "Office XP", nullptr, -1, R::Always},
         {ID_THEME_OFFICE_2003, "Office 2003", nullptr, "Office 2003", nullptr, -1, R::Always},
-        {ID_NEXT_PANE, "Next Pane", "F6", "Switch to the next window pane", nullptr, -1,
-         R::Always},
+        {ID_NEXT_PANE, "Next Pane", "F6", "Switch to the next window pane", nullptr, -1, R::Always},
         {ID_PREV_PANE, "Previous Pane", "Shift+F6", "Switch back to the previous window pane",
          nullptr, -1, R::Always},
         // Help
@@ -232,6 +240,7 @@ const std::vector<MenuEntry>& MainMenuLayout() {
                 Command(ID_COLLAPSE_ALL),
                 Separator(),
                 Command(ID_PASSWORD_GENERATOR),
+                Command(ID_PASSWORD_HEALTH),
                 Command(ID_SYNCHRONIZE),
                 Separator(),
                 Submenu("Preference", {Command(ID_FONT_PREFERENCE), Command(ID_APP_PREFERENCE)}),
@@ -278,10 +287,11 @@ const std::vector<MenuEntry>& ContextMenuLayout(int submenu) {
         // Item
         {Command(ID_ADD_ITEM), Command(ID_COPY_ITEM), Separator(), Command(ID_MODIFY_ITEM),
          Command(ID_DELETE_ITEM), Command(ID_MOVE_UP), moveDown(), Separator(),
-         Command(ID_COPY_USER_NAME), Command(ID_COPY_PASSWORD)},
+         Command(ID_COPY_USER_NAME), Command(ID_COPY_PASSWORD), Command(ID_COPY_ONE_TIME_CODE),
+         Separator(), Command(ID_SET_UP_ONE_TIME_CODE)},
         // List: its copy copies the marked row's value, the password when no value row is marked
         {Command(ID_MODIFY), Command(ID_DELETE), Separator(), Command(ID_COPY_USER_NAME),
-         copyValue()},
+         copyValue(), Command(ID_COPY_ONE_TIME_CODE)},
     };
     static const std::vector<MenuEntry> none;
     return submenu >= 0 && submenu < static_cast<int>(menus.size()) ? menus[submenu] : none;

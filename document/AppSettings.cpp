@@ -306,6 +306,15 @@ void AppSettings::SetSyncCommand(const QString& command) {
     m_settings->sync();
 }
 
+QString AppSettings::BreachedListPath() const {
+    return m_settings->value(setting::kBreachedList.Path(), QString()).toString();
+}
+
+void AppSettings::SetBreachedListPath(const QString& path) {
+    m_settings->setValue(setting::kBreachedList.Path(), path);
+    m_settings->sync();
+}
+
 QStringList AppSettings::RecentFiles() const {
     QStringList files;
     for (int i = 1; i <= kRecentFileCount; ++i) {

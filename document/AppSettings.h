@@ -91,6 +91,9 @@ class AppSettings {
     // "Sync"/"Command": the program Synchronize starts, with its arguments (default empty).
     QString SyncCommand() const;
     void SetSyncCommand(const QString& command);
+    // "Health"/"BreachedList": the list of breached password hashes last chosen (default empty).
+    QString BreachedListPath() const;
+    void SetBreachedListPath(const QString& path);
 
     // Absolute paths, most recent first.
     QStringList RecentFiles() const;

@@ -8,11 +8,11 @@ namespace {
 
 const CodePage* g_fileCodePage = nullptr;
 
+}  // namespace
+
 const CodePage& FileCodePage() {
     return g_fileCodePage ? *g_fileCodePage : CodePage::Default();
 }
-
-}  // namespace
 
 void SetFileCodePage(const CodePage* codePage) {
     g_fileCodePage = codePage;

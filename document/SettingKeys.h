@@ -65,6 +65,9 @@ inline constexpr AppSettingKey kNameColumnWidth{"Window", "NameColumnWidth", "0"
 // arguments, split like a command line (double quotes group words) but never run through a
 // shell; empty starts nothing.
 inline constexpr AppSettingKey kSyncCommand{"Sync", "Command", ""};
+// The local copy of the list of breached password hashes the password health check looks
+// passwords up in; empty until the user chooses one.
+inline constexpr AppSettingKey kBreachedList{"Health", "BreachedList", ""};
 // The three view fonts, in BVQuillock.ini.
 inline constexpr AppSettingKey kListViewFont{"Font", "ListViewFont", ""};
 inline constexpr AppSettingKey kTreeViewFont{"Font", "TreeViewFont", ""};

@@ -29,9 +29,11 @@
 #include "frame/FileLifecycle.h"
 #include "frame/FindCommands.h"
 #include "frame/GeneratorCommand.h"
+#include "frame/HealthCommand.h"
 #include "frame/HelpCommands.h"
 #include "frame/IdleTimeout.h"
 #include "frame/ImportCommands.h"
+#include "frame/OneTimeCodeCommands.h"
 #include "frame/PreferenceCommands.h"
 #include "frame/RecentFileMenu.h"
 #include "frame/SealCommands.h"
@@ -319,6 +321,10 @@ void CMainFrame::CreateCommandHandlers() {
         [this] { return m_listView->InPlaceEdit() != nullptr; }});
     m_help = std::make_unique<HelpCommands>(*this);
     m_help->Register(m_router);
+    m_health = std::make_unique<HealthCommand>(*this, m_doc);
+    m_health->Register(m_router);
+    m_oneTimeCodes = std::make_unique<OneTimeCodeCommands>(*this, m_doc);
+    m_oneTimeCodes->Register(m_router);
     m_sync = std::make_unique<SyncCommand>(*this, m_doc);
     m_sync->Register(m_router);
     m_seals.reset();  // its status-bar pane goes before the new one comes

@@ -4,11 +4,31 @@
 
 #include <string>
 
+#include "store/SecretString.h"
+
 namespace quillock {
 
 PasswordStrength PasswordStrength::Estimate(std::string_view password) {
-    const std::string text(password);
-    double bits = ::ZxcvbnMatch(text.c_str(), nullptr, nullptr);
+    return Estimate(password, {});
+}
+
+PasswordStrength PasswordStrength::Estimate(std::string_view password,
+                                            const std::vector<std::string_view>& userWords) {
+    SecretString text;
+    text.mutableStr().assign(password);
+    // zxcvbn takes a null-terminated list of C strings; empty words would match everywhere.
+    std::vector<SecretString> words;
+    std::vector<const char*> dictionary;
+    words.reserve(userWords.size());
+    for (const std::string_view word : userWords) {
+        if (word.empty())
+            continue;
+        words.emplace_back();
+        words.back().mutableStr().assign(word);
+        dictionary.push_back(words.back().str().c_str());
+    }
+    dictionary.push_back(nullptr);
+    double bits = ::ZxcvbnMatch(text.str().c_str(), dictionary.data(), nullptr);
     if (!(bits >= 0))
         bits = 0;  // never a negative or NaN figure on the meter
     return {bits, RatingFor(bits)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace quillock {
 
@@ -23,6 +24,10 @@ class PasswordStrength {
 
     // `password` is UTF-8; the estimate stops at a NUL character.
     static PasswordStrength Estimate(std::string_view password);
+    // The same, with words that belong to the password's owner (UTF-8: a title, a user name):
+    // a password made of them rates as weak as a dictionary word.
+    static PasswordStrength Estimate(std::string_view password,
+                                     const std::vector<std::string_view>& userWords);
 
     static Rating RatingFor(double bits) noexcept;
     // "very weak", "weak", "fair", "strong" or "very strong".

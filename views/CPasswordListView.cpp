@@ -7,10 +7,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
 
+#include "commands/CommandIds.h"
 #include "dialogs/CSelectIconDlg.h"
 #include "store/SearchState.h"
 #include "store/TreeNode.h"
@@ -51,6 +53,13 @@ CPasswordListView::CPasswordListView(QWidget* parent)
     KeepDarkTextOnWhite(this);
 
     m_linkOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // Twice a second, so the code and its seconds change within half a second of the clock.
+    m_oneTimeCodeTimer = new QTimer(this);
+    m_oneTimeCodeTimer->setInterval(500);
+    connect(m_oneTimeCodeTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            m_model->RefreshOneTimeCode();
+    });
     m_iconChooser = ChooseIconWithDialog;
     m_nRowHeight = FieldRowPainter::RowHeight(fontMetrics());
 
@@ -116,6 +125,11 @@ void CPasswordListView::ShowSelectedNode(TreeNode* node) {
 void CPasswordListView::OnRowsReset() {
     if (m_nSelectionMark >= RowCount())
         m_nSelectionMark = -1;
+    // The one-time code counts down while it is shown.
+    if (m_model->OneTimeCodeRow() >= 0)
+        m_oneTimeCodeTimer->start();
+    else
+        m_oneTimeCodeTimer->stop();
     UpdateScrollRange();
     viewport()->update();
     FieldListAccessible::RowsReset(this);
@@ -272,9 +286,11 @@ void CPasswordListView::ClickAt(const QPoint& pos) {
         m_nEditColumn = hit.column;
         const QRect cell = CellRect(hit.row, hit.column);
         const QRect value = CellRect(hit.row, 1);
-        if (hit.row == RowCount() - 1) {
+        if (hit.row == m_model->IconRow()) {
             if (pos.x() < cell.left() + FieldRows::kIconZone)
                 ChooseIcon();
+        } else if (hit.row == m_model->OneTimeCodeRow()) {
+            // Shown, not edited: the code comes from the settings in the item's field.
         } else if (hit.row == FieldRows::kToggleRow) {
             // The switch answers on every kind of record, though only items draw it.
             if (pos.x() > viewport()->width() - FieldRows::kToggleZone &&
@@ -344,7 +360,8 @@ bool CPasswordListView::HandleKey(ListKey key) {
         return false;
     EndInPlaceEdit();
     // Esc only stores what was typed: the list has no cancel, and nothing typed is lost.
-    ApplyStep(FieldRows::StepFor(key, m_nSelectionMark, RowCount()));
+    // The keys move among the field rows; the one-time code row after them is only shown.
+    ApplyStep(FieldRows::StepFor(key, m_nSelectionMark, m_model->FieldRowCount()));
     return true;
 }
 
@@ -371,16 +388,34 @@ bool CPasswordListView::TakeListKey(QEvent* event) {
     return true;
 }
 
+bool CPasswordListView::TakeCopyCodeKey(QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (m_model->OneTimeCodeRow() < 0 || keyEvent->key() != Qt::Key_T ||
+        (keyEvent->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    // The window's Ctrl+T starts a new template; while the list shows a one-time code, the key
+    // copies the code instead.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+    } else if (m_commandAction) {
+        if (QAction* copy = m_commandAction(cmd::ID_COPY_ONE_TIME_CODE))
+            copy->trigger();
+    }
+    return true;
+}
+
 bool CPasswordListView::event(QEvent* event) {
     // Tab would move the focus before keyPressEvent saw it; the list keeps it for its rows.
-    return TakeListKey(event) || QAbstractScrollArea::event(event);
+    return TakeListKey(event) || TakeCopyCodeKey(event) || QAbstractScrollArea::event(event);
 }
 
 bool CPasswordListView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == nullptr || watched != InPlaceEdit())
         return QAbstractScrollArea::eventFilter(watched, event);
     // The list's keys work while the editor has the focus, too.
-    if (TakeListKey(event))
+    if (TakeListKey(event) || TakeCopyCodeKey(event))
         return true;
     // Keys the editor has no use for would reach the list and move its rows under the open
     // editor.

@@ -15,6 +15,7 @@
 #include "views/NameColumn.h"
 
 class QAction;
+class QTimer;
 
 namespace quillock {
 
@@ -133,6 +134,8 @@ class CPasswordListView : public QAbstractScrollArea {
     // A key of the list's own, taken from `event` (key press or shortcut override) before
     // anything else sees it; false for any other event.
     bool TakeListKey(QEvent* event);
+    // Ctrl+T while a one-time code is shown: runs the window's Copy One-Time Code.
+    bool TakeCopyCodeKey(QEvent* event);
     void ApplyStep(const RowStep& step);
 
     void PlaceEditor();
@@ -146,6 +149,7 @@ class CPasswordListView : public QAbstractScrollArea {
     void OnRowsReset();
 
     FieldListModel* m_model = nullptr;
+    QTimer* m_oneTimeCodeTimer = nullptr;
     std::function<bool(const QUrl&)> m_linkOpener;
     std::function<QAction*(int)> m_commandAction;
     IconChooser m_iconChooser;

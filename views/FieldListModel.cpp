@@ -1,13 +1,19 @@
 #include "views/FieldListModel.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "document/AppSettings.h"
+#include "document/FileText.h"
 #include "store/FileSession.h"
 #include "store/RecordTree.h"
+#include "store/TotpField.h"
 #include "store/TreeNode.h"
 
 namespace quillock {
 
-FieldListModel::FieldListModel(QObject* parent) : QAbstractTableModel(parent) {}
+FieldListModel::FieldListModel(QObject* parent)
+    : QAbstractTableModel(parent), m_clock([] { return std::time(nullptr); }) {}
 
 FieldListModel::~FieldListModel() {
     if (m_tree)
@@ -52,20 +58,54 @@ void FieldListModel::Reload() {
     beginResetModel();
     m_shownNode = m_pShownNode->record();
     const std::array<QString, 4> customLabels = FieldRows::CustomLabels(*m_pShownNode);
-    m_nRowCount = FieldRows::RowCount(m_shownNode.kind);
-    for (int row = 0; row < m_nRowCount; ++row)
+    m_nFieldRowCount = FieldRows::RowCount(m_shownNode.kind);
+    m_nRowCount = m_nFieldRowCount;
+    m_oneTimeCodeFieldRow = -1;
+    for (int row = 0; row < m_nFieldRowCount; ++row) {
         m_names[static_cast<std::size_t>(row)] =
             FieldRows::NameAt(m_shownNode.kind, row, customLabels);
-    for (int row = 0; row < m_nRowCount; ++row)
-        m_values[static_cast<std::size_t>(row)] =
-            FieldRows::DisplayText(m_shownNode, row, m_bShowValues);
+        const RowField field = FieldRows::FieldAt(m_shownNode.kind, row);
+        if (m_shownNode.kind == NodeKind::Item && field >= RowField::Custom1 &&
+            field <= RowField::Custom4 && m_pShownNode->parent() != nullptr &&
+            !m_pShownNode->parent()->isTop() &&
+            TotpField::NamedIndex(m_pShownNode->parent()->record()) ==
+                static_cast<std::size_t>(static_cast<int>(field) -
+                                         static_cast<int>(RowField::Custom1)))
+            m_oneTimeCodeFieldRow = row;
+    }
+    for (int row = 0; row < m_nFieldRowCount; ++row)
+        m_values[static_cast<std::size_t>(row)] = ValueText(row);
+
+    m_oneTimeCode.reset();
+    m_oneTimeCodeProblem.clear();
+    m_oneTimeCodeRow = -1;
+    if (const std::optional<SecretString> address = TotpField::Find(*m_pShownNode)) {
+        try {
+            m_oneTimeCode.emplace(
+                TotpSettings::FromUri(FromFileText(address->str()).toStdString()));
+        } catch (const std::invalid_argument& e) {
+            m_oneTimeCodeProblem = QString::fromUtf8(e.what());
+        }
+        m_oneTimeCodeRow = m_nRowCount++;
+        m_names[static_cast<std::size_t>(m_oneTimeCodeRow)] = QStringLiteral("One-time code");
+        m_values[static_cast<std::size_t>(m_oneTimeCodeRow)] = OneTimeCodeText();
+    }
     endResetModel();
 }
 
+bool FieldListModel::IsMaskedRow(int row) const {
+    return FieldRows::IsSecret(m_shownNode.kind, row) || (row >= 0 && row == m_oneTimeCodeFieldRow);
+}
+
+QString FieldListModel::ValueText(int row) const {
+    if (row == m_oneTimeCodeFieldRow && !m_bShowValues)
+        return FieldRows::MaskText(FieldRows::DisplayText(m_shownNode, row, true));
+    return FieldRows::DisplayText(m_shownNode, row, m_bShowValues);
+}
+
 void FieldListModel::ApplyValueMask() {
-    for (int row = 0; row < m_nRowCount; ++row)
-        m_values[static_cast<std::size_t>(row)] =
-            FieldRows::DisplayText(m_shownNode, row, m_bShowValues);
+    for (int row = 0; row < m_nFieldRowCount; ++row)
+        m_values[static_cast<std::size_t>(row)] = ValueText(row);
     if (m_nRowCount > 0)
         emit dataChanged(index(0, 1), index(m_nRowCount - 1, 1));
 }
@@ -76,6 +116,11 @@ void FieldListModel::Forget() {
     m_pShownNode = nullptr;
     m_shownNode = PasswordNode{};
     m_nRowCount = 0;
+    m_nFieldRowCount = 0;
+    m_oneTimeCodeRow = -1;
+    m_oneTimeCodeFieldRow = -1;
+    m_oneTimeCode.reset();
+    m_oneTimeCodeProblem.clear();
     endResetModel();
 }
 
@@ -84,6 +129,44 @@ void FieldListModel::ToggleValues() {
     if (m_settings)
         m_settings->SetShowPasswords(m_bShowValues ? 1 : 0);
     ApplyValueMask();
+}
+
+void FieldListModel::SetClock(std::function<std::time_t()> clock) {
+    m_clock = std::move(clock);
+    RefreshOneTimeCode();
+}
+
+QString FieldListModel::OneTimeCodeText() const {
+    if (!m_oneTimeCode)
+        return QStringLiteral("cannot be read: %1").arg(m_oneTimeCodeProblem);
+    const std::time_t now = m_clock();
+    try {
+        const QString code = QString::fromStdString(m_oneTimeCode->CodeAt(now));
+        return QStringLiteral("%1   (%2 s left)").arg(code).arg(m_oneTimeCode->SecondsLeftAt(now));
+    } catch (const std::runtime_error& e) {
+        return QStringLiteral("cannot be computed: %1").arg(QString::fromUtf8(e.what()));
+    }
+}
+
+std::string FieldListModel::CurrentOneTimeCode() const {
+    if (!m_oneTimeCode)
+        return {};
+    try {
+        return m_oneTimeCode->CodeAt(m_clock());
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+}
+
+void FieldListModel::RefreshOneTimeCode() {
+    if (m_oneTimeCodeRow < 0)
+        return;
+    QString& value = m_values[static_cast<std::size_t>(m_oneTimeCodeRow)];
+    const QString text = OneTimeCodeText();
+    if (text == value)
+        return;
+    value = text;
+    emit dataChanged(index(m_oneTimeCodeRow, 1), index(m_oneTimeCodeRow, 1));
 }
 
 QString FieldListModel::RowName(int row) const {
@@ -110,7 +193,7 @@ QVariant FieldListModel::data(const QModelIndex& index, int role) const {
     const QString text = RowText(index.row());
     // A screen reader says that a masked value is hidden rather than spelling out the stars.
     if (role == Qt::AccessibleTextRole && !m_bShowValues && !text.isEmpty() &&
-        FieldRows::IsSecret(m_shownNode.kind, index.row()))
+        IsMaskedRow(index.row()))
         return QStringLiteral("hidden");
     return text;
 }

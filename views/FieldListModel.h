@@ -4,9 +4,13 @@
 #include <QString>
 
 #include <array>
+#include <ctime>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "store/PasswordNode.h"
+#include "store/TotpSettings.h"
 #include "store/TreeListener.h"
 #include "views/FieldRows.h"
 
@@ -50,6 +54,20 @@ class FieldListModel : public QAbstractTableModel, private TreeListener {
     void ToggleValues();
 
     int RowCount() const { return m_nRowCount; }
+    // The rows of the record's fields, Icon last; the keys of the list move among these.
+    int FieldRowCount() const { return m_nFieldRowCount; }
+    // The Icon row; -1 with no record shown.
+    int IconRow() const { return m_nFieldRowCount - 1; }
+
+    // An item with one-time code settings shows a row "One-time code" after the Icon row, with
+    // the current code and the seconds it has left; -1 when there is none.
+    int OneTimeCodeRow() const { return m_oneTimeCodeRow; }
+    // The current code; empty when there is none or its settings cannot be read.
+    std::string CurrentOneTimeCode() const;
+    // Brings the code row up to the clock's time; the view calls it every second while shown.
+    void RefreshOneTimeCode();
+    // Where the time comes from; the system clock by default. Tests set a time of their own.
+    void SetClock(std::function<std::time_t()> clock);
     QString RowName(int row) const;
     QString RowText(int row) const;
 
@@ -65,6 +83,12 @@ class FieldListModel : public QAbstractTableModel, private TreeListener {
   private:
     // Takes the record and the custom field names again from the tree.
     void Reload();
+    // The one-time code row's text at the clock's time.
+    QString OneTimeCodeText() const;
+    // Rows whose value hides behind a mask unless values are shown: an item's secret fields, and
+    // the custom field holding its one-time code settings, whose secret is as good as a password.
+    bool IsMaskedRow(int row) const;
+    QString ValueText(int row) const;
     // The value cells from the working copy, masked or not.
     void ApplyValueMask();
     void Forget();
@@ -80,8 +104,17 @@ class FieldListModel : public QAbstractTableModel, private TreeListener {
     // Working copy of the shown record, bytes as the file holds them.
     PasswordNode m_shownNode;
     int m_nRowCount = 0;
-    std::array<QString, FieldRows::kItemRowCount> m_names;
-    std::array<QString, FieldRows::kItemRowCount> m_values;
+    int m_nFieldRowCount = 0;
+    // Room for the field rows and the one-time code row.
+    std::array<QString, FieldRows::kItemRowCount + 1> m_names;
+    std::array<QString, FieldRows::kItemRowCount + 1> m_values;
+    int m_oneTimeCodeRow = -1;
+    // The custom row named "TOTP" of an item, or -1.
+    int m_oneTimeCodeFieldRow = -1;
+    // The shown item's one-time code settings, or why they cannot be read.
+    std::optional<TotpSettings> m_oneTimeCode;
+    QString m_oneTimeCodeProblem;
+    std::function<std::time_t()> m_clock;
     // Secret values of an item are shown in clear rather than masked.
     bool m_bShowValues = false;
 };

@@ -66,7 +66,7 @@ void FieldRowPainter::PaintRow(QPainter& painter, const FieldListModel& model, i
         painter.drawPixmap(paneWidth - FieldRows::kToggleZone, imageTop,
                            m_toggleImages.value(image));
     }
-    if (row == model.RowCount() - 1)
+    if (row == model.IconRow())
         painter.drawPixmap(value.left() + kTextIndent, imageTop,
                            m_iconImages.value(model.Record().icon));
     if (FieldRows::IsLinkText(text))

@@ -854,7 +854,8 @@ class ListViewTest : public QObject {
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
                                 f.list->viewport()->mapToGlobal(pos));
         QApplication::sendEvent(f.list->viewport(), &event);
-        QCOMPARE(entries, (QStringList{"Modify", "Delete", "", "Copy User Name", "Copy Value"}));
+        QCOMPARE(entries, (QStringList{"Modify", "Delete", "", "Copy User Name", "Copy Value",
+                                       "Copy One-Time Code"}));
         QCOMPARE(f.list->SelectionMark(), 5);
         if (choice == "Modify") {
             QVERIFY(f.list->InPlaceEdit());

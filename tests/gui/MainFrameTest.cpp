@@ -130,6 +130,7 @@ class MainFrameTest : public QObject {
             "  Collapse All =32814",
             "  -",
             "  Password Generator =32819",
+            "  Password Health... =32826",
             "  Synchronize =32778",
             "  -",
             "  Preference >",

@@ -502,8 +502,9 @@ void TreeViewTest::contextMenuByKind_data() {
     QTest::newRow("category") << QString("Cat A")
                               << "32771 32796 32774 | " + imports + " | 32772 32773 " + sorts +
                                      " 32811 32812";
-    QTest::newRow("item") << QString("Item b1")
-                          << QString("32774 32797 | 32775 32776 32811 32812 | 32900 32901");
+    QTest::newRow("item")
+        << QString("Item b1")
+        << QString("32774 32797 | 32775 32776 32811 32812 | 32900 32901 32903 | 32902");
 }
 
 void TreeViewTest::contextMenuByKind() {

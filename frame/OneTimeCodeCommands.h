@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace quillock {
+
+class CMainFrame;
+class CommandRouter;
+class PasswordDocument;
+class TreeNode;
+
+// The one-time codes kept with items: "Set Up One-Time Code..." writes an item's settings where
+// TotpField places them, and "Copy One-Time Code" (Ctrl+T in the field list) copies the current
+// code through the clipboard service, which clears it like a password.
+class OneTimeCodeCommands {
+  public:
+    OneTimeCodeCommands(CMainFrame& frame, PasswordDocument& doc) : m_frame(frame), m_doc(doc) {}
+    void Register(CommandRouter& router);
+
+    void SetUp();
+    void Copy();
+
+  private:
+    TreeNode* SelectedItem() const;
+    // Writes `address` into the item (and names the field in its category when that is where
+    // it goes), through the tree's record changes like every edit of a record.
+    void WriteAddress(TreeNode& item, const std::string& address);
+
+    CMainFrame& m_frame;
+    PasswordDocument& m_doc;
+};
+
+}  // namespace quillock

@@ -1,0 +1,211 @@
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "commands/CommandIds.h"
+#include "dialogs/CPasswordHealthDlg.h"
+#include "document/AppSettings.h"
+#include "document/FileText.h"
+#include "document/PasswordDocument.h"
+#include "frame/CMainFrame.h"
+#include "store/BreachedList.h"
+#include "store/HealthCheck.h"
+#include "store/TreeNode.h"
+#include "support/DialogTestSupport.h"
+#include "support/DocumentTestSupport.h"
+#include "tests/support/HealthItems.h"
+#include "views/CPasswordTreeView.h"
+
+using namespace quillock;
+using namespace quillock::testing;
+
+namespace {
+
+// The sample items of every front end's health check, in a tree of their own.
+struct Sample {
+    RecordTree tree;
+    Sample() { quillock::testing_support::BuildHealthTree(tree); }
+
+    std::vector<HealthEntry> Entries() const { return HealthCheck::Collect(tree, FileCodePage()); }
+    std::vector<QString> Paths() const {
+        std::vector<QString> paths;
+        for (const HealthEntry& entry : Entries())
+            paths.push_back("/Web/" + FromFileText(entry.node->record().title));
+        return paths;
+    }
+};
+
+// The table as lines like the companion's ("weak\t/Web/Weak"), one per row as shown; the
+// breach count is added when the column holds one.
+QStringList Rows(const CPasswordHealthDlg& dialog) {
+    static const std::map<QString, QString> words{{"Weak", "weak"},
+                                                  {"Reused", "reused"},
+                                                  {"Empty", "empty"},
+                                                  {"Same as title", "same-as-title"},
+                                                  {"Same as user name", "same-as-user"},
+                                                  {"Breached", "breached"}};
+    const QAbstractItemModel* model = dialog.Table()->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const auto cell = [&](int column) { return model->index(row, column).data().toString(); };
+        QString line = words.at(cell(CPasswordHealthDlg::ProblemColumn)) + "\t" +
+                       cell(CPasswordHealthDlg::PathColumn);
+        if (cell(CPasswordHealthDlg::ProblemColumn) == "Breached")
+            line += "\t" + cell(CPasswordHealthDlg::BreachesColumn);
+        rows << line;
+    }
+    return rows;
+}
+
+// The companion's lines with a row for each item of a reused password.
+QStringList ExpectedRows() {
+    QStringList rows;
+    for (const std::string& line : quillock::testing_support::ExpectedHealthLines()) {
+        const QStringList fields = QString::fromStdString(line).split('\t');
+        for (qsizetype i = 1; i < fields.size(); ++i)
+            rows << fields[0] + "\t" + fields[i];
+    }
+    return rows;
+}
+
+std::string Hex(std::string_view password) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const unsigned char byte : BreachedList::Sha1(password)) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+    return text;
+}
+
+}  // namespace
+
+class PasswordHealthTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void showsExactlyTheFindingsOfTheSampleItems() {
+        QTemporaryDir dir;
+        AppSettings settings(dir.filePath("q.conf"), dir.filePath("fonts.ini"));
+        Sample sample;
+        ScriptedPrompts prompts;
+        CPasswordHealthDlg dialog(sample.Entries(), sample.Paths(), prompts, &settings);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsChecking(), 20000);
+        QCOMPARE(Rows(dialog), ExpectedRows());
+        QCOMPARE(dialog.Summary(),
+                 QString("Checked 7 items: 2 weak, 1 password reused in 3 items, 1 empty, 1 same "
+                         "as the user name. Not checked against breached passwords."));
+        QVERIFY(prompts.log.isEmpty());
+
+        // Sorting by strength puts the empty password first and the strong reused one last.
+        dialog.Table()->sortByColumn(CPasswordHealthDlg::StrengthColumn, Qt::AscendingOrder);
+        const QStringList sorted = Rows(dialog);
+        QCOMPARE(sorted.first(), QString("empty\t/Web/Empty"));
+        QVERIFY2(sorted.last().startsWith("reused\t"), qPrintable(sorted.join(", ")));
+    }
+
+    void checksAgainstTheChosenListAndRemembersIt() {
+        QTemporaryDir dir;
+        const QString list = dir.filePath("pwned.txt");
+        {
+            std::vector<std::string> lines{Hex("dragon1") + ":42", Hex("other") + ":3"};
+            std::sort(lines.begin(), lines.end());
+            std::ofstream out(list.toStdString());
+            out << lines[0] << "\r\n" << lines[1] << "\r\n";
+        }
+        AppSettings settings(dir.filePath("q.conf"), dir.filePath("fonts.ini"));
+        Sample sample;
+        ScriptedPrompts prompts;
+        {
+            CPasswordHealthDlg dialog(sample.Entries(), sample.Paths(), prompts, &settings);
+            dialog.show();
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsChecking(), 20000);
+            // A file that is no list is refused, and the findings stay.
+            std::ofstream(dir.filePath("words.txt").toStdString()) << "hello\n";
+            prompts.files << dir.filePath("words.txt") << list;
+            Click(&dialog, "chooseList");
+            QCOMPARE(prompts.log.size(), 2);
+            QVERIFY2(prompts.log[1].startsWith("stop: \"" + dir.filePath("words.txt")),
+                     qPrintable(prompts.log[1]));
+            QCOMPARE(Rows(dialog), ExpectedRows());
+
+            Click(&dialog, "chooseList");
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsChecking(), 20000);
+            QStringList expected = ExpectedRows();
+            expected.insert(1, "breached\t/Web/Weak\t42");
+            QCOMPARE(Rows(dialog), expected);
+            QVERIFY2(dialog.Summary().contains("1 breached") &&
+                         dialog.Summary().contains("Checked against \"pwned.txt\""),
+                     qPrintable(dialog.Summary()));
+        }
+        QCOMPARE(settings.BreachedListPath(), list);
+        // The next check uses it at once.
+        CPasswordHealthDlg again(sample.Entries(), sample.Paths(), prompts, &settings);
+        again.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!again.IsChecking(), 20000);
+        QVERIFY(Rows(again).contains("breached\t/Web/Weak\t42"));
+    }
+
+    void aLongCheckCanBeCancelled() {
+        RecordTree tree;
+        TreeNode* root = InsertNode(tree, nullptr, Node("root", NodeKind::Root));
+        for (int i = 0; i < 20000; ++i) {
+            PasswordNode item = Node("item", NodeKind::Item);
+            item.password = "password" + std::to_string(i);
+            InsertNode(tree, root, item);
+        }
+        std::vector<HealthEntry> entries = HealthCheck::Collect(tree, FileCodePage());
+        std::vector<QString> paths(entries.size(), "/item");
+        RecordingPrompts prompts;
+        CPasswordHealthDlg dialog(std::move(entries), std::move(paths), prompts, nullptr);
+        dialog.show();
+        QVERIFY(dialog.IsChecking());
+        QVERIFY(dialog.findChild<QWidget*>("progress")->isVisible());
+        Click(&dialog, "cancelCheck");
+        QVERIFY(!dialog.IsChecking());
+        QCOMPARE(dialog.Summary(), QString("The check was cancelled."));
+        QCOMPARE(dialog.Table()->model()->rowCount(), 0);
+        QVERIFY(!dialog.findChild<QWidget*>("progress")->isVisible());
+    }
+
+    void doubleClickSelectsTheItemInTheWindow() {
+        QTemporaryDir dir;
+        PasswordDocument document;
+        CMainFrame frame(document);
+        OpenEmptyFile(document, dir.filePath("open.qlk"));
+        quillock::testing_support::BuildHealthTree(document.Tree());
+        frame.GetTreeView()->SelectNode(document.Tree().FirstRoot());
+        QVERIFY(frame.CommandAction(cmd::ID_PASSWORD_HEALTH)->isEnabled());
+
+        ModalDriver driver;
+        bool sawRow = false;
+        driver.WhenOpen<CPasswordHealthDlg>([&](CPasswordHealthDlg* dialog) {
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->IsChecking(), 20000);
+            QTableView* table = dialog->Table();
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                const QModelIndex path = table->model()->index(row, CPasswordHealthDlg::PathColumn);
+                if (path.data().toString() != "/Web/Empty")
+                    continue;
+                sawRow = true;
+                const QPoint centre = table->visualRect(path).center();
+                // A double-click is a click and then a second press, as a mouse sends it.
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+                QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+                return;
+            }
+        });
+        frame.OnCommand(cmd::ID_PASSWORD_HEALTH);
+        QVERIFY(sawRow);
+        QVERIFY(!driver.stuck);
+        QCOMPARE(frame.GetTreeView()->SelectedNode()->record().title, std::string("Empty"));
+    }
+};
+
+QTEST_MAIN(PasswordHealthTest)
+#include "PasswordHealthTest.moc"
