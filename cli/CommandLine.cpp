@@ -59,7 +59,8 @@ const std::vector<Command>& CommandTable() {
          &Commands::Create,
          "make a new password file",
          "usage: quillock-cli create FILE [--hint-question Q]\n"
-         "                           [--hint-answer-prompt | --hint-answer A] [--legacy]\n"
+         "                           [--hint-answer-prompt | --hint-answer A]\n"
+         "                           [--legacy | --sealed]\n"
          "Makes a new password file holding only its root record, sealed (see 'seal'). The new\n"
          "password is asked for twice (the first two lines of standard input when it is not a\n"
          "terminal). A hint question needs its answer: --hint-answer-prompt asks for it after\n"
@@ -131,7 +132,8 @@ const std::vector<Command>& CommandTable() {
          &Commands::Add,
          "add a category or an item",
          "usage: quillock-cli add FILE PATH (--category | --item) [--user U]\n"
-         "                        [--password-prompt | --generate [GENERATOR OPTIONS]]\n"
+         "                        [--password-prompt | --generate [--length N] [--lower]\n"
+         "                         [--upper] [--digits] [--special] [--space] [--contains T]]\n"
          "                        [--type T] [--notes N]\n"
          "Adds a record below the root or a category: the last title of PATH is the new\n"
          "record's title, the rest names where it goes. --password-prompt asks for the item's\n"

@@ -29,7 +29,10 @@
 #include "dialogs/CLoadFromTemplateDlg.h"
 #include "dialogs/CNewFileDlg.h"
 #include "dialogs/CPasswordGeneratorDlg.h"
+#include "dialogs/COneTimeCodeDlg.h"
+#include "dialogs/CPasswordHealthDlg.h"
 #include "dialogs/CPreferencesDlg.h"
+#include "dialogs/StrengthMeter.h"
 #include "dialogs/CSelectIconDlg.h"
 #include "dialogs/HelpWindow.h"
 #include "dialogs/Prompts.h"
@@ -211,6 +214,21 @@ const QList<DialogMaker>& Dialogs() {
         {"CPasswordGeneratorDlg",
          [](Prompts& p, ClipboardService& c) {
              return std::make_unique<CPasswordGeneratorDlg>(p, c);
+         }},
+        {"COneTimeCodeDlg",
+         [](Prompts& p, ClipboardService&) {
+             return std::make_unique<COneTimeCodeDlg>(p, QStringLiteral("Site"));
+         }},
+        {"CPasswordHealthDlg",
+         [](Prompts& p, ClipboardService&) {
+             return std::make_unique<CPasswordHealthDlg>(std::vector<HealthEntry>{},
+                                                         std::vector<QString>{}, p, nullptr);
+         }},
+        {"StrengthMeter",
+         [](Prompts&, ClipboardService&) {
+             auto meter = std::make_unique<StrengthMeter>();
+             meter->Show(QStringLiteral("correct horse"));
+             return meter;
          }},
         {"CPreferencesDlg",
          [](Prompts& p, ClipboardService&) { return std::make_unique<CPreferencesDlg>(p); }},

@@ -459,8 +459,8 @@ void FileDialogsTest::newFileSealsUnlessTheBoxIsCleared() {
         note = dialog->findChild<QLabel*>("sealNote")->text();
         box->setChecked(tick);
         Click(dialog, "browse");
-        Edit(dialog, "password")->setText(kTypedPassword);
-        Edit(dialog, "confirm")->setText(kTypedPassword);
+        LineEditOf(dialog, "password")->setText(kTypedPassword);
+        LineEditOf(dialog, "confirm")->setText(kTypedPassword);
         ClickOk(dialog);
     });
     const auto choice = RunNewFileDialog(nullptr, prompts, false, setting);
@@ -501,14 +501,14 @@ void FileDialogsTest::masterPasswordShowsItsStrengthAndAVeryWeakOneIsConfirmed()
     if (newFile) {
         Click(shown.get(), "browse");
     } else {
-        Edit(shown.get(), "oldPassword")->setText(kTypedPassword);
+        LineEditOf(shown.get(), "oldPassword")->setText(kTypedPassword);
     }
     auto* rating = shown->findChild<QLabel*>("strength");
     auto* bar = shown->findChild<QProgressBar*>("strengthBar");
     QVERIFY(rating != nullptr && bar != nullptr);
     QCOMPARE(rating->text(), QString());
 
-    QLineEdit* password = Edit(shown.get(), passwordField);
+    QLineEdit* password = LineEditOf(shown.get(), passwordField);
     password->setText("hv7-Qm2#Lp");
     QCOMPARE(rating->text(), QString("strong"));
     const int strongBar = bar->value();
@@ -516,7 +516,7 @@ void FileDialogsTest::masterPasswordShowsItsStrengthAndAVeryWeakOneIsConfirmed()
     QCOMPARE(rating->text(), QString("very weak"));
     QVERIFY(bar->value() < strongBar);
 
-    Edit(shown.get(), confirmField)->setText("pw");
+    LineEditOf(shown.get(), confirmField)->setText("pw");
     prompts.log.clear();
     prompts.yes = {false};
     ClickOk(shown.get());
@@ -579,12 +579,12 @@ void FileDialogsTest::hintQuestionNeedsItsAnswer() {
     shown->show();
     if (dialog == "new file") {
         Click(shown.get(), "browse");
-        Edit(shown.get(), "password")->setText("hv7-Qm2#Lp");
-        Edit(shown.get(), "confirm")->setText("hv7-Qm2#Lp");
+        LineEditOf(shown.get(), "password")->setText("hv7-Qm2#Lp");
+        LineEditOf(shown.get(), "confirm")->setText("hv7-Qm2#Lp");
     }
     prompts.log.clear();
     QuestionBox(shown.get())->setEditText(question);
-    Edit(shown.get(), "answer")->setText(answer);
+    LineEditOf(shown.get(), "answer")->setText(answer);
     ClickOk(shown.get());
 
     QCOMPARE(shown->result() == QDialog::Accepted, accepted);
@@ -592,7 +592,7 @@ void FileDialogsTest::hintQuestionNeedsItsAnswer() {
              accepted ? QStringList() : QStringList{"info: " + kHintWithoutAnswerMessage});
     if (!accepted) {
         QVERIFY(shown->isVisible());
-        QCOMPARE(shown->focusWidget(), Edit(shown.get(), "answer"));
+        QCOMPARE(shown->focusWidget(), LineEditOf(shown.get(), "answer"));
     }
 }
 
@@ -623,7 +623,7 @@ void FileDialogsTest::questionBoxesOfferTheHintList() {
     QCOMPARE(setBox->currentText(), QString());
     // Picking a listed question takes it as it is.
     setBox->setCurrentIndex(1);
-    Edit(&setMode, "answer")->setText("Rex");
+    LineEditOf(&setMode, "answer")->setText("Rex");
     setMode.show();
     ClickOk(&setMode);
     QCOMPARE(FromFileText(setMode.question()), sorted.at(1));

@@ -44,15 +44,15 @@ struct Window {
 
     Window() {
         OpenEmptyFile(document, dir.filePath("open.qlk"));
-        TreeNode* root = InsertNode(document.Tree(), nullptr, Node("Root", NodeKind::Root));
+        TreeNode* root = InsertNode(document.Session(), nullptr, Node("Root", NodeKind::Root));
         PasswordNode category = Node("Web", NodeKind::Category);
         category.customFields = {"PIN", "TOTP", "", ""};
-        web = InsertNode(document.Tree(), root, category);
+        web = InsertNode(document.Session(), root, category);
         PasswordNode item = Node("Site", NodeKind::Item);
         item.password = "pw";
         item.customFields[1] = kDailyAddress;
-        site = InsertNode(document.Tree(), web, item);
-        plain = InsertNode(document.Tree(), web, Node("Plain", NodeKind::Item));
+        site = InsertNode(document.Session(), web, item);
+        plain = InsertNode(document.Session(), web, Node("Plain", NodeKind::Item));
         frame.GetTreeView()->SelectNode(site);
         frame.resize(1000, 700);
         frame.show();
@@ -135,10 +135,10 @@ class OneTimeCodeTest : public QObject {
         w.frame.GetTreeView()->SelectNode(w.plain);
         ModalDriver driver;
         driver.WhenOpen<COneTimeCodeDlg>([](COneTimeCodeDlg* dialog) {
-            Edit(dialog, "address")->setText("not base32!");
+            LineEditOf(dialog, "address")->setText("not base32!");
             Click(dialog, "ok");  // refused: the dialog stays
             QVERIFY(dialog->isVisible());
-            Edit(dialog, "address")->setText("jbsw y3dp ehpk 3pxp");
+            LineEditOf(dialog, "address")->setText("jbsw y3dp ehpk 3pxp");
             Click(dialog, "ok");
         });
         w.frame.OnCommand(cmd::ID_SET_UP_ONE_TIME_CODE);
@@ -154,10 +154,10 @@ class OneTimeCodeTest : public QObject {
         // An item at the top level has no category to name a field: its notes take it.
         PasswordNode loose = Node("Loose", NodeKind::Item);
         loose.notes = "keep this";
-        TreeNode* top = InsertNode(w.document.Tree(), nullptr, loose);
+        TreeNode* top = InsertNode(w.document.Session(), nullptr, loose);
         w.frame.GetTreeView()->SelectNode(top);
         driver.WhenOpen<COneTimeCodeDlg>([](COneTimeCodeDlg* dialog) {
-            Edit(dialog, "address")->setText(QString::fromStdString(kDailyAddress));
+            LineEditOf(dialog, "address")->setText(QString::fromStdString(kDailyAddress));
             Click(dialog, "ok");
         });
         w.frame.OnCommand(cmd::ID_SET_UP_ONE_TIME_CODE);

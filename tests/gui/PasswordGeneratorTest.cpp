@@ -411,10 +411,10 @@ class PasswordGeneratorTest : public QObject {
         driver.WhenOpen<CPasswordGeneratorDlg>([&](CPasswordGeneratorDlg* d) {
             for (const char* name : {"lowerCase", "upperCase", "digits", "special", "space"})
                 shown << QString::number(d->findChild<QCheckBox*>(name)->isChecked());
-            shown << Edit(d, "length")->text();
+            shown << LineEditOf(d, "length")->text();
             d->findChild<QCheckBox*>("upperCase")->click();
-            Edit(d, "length")->setText("14");
-            Edit(d, "contains")->setText("secret part");
+            LineEditOf(d, "length")->setText("14");
+            LineEditOf(d, "contains")->setText("secret part");
             Click(d, "generate");
             Click(d, "close");
         });

@@ -179,7 +179,9 @@ class PasswordHealthTest : public QObject {
         PasswordDocument document;
         CMainFrame frame(document);
         OpenEmptyFile(document, dir.filePath("open.qlk"));
-        quillock::testing_support::BuildHealthTree(document.Tree());
+        RecordTree items;
+        quillock::testing_support::BuildHealthTree(items);
+        document.Apply(Edit::Import(nullptr, items));
         frame.GetTreeView()->SelectNode(document.Tree().FirstRoot());
         QVERIFY(frame.CommandAction(cmd::ID_PASSWORD_HEALTH)->isEnabled());
 
