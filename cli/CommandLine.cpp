@@ -34,6 +34,11 @@ constexpr const char* kPasswordsHelp =
     "not a terminal, from its first line; passwords asked for after it come from the lines\n"
     "that follow.\n";
 
+constexpr const char* kRepairHelp =
+    "A file that is read with damage (records beyond its count, text that is not valid hex,\n"
+    "bytes that make no record) is reported and not saved over, since the save would keep\n"
+    "only what could be read; --repair saves what was read in its place.\n";
+
 constexpr const char* kPathHelp =
     "PATH names a record by the titles from the root down, separated by '/': '/Email/Gmail'.\n"
     "The root is '/'. Siblings that share a title are picked by their place among them,\n"
@@ -60,15 +65,19 @@ const std::vector<Command>& CommandTable() {
          "--hint-answer-prompt asks for the hint answer after it (twice on a terminal); prefer\n"
          "it to --hint-answer, whose value other users can see in the process list.\n"
          "An existing file is never overwritten. --sealed makes it sealed (see 'seal').\n"},
-        {{"seal", {}, 1, 1, "FILE"},
+        {{"seal", {{"new-password-prompt", 0, false}, {"repair", 0, false}}, 1, 1, "FILE"},
          &Commands::Seal,
          "protect a file with strong encryption",
-         "usage: quillock-cli seal FILE\n"
+         "usage: quillock-cli seal FILE [--new-password-prompt] [--repair]\n"
          "Rewrites FILE sealed: its records are enciphered with a key that only its master\n"
          "password (or its hint answer) unlocks. Without sealing, anyone who has a copy of\n"
          "the file can read every password in it. A sealed file is read only by this\n"
          "program and its companion; 'unseal' makes a copy for the Windows program. Every\n"
-         "command reads and saves both kinds alike. Unlocking takes about half a second.\n"},
+         "command reads and saves both kinds alike. Unlocking takes about half a second.\n"
+         "Every earlier unsealed copy of the file gives its master password away, so sealing\n"
+         "is the time to change it: --new-password-prompt asks for a new one (twice on a\n"
+         "terminal) after the current one. A hint answer must be rated at least 'fair', as\n"
+         "it opens a sealed file as the password does.\n"},
         {{"unseal", {}, 2, 2, "FILE OUTPUT"},
          &Commands::Unseal,
          "write an unsealed copy of a sealed file",
@@ -102,7 +111,8 @@ const std::vector<Command>& CommandTable() {
            {"user", 0, true},
            {"password-prompt", 0, false},
            {"type", 0, true},
-           {"notes", 0, true}},
+           {"notes", 0, true},
+           {"repair", 0, false}},
           2,
           2,
           "FILE PATH"},
@@ -113,7 +123,11 @@ const std::vector<Command>& CommandTable() {
          "Adds a record below the root or a category: the last title of PATH is the new\n"
          "record's title, the rest names where it goes. --password-prompt asks for the item's\n"
          "password after the master password, twice on a terminal.\n"},
-        {{"edit", {{"field", 0, true, true}, {"field-prompt", 0, true, true}}, 2, 2, "FILE PATH"},
+        {{"edit",
+          {{"field", 0, true, true}, {"field-prompt", 0, true, true}, {"repair", 0, false}},
+          2,
+          2,
+          "FILE PATH"},
          &Commands::Edit,
          "change fields of a record",
          "usage: quillock-cli edit FILE PATH (--field NAME=VALUE | --field-prompt NAME) ...\n"
@@ -122,7 +136,7 @@ const std::vector<Command>& CommandTable() {
          "names of its items' custom fields). --field-prompt asks for the value after the\n"
          "master password (twice on a terminal), in the order given; prefer it for passwords\n"
          "and other secrets, since other users can see a --field value in the process list.\n"},
-        {{"rm", {}, 2, 2, "FILE PATH"},
+        {{"rm", {{"repair", 0, false}}, 2, 2, "FILE PATH"},
          &Commands::Remove,
          "remove a record and everything below it",
          "usage: quillock-cli rm FILE PATH\n"
@@ -132,7 +146,8 @@ const std::vector<Command>& CommandTable() {
            {"csv", 0, true},
            {"tsv", 0, true},
            {"into", 0, true},
-           {"yes", 'y', false}},
+           {"yes", 'y', false},
+           {"repair", 0, false}},
           1,
           1,
           "FILE"},
@@ -145,10 +160,14 @@ const std::vector<Command>& CommandTable() {
          "item per line: title, user name, password, hint question, hint answer, notes. Lines\n"
          "that cannot be imported are skipped and listed. More than 10000 records at once\n"
          "are imported only with --yes.\n"},
-        {{"export", {{"format", 0, true}, {"output", 'o', true}}, 1, 1, "FILE"},
+        {{"export",
+          {{"format", 0, true}, {"output", 'o', true}, {"spreadsheet-safe", 0, false}},
+          1,
+          1,
+          "FILE"},
          &Commands::Export,
          "write the file as JSON, CSV or an Excel workbook",
-         "usage: quillock-cli export FILE --format json|csv\n"
+         "usage: quillock-cli export FILE --format json|csv [--spreadsheet-safe]\n"
          "       quillock-cli export FILE --format xlsx --output OUT.xlsx\n"
          "Writes the file, passwords included. json: the settings and the whole tree (not the\n"
          "master password or the hint answer), to standard output. csv: every item, as\n"
@@ -156,7 +175,12 @@ const std::vector<Command>& CommandTable() {
          "notes, or a line break in any field, does not survive that. xlsx: a workbook with\n"
          "a header row and one row per record, categories followed by their items and then\n"
          "their subcategories, notes as comments; written to OUT.xlsx (replaced if it exists),\n"
-         "readable by its owner only.\n"},
+         "readable by its owner only.\n"
+         "A spreadsheet program runs a CSV cell that starts with =, +, -, @, a tab or a CR as a\n"
+         "formula, so a hostile title could run when the file is opened there. To open the CSV\n"
+         "in a spreadsheet, add --spreadsheet-safe: such cells get a leading ' and stay text.\n"
+         "Leave it out to move the items to another password manager, which wants them\n"
+         "exact.\n"},
         {{"find", {{"notes", 0, false}, {"below", 0, true}}, 2, 2, "FILE TEXT"},
          &Commands::Find,
          "find a text in the records",
@@ -278,6 +302,9 @@ int CommandLine::RunCommand(const std::vector<std::string>& args) {
             help += kPathHelp;
         if (command->usesFiles)
             help += kPasswordsHelp;
+        if (std::any_of(command->syntax.options.begin(), command->syntax.options.end(),
+                        [](const auto& option) { return option.name == "repair"; }))
+            help += kRepairHelp;
         std::fputs(help.c_str(), m_out);
         return kExitOk;
     }

@@ -28,6 +28,7 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
         const SecretString typed = passwords.Read("Master password");
         return SealedEntry{SecretString(codec.PasswordToFile(typed.view())), false};
     };
+    m_wasLink = IsSymbolicLink(m_path);
     const ReadResult result =
         ReadPasswordFile(m_path, m_tree, m_settings, prompt, sealedPrompt, m_cipher, &m_keys);
     m_format = result.format;
@@ -40,6 +41,11 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
                      "the file; they were put at the top level, beside the root\n",
                      result.misplacedRecords, shown.c_str());
     }
+    for (const std::string& finding : result.damage) {
+        std::fprintf(warnings, "quillock-cli: warning: '%s' is damaged: %s\n", shown.c_str(),
+                     TerminalText::Escaped(finding).c_str());
+    }
+    m_damaged = !result.damage.empty();
     if (result.tooDeepRecords > 0) {
         std::fprintf(warnings,
                      "quillock-cli: warning: %zu record(s) of '%s' lie more than %zu levels deep; "
@@ -64,12 +70,31 @@ void LoadedFile::SetSealed(bool sealed) {
     m_format.sealed = sealed;
 }
 
+void LoadedFile::SetMasterPassword(const std::string& password) {
+    WipeString(m_settings.masterPassword);
+    m_settings.masterPassword = password;
+    m_keys.Forget(SealedFile::Secret::Password);
+}
+
 void LoadedFile::Save() const {
+    const std::string shown = TerminalText::Escaped(m_path);
+    if (m_damaged && !m_repairConfirmed) {
+        throw CliError(kExitFailure,
+                       "'" + shown +
+                           "' was read with damage (see the warnings above); nothing was saved "
+                           "over it. Run the command again with --repair to save what was read "
+                           "in its place, or keep a copy of the file first.");
+    }
+    if (!m_wasLink && IsSymbolicLink(m_path)) {
+        throw CliError(kExitFailure,
+                       "'" + shown +
+                           "' was replaced by a symbolic link since it was read; nothing was "
+                           "written through it.");
+    }
     WriteOptions format = m_format;
     format.keys = &m_keys;
     WritePasswordFile(m_path, m_tree, m_settings, format, m_cipher);
     if (IsReadableByOthers(m_path)) {
-        const std::string shown = TerminalText::Escaped(m_path);
         std::fprintf(m_warnings,
                      "quillock-cli: warning: '%s' can be read by other users; 'chmod 600' on it "
                      "keeps it to you alone\n",

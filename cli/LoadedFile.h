@@ -44,10 +44,19 @@ class LoadedFile {
     bool sealed() const noexcept { return m_format.sealed; }
     // Makes the next Save write the file sealed (with the standard parameters) or legacy.
     void SetSealed(bool sealed);
+    // Gives the file a new master password (file bytes) from the next Save on.
+    void SetMasterPassword(const std::string& password);
+    // Whether the read found the file damaged (each finding went to the warnings): Save then
+    // refuses, since it would write only what was kept, until ConfirmRepair.
+    bool damaged() const noexcept { return m_damaged; }
+    // The user asked (--repair) to save what was read over the damaged file.
+    void ConfirmRepair() noexcept { m_repairConfirmed = true; }
 
     // Writes the tree back in place, atomically: the file holds either its old or its new
     // content, whatever happens meanwhile. Only for Write access. Warns when the file can be
-    // read by other users (a save keeps the file's permissions as they are).
+    // read by other users (a save keeps the file's permissions as they are). Throws CliError
+    // for a damaged file without ConfirmRepair, and for a path that became a symbolic link
+    // since the read (the save would go where someone else chose).
     void Save() const;
 
   private:
@@ -58,6 +67,10 @@ class LoadedFile {
     RecordTree m_tree;
     FileSettings m_settings;
     WriteOptions m_format;
+    bool m_damaged = false;
+    bool m_repairConfirmed = false;
+    // Whether the path was a symbolic link when the file was read.
+    bool m_wasLink = false;
     // The key that unlocked a sealed file, so that saving it derives no key for the password.
     mutable SealKeyCache m_keys;
 };

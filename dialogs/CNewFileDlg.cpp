@@ -15,6 +15,7 @@
 #include "dialogs/Prompts.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
+#include "widgets/SecretSelectionGuard.h"
 
 namespace quillock {
 
@@ -28,9 +29,11 @@ CNewFileDlg::CNewFileDlg(Prompts& prompts, QWidget* parent) : QDialog(parent), m
     m_pPasswordEdit = new QLineEdit(this);
     m_pPasswordEdit->setObjectName("password");
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+    SecretSelectionGuard::Protect(m_pPasswordEdit);
     m_pConfirmEdit = new QLineEdit(this);
     m_pConfirmEdit->setObjectName("confirm");
     m_pConfirmEdit->setEchoMode(QLineEdit::Password);
+    SecretSelectionGuard::Protect(m_pConfirmEdit);
 
     // The ready-made questions in list order; the user may type another one.
     m_pQuestionBox = CHintQuestionDlg::MakeQuestionBox(this, CHintQuestionDlg::LoadQuestionList());

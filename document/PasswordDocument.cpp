@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "store/AtomicFile.h"
 #include "store/Secrets.h"
 #include "store/StoreError.h"
 #include "store/TreeOperations.h"
@@ -79,6 +80,8 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
             // this document's own lock.
             m_lock.reset();
             m_readOnly = access == Access::ReadOnly;
+            m_damaged = false;
+            m_pathWasLink = IsSymbolicLink(NativePath(path));
             if (access == Access::Write)
                 m_lock.emplace(NativePath(path), m_lockWait);
             result = ReadPasswordFile(NativePath(path), m_tree, m_settings, prompt, sealedPrompt,
@@ -110,6 +113,7 @@ ReadResult PasswordDocument::Open(const QString& path, const PasswordPrompt& pro
         return result;
     }
     m_identity = result.identity;
+    m_damaged = !result.damage.empty();
     m_open = true;
     SetPath(path);
     SetFormat(result.format);
@@ -132,6 +136,8 @@ void PasswordDocument::Create(const QString& path, const std::string& password,
     if (lock)
         m_lock = std::move(lock);
     m_readOnly = false;
+    m_damaged = false;
+    m_pathWasLink = IsSymbolicLink(NativePath(path));
     m_identity = ReadFileIdentity(NativePath(path));
     Replacing(m_replacing, [&] {
         m_tree.Clear();
@@ -154,6 +160,15 @@ void PasswordDocument::Save() {
         return;
     if (m_readOnly || !m_lock)
         throw StoreError(StoreError::Code::Locked, NativePath(m_path), "it was opened read-only");
+    if (m_damaged) {
+        throw StoreError(StoreError::Code::WriteFailed, NativePath(m_path),
+                         "it was damaged when it was read, and only what could be read is open");
+    }
+    if (PathBecameLink()) {
+        throw StoreError(StoreError::Code::WriteFailed, NativePath(m_path),
+                         "it was replaced by a symbolic link since it was opened; nothing is "
+                         "written through it");
+    }
     m_identity = WritePasswordFile(NativePath(m_path), m_tree, m_settings, WriteFormat(&m_sealKeys),
                                    m_cipher);
     SetModified(false);
@@ -161,11 +176,19 @@ void PasswordDocument::Save() {
 
 void PasswordDocument::SaveAs(const QString& path) {
     std::optional<FileLock> lock = NewLockFor(path);
-    m_identity =
-        WritePasswordFile(NativePath(path), m_tree, m_settings, WriteFormat(&m_sealKeys), m_cipher);
+    // The new file gets salts of its own: kept keys come with the salts of the file they were
+    // derived for, and two files sharing a wrapping key would show that they share the password
+    // (and fall to one guessing effort). Its keys are kept from here on.
+    SealKeyCache keys;
+    m_identity = WritePasswordFile(NativePath(path), m_tree, m_settings, WriteFormat(&keys),
+                                   m_cipher);
+    m_sealKeys = std::move(keys);
+    m_pathWasLink = IsSymbolicLink(NativePath(path));
     if (lock)
         m_lock = std::move(lock);
     m_readOnly = false;
+    // The new file holds what was read, as the user chose to keep it.
+    m_damaged = false;
     SetPath(path);
     SetModified(false);
 }
@@ -176,6 +199,10 @@ bool PasswordDocument::ChangedOnDisk() const {
         return false;
     const std::optional<FileIdentity> now = ReadFileIdentity(NativePath(m_path));
     return now && now != m_identity;
+}
+
+bool PasswordDocument::PathBecameLink() const {
+    return !m_path.isEmpty() && !m_pathWasLink && IsSymbolicLink(NativePath(m_path));
 }
 
 std::optional<FileLock> PasswordDocument::NewLockFor(const QString& path) const {
@@ -241,6 +268,7 @@ void PasswordDocument::Rename(const QString& path) {
     // The lock goes with the name; nothing was read from or written to the new one yet.
     m_lock.reset();
     m_identity.reset();
+    m_pathWasLink = IsSymbolicLink(NativePath(path));
     try {
         m_lock.emplace(NativePath(path), m_lockWait);
     } catch (const StoreError&) {
@@ -285,6 +313,8 @@ void PasswordDocument::SetModified(bool modified) {
 void PasswordDocument::SetClosed() {
     m_open = false;
     m_readOnly = false;
+    m_damaged = false;
+    m_pathWasLink = false;
     m_lock.reset();
     m_identity.reset();
     // The master password and the hint go with the records.

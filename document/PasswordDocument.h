@@ -57,6 +57,13 @@ class PasswordDocument : public QObject, private TreeListener {
     // replaced or rewritten, or (for a path nothing was written to yet) created by someone else.
     // A removed file, or a folder or the like in its place, is no change a save could drop.
     bool ChangedOnDisk() const;
+    // True when the path is a symbolic link now but was not when the file was opened or last
+    // written: Save refuses then, since the link may lead anywhere someone chose.
+    bool PathBecameLink() const;
+    // The open file was read with damage (see ReadResult::damage): only what could be read is
+    // open, and Save refuses to write it over the file until ConfirmRepair (Save As may).
+    bool IsDamaged() const { return m_damaged; }
+    void ConfirmRepair() { m_damaged = false; }
     // How long Open, Create and SaveAs wait for a lock that another program holds.
     void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
@@ -90,7 +97,8 @@ class PasswordDocument : public QObject, private TreeListener {
     void Create(const QString& path, const std::string& password, const std::string& question,
                 const std::string& answer, const std::string& rootTitle, bool sealed = false);
     // Writes the records to the path (nothing happens without one). A read-only document
-    // throws StoreError(Locked) and writes nothing.
+    // throws StoreError(Locked) and writes nothing; a damaged one, or one whose path became a
+    // link (see above), StoreError(WriteFailed).
     void Save();
     // Writes the records to `path`, which becomes the document's path once written.
     void SaveAs(const QString& path);
@@ -151,6 +159,8 @@ class PasswordDocument : public QObject, private TreeListener {
     // The file as last read or written; nothing while no file of the path was read or written.
     std::optional<FileIdentity> m_identity;
     std::chrono::milliseconds m_lockWait = FileLock::kDefaultWait;
+    bool m_damaged = false;
+    bool m_pathWasLink = false;
     // Set while the document itself refills or empties the tree, which is no user change.
     bool m_replacing = false;
 };

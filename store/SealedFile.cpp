@@ -174,8 +174,7 @@ SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
     if (!in.Word(8, ops) || !in.Word(8, mem) || !in.Word(4, questionSize) ||
         questionSize > kMaxQuestionSize || !in.Take(questionSize, question))
         return Status::Damaged;
-    if (ops < crypto_pwhash_OPSLIMIT_MIN || ops > SealedFile::kMaxOpsLimit ||
-        mem < crypto_pwhash_MEMLIMIT_MIN || mem > SealedFile::kMaxMemLimit)
+    if (!SealedFile::WithinBounds({ops, mem}, &layout.header.problem))
         return Status::Damaged;
     layout.header.params = {ops, mem};
     layout.header.hintQuestion = std::string(question);
@@ -249,6 +248,23 @@ SealParams SealParams::Cheapest() {
     return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 }
 
+bool SealedFile::WithinBounds(const SealParams& params, std::string* why) {
+    static_assert(kMaxWork >= 3 * (std::uint64_t{128} << 20), "the standard cost must pass");
+    const auto say = [why](const std::string& text) {
+        if (why != nullptr)
+            *why = text;
+        return false;
+    };
+    const std::string asked = "its key derivation asks for " + std::to_string(params.opsLimit) +
+                              " pass(es) over " + std::to_string(params.memLimit >> 20) + " MiB";
+    if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.memLimit < crypto_pwhash_MEMLIMIT_MIN)
+        return say(asked + ", less than the derivation takes");
+    if (params.opsLimit > kMaxOpsLimit || params.memLimit > kMaxMemLimit ||
+        params.opsLimit > kMaxWork / params.memLimit)
+        return say(asked + ", far beyond what any Quillock writes; it is not derived");
+    return true;
+}
+
 bool SealedFile::IsSealed(std::string_view bytes) noexcept {
     return bytes.starts_with(kMagic);
 }
@@ -283,8 +299,7 @@ SealedFile::Writer::Writer(Sink sink, std::uint64_t plainSize, std::string_view 
     static_assert(sizeof m_fileKey == kKeySize);
     EnsureSodium();
     // What the reader would refuse is not written: a file that cannot be opened again.
-    if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.opsLimit > kMaxOpsLimit ||
-        params.memLimit < crypto_pwhash_MEMLIMIT_MIN || params.memLimit > kMaxMemLimit)
+    if (!WithinBounds(params))
         throw std::invalid_argument("key derivation parameters out of range");
     if (question.size() > kMaxQuestionSize || plainSize > kMaxPlainSize)
         throw std::length_error("too long to seal");

@@ -73,6 +73,8 @@ class SealedFile {
         SealParams params;
         std::string hintQuestion;
         bool hasHintAnswer = false;
+        // Why a header was found Damaged, when more can be said than that.
+        std::string problem;
     };
 
     struct Opened {
@@ -159,10 +161,15 @@ class SealedFile {
     // difference of two readings tells whether a seal or an open derived a key or reused one.
     static std::uint64_t Derivations(Secret which) noexcept;
 
-    // The most memory a file may ask the derivation for; a larger value is taken for damage (or
-    // an attempt to exhaust the machine's memory) rather than obeyed.
-    static constexpr std::uint64_t kMaxMemLimit = std::uint64_t{4} << 30;
-    static constexpr std::uint64_t kMaxOpsLimit = 1000;
+    // The most a file may ask of the derivation: what this program writes (SealParams::Standard)
+    // with a margin for a later version that raises it. Anything beyond is refused as damage (or
+    // an attempt to tie up the machine for hours) before any derivation: memory and passes each,
+    // and the product of the two, which is what the time of one attempt follows.
+    static constexpr std::uint64_t kMaxMemLimit = std::uint64_t{1} << 30;
+    static constexpr std::uint64_t kMaxOpsLimit = 12;
+    static constexpr std::uint64_t kMaxWork = 8 * 3 * (std::uint64_t{128} << 20);
+    // Whether a file may ask for `params`; when not, `why` (if given) says what is too much.
+    static bool WithinBounds(const SealParams& params, std::string* why = nullptr);
 };
 
 }  // namespace quillock

@@ -57,9 +57,10 @@ TEST_F(CliTest, AWriterWaitsForTheLockThenGivesUpNamingTheFile) {
     const RunResult r = Run({"add", file, "/x", "--item"});
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quillock-cli: the file is in use: \"" + file +
-                         "\": another Quillock window or command is changing it; try again when "
-                         "it is done\n");
+    // The holder is named: this test, which holds it as the window would.
+    EXPECT_EQ(r.err, "quillock-cli: the file is in use: \"" + file + "\": held by Quillock (process " +
+                         std::to_string(::getpid()) +
+                         ") is changing it; try again when it is done\n");
     EXPECT_EQ(Bytes(), before);
     // Readers take no lock.
     EXPECT_EQ(Run({"ls", file}).status, 0);

@@ -137,7 +137,7 @@ class AddressSpaceCap {
         std::ifstream("/proc/self/statm") >> pages;
         rlimit capped = m_before;
         capped.rlim_cur =
-            pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + (std::uint64_t{1} << 30);
+            pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + SealedFile::kMaxMemLimit / 2;
         ::setrlimit(RLIMIT_AS, &capped);
     }
     ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &m_before); }
@@ -472,6 +472,71 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         QVERIFY(SealedOnDisk(copy));
         // No password asked, and no note on the legacy format for a sealed file.
         QCOMPARE(Messages(), QStringList());
+    }
+
+    void aReloadOfAFileSomeoneReplacedReadsItLikeAnOpen() {
+        // The sealed file open here is replaced by a legacy file with another password.
+        const QString path = Path("swapped.qlk");
+        WriteFile(path, kSealed, "pw");
+        Open(path, {"pw"});
+        WriteFile(path, WriteOptions{}, "other");
+
+        // Its password is asked: given up, nothing is open.
+        AnswerPasswords({""});
+        m_frame->OnCommand(ID_REFRESH);
+        QVERIFY(!m_doc->IsOpen());
+
+        WriteFile(path, kSealed, "pw");
+        Open(path, {"pw"});
+        QVERIFY(m_doc->IsSealed());
+        WriteFile(path, WriteOptions{}, "other");
+        m_prompts->log.clear();
+        AnswerPasswords({"other"});
+        m_frame->OnCommand(ID_REFRESH);
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->Settings().masterPassword, std::string("other"));
+        // The change of format is told, and the file stays sealed unless the user says
+        // otherwise.
+        QVERIFY2(Messages().filter("is in the legacy format").size() == 1,
+                 qPrintable(Messages().join('\n')));
+        QVERIFY(m_frame->statusBar()->currentMessage().contains("no longer sealed"));
+        QVERIFY(m_doc->IsSealed());
+        AddItem("Mine");
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QVERIFY(SealedOnDisk(path));
+        QCOMPARE(TreeOnDisk(path, "other"), (QStringList{"Safe", "Bank", "Mine"}));
+
+        // Keeping it legacy is the user's explicit choice; the note on the format follows.
+        WriteFile(path, WriteOptions{}, "third");
+        m_prompts->log.clear();
+        m_prompts->choices << 0;
+        AnswerPasswords({"third"});
+        m_frame->OnCommand(ID_REFRESH);
+        QVERIFY(m_doc->IsOpen());
+        QVERIFY(!m_doc->IsSealed());
+    }
+
+    void saveAsDrawsFreshSalts() {
+        const QString path = Path("salted.qlk");
+        WriteFile(path, kSealed, "pw", "Pet?", "a lilac dachshund named Oswin");
+        Open(path, {"pw"});
+        const QString copy = Path("copy.qlk");
+        m_prompts->files << copy;
+        m_frame->OnCommand(ID_SAVE_AS);
+        QCOMPARE(m_doc->Path(), copy);
+        // Each slot's salt follows its kind byte; the slots follow the header.
+        const auto salts = [&](const QString& file) {
+            const std::string bytes(ReadFileContents(Native(file)).view());
+            const std::size_t slots = 8 + 4 + 8 + 8 + 4 + std::string("Pet?").size() + 8 + 1;
+            const std::size_t slotSize = 1 + 16 + 24 + 48;
+            return std::make_pair(bytes.substr(slots + 1, 16),
+                                  bytes.substr(slots + slotSize + 1, 16));
+        };
+        const auto original = salts(path);
+        const auto copied = salts(copy);
+        QVERIFY(original.first != copied.first);
+        QVERIFY(original.second != copied.second);
+        QCOMPARE(TreeOnDisk(copy, "pw"), (QStringList{"Safe", "Bank"}));
     }
 
     void theLegacyNoteShowsOncePerFileUntilDeclined() {
