@@ -16,6 +16,7 @@
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/DerivationProgress.h"
 #include "frame/SealCommands.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFileReader.h"
@@ -59,6 +60,8 @@ SealedPasswordPrompt KnownPasswordFirst(SecretString known, SealedPasswordPrompt
 }  // namespace
 
 void FileLifecycle::Register(CommandRouter& router) {
+    // A sealed file's key derivation shows progress and can be cancelled.
+    DerivationProgress::Install(&m_frame);
     router.SetHandler(ID_FILE_NEW, [this] { OnNew(false); });
     router.SetHandler(ID_NEW_TEMPLATE, [this] { OnNew(true); });
     router.SetHandler(ID_FILE_OPEN, [this] { OnOpen(); });
@@ -93,8 +96,11 @@ bool FileLifecycle::SaveUnattended() {
 
 void FileLifecycle::ShowDeferredNotices() {
     const QStringList notices = std::exchange(m_deferred, {});
+    const QStringList stops = std::exchange(m_deferredStops, {});
     for (const QString& notice : notices)
         m_frame.Prompts().Warn(&m_frame, notice);
+    for (const QString& stop : stops)
+        m_frame.Prompts().Stop(&m_frame, stop);
 }
 
 void FileLifecycle::Notify(const QString& text) {
@@ -116,7 +122,7 @@ bool FileLifecycle::SaveOpenFile() {
                                  .arg(m_doc.Path()) +
                              stillOpen;
         if (m_unattended)
-            m_deferred << text;
+            m_deferredStops << text;
         else
             m_frame.Prompts().Stop(&m_frame, text);
         return false;
@@ -203,7 +209,7 @@ bool FileLifecycle::SaveOpenFile() {
         const QString what = QStringLiteral("The file could not be saved: %1.\n\nYour changes "
                                             "are still open. Use Save As to save them elsewhere.");
         if (m_unattended)
-            m_deferred << what.arg(QString::fromLocal8Bit(error.what()));
+            m_deferredStops << what.arg(QString::fromLocal8Bit(error.what()));
         else
             ReportFailure(what, error);
         return false;

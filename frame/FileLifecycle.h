@@ -111,7 +111,9 @@ class FileLifecycle {
     std::optional<FileIdentity> m_reloadDeclined;
     bool m_checkingDisk = false;
     bool m_unattended = false;
+    // What an unattended save kept back: warnings, and failures that get the stop icon.
     QStringList m_deferred;
+    QStringList m_deferredStops;
 };
 
 }  // namespace quillock

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -207,12 +208,43 @@ SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
     return Status::Opened;
 }
 
+SealedFile::DerivationRunner& Runner() {
+    static SealedFile::DerivationRunner runner;
+    return runner;
+}
+
 void DeriveKey(Key& key, SealedFile::Secret which, std::string_view secret, std::string_view salt,
                const SealParams& p) {
     ++g_derivations[SecretIndex(which)];
-    if (crypto_pwhash(key.data(), kKeySize, secret.data(), secret.size(), Bytes(salt), p.opsLimit,
-                      static_cast<std::size_t>(p.memLimit), crypto_pwhash_ALG_ARGON2ID13) != 0)
+    // What the derivation works on is its own, so that a cancelled one can finish on its thread
+    // after this call has returned; the secret and the key are wiped when it is done with them.
+    struct Job {
+        SecretString secret;
+        std::string salt;
+        SealParams params;
+        Key key;
+        int result = -1;
+    };
+    auto job = std::make_shared<Job>();
+    job->secret = SecretString(std::string(secret));
+    job->salt = std::string(salt);
+    job->params = p;
+    const auto derive = [job] {
+        job->result = crypto_pwhash(job->key.data(), kKeySize, job->secret.view().data(),
+                                    job->secret.view().size(), Bytes(job->salt),
+                                    job->params.opsLimit,
+                                    static_cast<std::size_t>(job->params.memLimit),
+                                    crypto_pwhash_ALG_ARGON2ID13);
+    };
+    if (Runner()) {
+        if (!Runner()(derive))
+            throw SealedFile::Cancelled();
+    } else {
+        derive();
+    }
+    if (job->result != 0)
         throw std::runtime_error("not enough memory to derive the key of a sealed file");
+    key.bytes = job->key.bytes;
 }
 
 void AppendSlot(std::string& out, SealedFile::Secret which, std::string_view secret,
@@ -501,6 +533,10 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
         keys->Keep(which, secret, salt, layout.header.params, wrapping.bytes);
     }
     return result;
+}
+
+void SealedFile::SetDerivationRunner(DerivationRunner runner) {
+    Runner() = std::move(runner);
 }
 
 std::uint64_t SealedFile::Derivations(Secret which) noexcept {

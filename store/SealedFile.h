@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -156,6 +157,20 @@ class SealedFile {
     // when the key derivation cannot get its memory.
     static Opened Open(std::string_view bytes, std::string_view secret, Secret which,
                        SealKeyCache* keys = nullptr);
+
+    // Thrown when the program's DerivationRunner reports that the user cancelled a key derivation.
+    class Cancelled : public std::runtime_error {
+      public:
+        Cancelled() : std::runtime_error("the key derivation was cancelled") {}
+    };
+
+    // Runs one key derivation, which takes up to a few seconds: a program with a window runs
+    // `derive` on a thread of its own and shows progress meanwhile. `derive` owns everything it
+    // works on, so it may go on after the runner returned. Returns false when the user
+    // cancelled; the derivation's result is then not used, and the call that needed it throws
+    // Cancelled. Without a runner (the companion), derivations run where they are asked for.
+    using DerivationRunner = std::function<bool(std::function<void()> derive)>;
+    static void SetDerivationRunner(DerivationRunner runner);
 
     // How many keys this process has derived from secrets of the kind `which` so far. A
     // difference of two readings tells whether a seal or an open derived a key or reused one.

@@ -265,7 +265,7 @@ class IdleTimeoutTest : public QObject, ScriptedWindow<ScriptedPrompts> {
     void theIdleCloseAsksNothingBeforeTheFileIsClosed() {
         // A file others can read would be warned about at its save, and a file changed on disk
         // asked about: neither waits for an answer before the file is closed.
-        const QString path = CreateFile();
+        const QString path = CreateFile("readable.qlk");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
         AddItem("Bank");
         AnswerPasswords({"pw"});

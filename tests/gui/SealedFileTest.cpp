@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -516,6 +517,33 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         QVERIFY(!m_doc->IsSealed());
     }
 
+    void aLongKeyDerivationShowsProgressAndCanBeCancelled() {
+        // A file that asks for the costliest derivation a file may ask for: seconds.
+        const QString path = Path("costly.qlk");
+        WriteFile(path, kSealed, "pw");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(SealedFile::kMagic.size() + 4));
+            std::uint64_t ops = SealedFile::kMaxOpsLimit;
+            std::uint64_t memory = SealedFile::kMaxWork / ops;
+            for (std::uint64_t* value : {&ops, &memory}) {
+                for (int i = 0; i < 8; ++i, *value >>= 8)
+                    file.putChar(static_cast<char>(*value & 0xFF));
+            }
+        }
+        bool cancelled = false;
+        m_driver->WhenOpen<QProgressDialog>([&](QProgressDialog* progress) {
+            cancelled = true;
+            progress->cancel();
+        });
+        Open(path, {"pw"});
+        QVERIFY(cancelled);
+        QVERIFY(!m_doc->IsOpen());
+        QVERIFY2(!Messages().filter("the key derivation was cancelled").isEmpty(),
+                 qPrintable(Messages().join('\n')));
+    }
+
     void saveAsDrawsFreshSalts() {
         const QString path = Path("salted.qlk");
         WriteFile(path, kSealed, "pw", "Pet?", "a lilac dachshund named Oswin");
@@ -527,10 +555,10 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         // Each slot's salt follows its kind byte; the slots follow the header.
         const auto salts = [&](const QString& file) {
             const std::string bytes(ReadFileContents(Native(file)).view());
-            const std::size_t slots = 8 + 4 + 8 + 8 + 4 + std::string("Pet?").size() + 8 + 1;
+            const std::size_t firstSlot = 8 + 4 + 8 + 8 + 4 + std::string("Pet?").size() + 8 + 1;
             const std::size_t slotSize = 1 + 16 + 24 + 48;
-            return std::make_pair(bytes.substr(slots + 1, 16),
-                                  bytes.substr(slots + slotSize + 1, 16));
+            return std::make_pair(bytes.substr(firstSlot + 1, 16),
+                                  bytes.substr(firstSlot + slotSize + 1, 16));
         };
         const auto original = salts(path);
         const auto copied = salts(copy);
@@ -577,20 +605,31 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
             ClickOk(d);
         });
         m_frame->OnCommand(ID_CHANGE_PASSWORD);
-        AnswerPasswords({"new"});
-        m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
-            QuestionBox(d)->setEditText("Colour?");
-            Edit(d, "answer")->setText("teal");
-            ClickOk(d);
-        });
-        m_frame->OnCommand(ID_CHANGE_HINT);
+        // The answer opens the file as the password does: a weak one is refused.
+        const auto changeHint = [this](const QString& answer) {
+            AnswerPasswords({"new"});
+            m_driver->WhenOpen<CHintQuestionDlg>([answer](CHintQuestionDlg* d) {
+                QuestionBox(d)->setEditText("Colour?");
+                Edit(d, "answer")->setText(answer);
+                ClickOk(d);
+            });
+            m_frame->OnCommand(ID_CHANGE_HINT);
+        };
+        m_prompts->log.clear();
+        changeHint("teal");
+        QVERIFY2(Messages().filter(QRegularExpression("^stop: The hint answer is too weak.*opens "
+                                                      "the file just as the master password"))
+                         .size() == 1,
+                 qPrintable(Messages().join('\n')));
+        QCOMPARE(m_doc->Settings().hintAnswer, std::string("Rex"));
+        changeHint("teal, like the boat of 1987");
         m_frame->OnCommand(ID_CLOSE_FILE);
 
         QVERIFY(SealedOnDisk(path));
         QVERIFY(!Unlocks(path, "old", SealedFile::Secret::Password));
         QVERIFY(Unlocks(path, "new", SealedFile::Secret::Password));
         QVERIFY(!Unlocks(path, "Rex", SealedFile::Secret::HintAnswer));
-        QVERIFY(Unlocks(path, "teal", SealedFile::Secret::HintAnswer));
+        QVERIFY(Unlocks(path, "teal, like the boat of 1987", SealedFile::Secret::HintAnswer));
         SealedFile::Header header;
         QCOMPARE(SealedFile::ReadHeader(ReadFileContents(Native(path)).view(), header),
                  SealedFile::Status::Opened);
