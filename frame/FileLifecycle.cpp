@@ -117,8 +117,9 @@ bool FileLifecycle::SaveOpenFile() {
     if (m_doc.IsReadOnly()) {
         if (!m_doc.IsModified())
             return true;
-        const QString text = QStringLiteral("The file \"%1\" was opened read-only and cannot be "
-                                            "saved under its own name.")
+        const QString text = QStringLiteral(
+                                 "The file \"%1\" was opened read-only and cannot be "
+                                 "saved under its own name.")
                                  .arg(m_doc.Path()) +
                              stillOpen;
         if (m_unattended)
@@ -129,9 +130,10 @@ bool FileLifecycle::SaveOpenFile() {
     }
     if (m_doc.HasPath() && m_doc.PathBecameLink()) {
         const QString text =
-            QStringLiteral("The file \"%1\" was replaced by a symbolic link to \"%2\" since it "
-                           "was opened. Quillock does not save through a link it did not open: "
-                           "the link could send your records anywhere.")
+            QStringLiteral(
+                "The file \"%1\" was replaced by a symbolic link to \"%2\" since it "
+                "was opened. Quillock does not save through a link it did not open: "
+                "the link could send your records anywhere.")
                 .arg(m_doc.Path(), QFileInfo(m_doc.Path()).symLinkTarget());
         if (m_unattended) {
             m_deferred << text + stillOpen;
@@ -148,16 +150,18 @@ bool FileLifecycle::SaveOpenFile() {
         if (!m_doc.IsModified())
             return true;
         const QString text =
-            QStringLiteral("The file \"%1\" was damaged when it was opened, and only what could "
-                           "be read is open. Saving writes just that over the file, and what "
-                           "could not be read is lost.")
+            QStringLiteral(
+                "The file \"%1\" was damaged when it was opened, and only what could "
+                "be read is open. Saving writes just that over the file, and what "
+                "could not be read is lost.")
                 .arg(m_doc.Path());
         if (m_unattended) {
             m_deferred << text + stillOpen;
             return false;
         }
         switch (m_frame.Prompts().AskChoice(
-            &m_frame, text + QStringLiteral("\n\nSave over it, save under another name, or cancel?"),
+            &m_frame,
+            text + QStringLiteral("\n\nSave over it, save under another name, or cancel?"),
             {QStringLiteral("Save Over It"), QStringLiteral("Save As..."),
              QStringLiteral("Cancel")})) {
             case 0:
@@ -174,9 +178,10 @@ bool FileLifecycle::SaveOpenFile() {
         if (!m_doc.IsModified())
             return true;
         if (m_unattended) {
-            m_deferred << QStringLiteral("The file \"%1\" was changed by another program since "
-                                         "it was opened here, so your changes were not saved "
-                                         "over it.")
+            m_deferred << QStringLiteral(
+                              "The file \"%1\" was changed by another program since "
+                              "it was opened here, so your changes were not saved "
+                              "over it.")
                                   .arg(m_doc.Path()) +
                               stillOpen;
             return false;
@@ -206,8 +211,9 @@ bool FileLifecycle::SaveOpenFile() {
         return true;
     } catch (const std::exception& error) {
         // A store error, or a key derivation that could not get its memory.
-        const QString what = QStringLiteral("The file could not be saved: %1.\n\nYour changes "
-                                            "are still open. Use Save As to save them elsewhere.");
+        const QString what = QStringLiteral(
+            "The file could not be saved: %1.\n\nYour changes "
+            "are still open. Use Save As to save them elsewhere.");
         if (m_unattended)
             m_deferredStops << what.arg(QString::fromLocal8Bit(error.what()));
         else
@@ -222,9 +228,9 @@ void FileLifecycle::WarnIfReadableByOthers(const QString& path) {
         return;
     m_warnedReadable.insert(path);
     Notify(QStringLiteral("The file \"%1\" can be read by other users of this computer. "
-                                 "It is saved with the permissions it has; to keep it to "
-                                 "yourself, make it readable by its owner only.")
-                      .arg(path));
+                          "It is saved with the permissions it has; to keep it to "
+                          "yourself, make it readable by its owner only.")
+               .arg(path));
 }
 
 void FileLifecycle::OfferReloadIfChanged() {
@@ -590,8 +596,7 @@ void FileLifecycle::Reload(const QString& path, SecretString password, bool chan
         if (choice != 0)
             m_doc.SetSealed(true);
     } else if (!wasSealed && m_doc.IsSealed()) {
-        m_frame.statusBar()->showMessage(
-            QStringLiteral("The file on disk is sealed now."));
+        m_frame.statusBar()->showMessage(QStringLiteral("The file on disk is sealed now."));
         m_frame.Prompts().Inform(
             &m_frame, QStringLiteral("The file \"%1\" on disk was sealed by another program "
                                      "since it was opened here; it stays sealed.")

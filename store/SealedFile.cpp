@@ -230,11 +230,10 @@ void DeriveKey(Key& key, SealedFile::Secret which, std::string_view secret, std:
     job->salt = std::string(salt);
     job->params = p;
     const auto derive = [job] {
-        job->result = crypto_pwhash(job->key.data(), kKeySize, job->secret.view().data(),
-                                    job->secret.view().size(), Bytes(job->salt),
-                                    job->params.opsLimit,
-                                    static_cast<std::size_t>(job->params.memLimit),
-                                    crypto_pwhash_ALG_ARGON2ID13);
+        job->result = crypto_pwhash(
+            job->key.data(), kKeySize, job->secret.view().data(), job->secret.view().size(),
+            Bytes(job->salt), job->params.opsLimit, static_cast<std::size_t>(job->params.memLimit),
+            crypto_pwhash_ALG_ARGON2ID13);
     };
     if (Runner()) {
         if (!Runner()(derive))
@@ -289,7 +288,8 @@ bool SealedFile::WithinBounds(const SealParams& params, std::string* why) {
     };
     const std::string asked = "its key derivation asks for " + std::to_string(params.opsLimit) +
                               " pass(es) over " + std::to_string(params.memLimit >> 20) + " MiB";
-    if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.memLimit < crypto_pwhash_MEMLIMIT_MIN)
+    if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN ||
+        params.memLimit < crypto_pwhash_MEMLIMIT_MIN)
         return say(asked + ", less than the derivation takes");
     if (params.opsLimit > kMaxOpsLimit || params.memLimit > kMaxMemLimit ||
         params.opsLimit > kMaxWork / params.memLimit)

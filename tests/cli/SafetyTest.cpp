@@ -58,8 +58,8 @@ TEST_F(CliTest, AWriterWaitsForTheLockThenGivesUpNamingTheFile) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(r.status, 1);
     // The holder is named: this test, which holds it as the window would.
-    EXPECT_EQ(r.err, "quillock-cli: the file is in use: \"" + file + "\": held by Quillock (process " +
-                         std::to_string(::getpid()) +
+    EXPECT_EQ(r.err, "quillock-cli: the file is in use: \"" + file +
+                         "\": held by Quillock (process " + std::to_string(::getpid()) +
                          ") is changing it; try again when it is done\n");
     EXPECT_EQ(Bytes(), before);
     // Readers take no lock.

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QTextBlock>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "dialogs/Prompts.h"
@@ -86,7 +86,8 @@ class NotesViewTest : public QObject {
 
         // An edit at its end stores the line whole, with its real breaks only.
         f.notes->setFocus();
-        QTextCursor cursor(f.notes->document()->findBlockByNumber(f.notes->document()->blockCount() - 2));
+        QTextCursor cursor(
+            f.notes->document()->findBlockByNumber(f.notes->document()->blockCount() - 2));
         cursor.movePosition(QTextCursor::EndOfBlock);
         f.notes->setTextCursor(cursor);
         f.notes->insertPlainText("!");
@@ -99,9 +100,8 @@ class NotesViewTest : public QObject {
         f.notes->setTextCursor(cursor);
         QTest::keyClick(f.notes, Qt::Key_Return);
         f.notes->StoreNotes();
-        QCOMPARE(f.second->record().notes,
-                 "first\r\n" + longLine.substr(0, 10) + "\r\n" + longLine.substr(10) +
-                     "y!\r\nlast");
+        QCOMPARE(f.second->record().notes, "first\r\n" + longLine.substr(0, 10) + "\r\n" +
+                                               longLine.substr(10) + "y!\r\nlast");
     }
 
     void loadShowsTheRecordsNotes() {

@@ -137,8 +137,8 @@ class AddressSpaceCap {
         std::uint64_t pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         rlimit capped = m_before;
-        capped.rlim_cur =
-            pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + SealedFile::kMaxMemLimit / 2;
+        capped.rlim_cur = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) +
+                          SealedFile::kMaxMemLimit / 2;
         ::setrlimit(RLIMIT_AS, &capped);
     }
     ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &m_before); }
@@ -617,8 +617,9 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         };
         m_prompts->log.clear();
         changeHint("teal");
-        QVERIFY2(Messages().filter(QRegularExpression("^stop: The hint answer is too weak.*opens "
-                                                      "the file just as the master password"))
+        QVERIFY2(Messages()
+                         .filter(QRegularExpression("^stop: The hint answer is too weak.*opens "
+                                                    "the file just as the master password"))
                          .size() == 1,
                  qPrintable(Messages().join('\n')));
         QCOMPARE(m_doc->Settings().hintAnswer, std::string("Rex"));
