@@ -67,6 +67,9 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
         // else the Open dialog, so a user starts where work starts.
         QTimer::singleShot(0, m_mainFrame.get(), [this] {
             m_mainFrame->IdleMonitor().Start();
+            for (const QString& problem : m_settings->Problems())
+                m_mainFrame->Files().DeferNotice(problem);
+            m_mainFrame->Files().ShowDeferredNotices();
             const QString path = TakeCommandLinePath();
             if (path.isEmpty())
                 m_mainFrame->Files().OnOpen();

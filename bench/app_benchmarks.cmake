@@ -16,6 +16,12 @@ if(TARGET quillock_gui)
     # No Q_OBJECT classes of its own.
     set_target_properties(bench_views PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
+    # The notes pane on one very long line.
+    add_executable(bench_notes bench_notes.cpp)
+    target_link_libraries(bench_notes
+        PRIVATE quillock_gui quillock_warnings benchmark::benchmark_main)
+    set_target_properties(bench_notes PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+
     # The floor for start-up: an empty main window, started and ended like the program.
     add_executable(minimal_window minimal_window.cpp)
     target_link_libraries(minimal_window PRIVATE Qt6::Widgets quillock_warnings)

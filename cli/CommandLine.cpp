@@ -38,6 +38,11 @@ constexpr const char* kPasswordsHelp =
     "not a terminal, from its first line; passwords asked for after it come from the lines\n"
     "that follow.\n";
 
+constexpr const char* kRepairHelp =
+    "A file that is read with damage (records beyond its count, text that is not valid hex,\n"
+    "bytes that make no record) is reported and not saved over, since the save would keep\n"
+    "only what could be read; --repair saves what was read in its place.\n";
+
 constexpr const char* kPathHelp =
     "PATH names a record by the titles from the root down, separated by '/': '/Email/Gmail'.\n"
     "The root is '/'. Siblings that share a title are picked by their place among them,\n"
@@ -69,15 +74,19 @@ const std::vector<Command>& CommandTable() {
          "An existing file is never overwritten. --legacy makes the file in the format the\n"
          "Windows program reads, which anyone who has a copy of the file can read without the\n"
          "master password. --sealed, the default, is still taken.\n"},
-        {{"seal", {}, 1, 1, "FILE"},
+        {{"seal", {{"new-password-prompt", 0, false}, {"repair", 0, false}}, 1, 1, "FILE"},
          &Commands::Seal,
          "protect a file with strong encryption",
-         "usage: quillock-cli seal FILE\n"
+         "usage: quillock-cli seal FILE [--new-password-prompt] [--repair]\n"
          "Rewrites FILE sealed: its records are enciphered with a key that only its master\n"
          "password (or its hint answer) unlocks. Without sealing, anyone who has a copy of\n"
          "the file can read every password in it. A sealed file is read only by this\n"
          "program and its companion; 'unseal' makes a copy for the Windows program. Every\n"
-         "command reads and saves both kinds alike. Unlocking takes about half a second.\n"},
+         "command reads and saves both kinds alike. Unlocking takes about half a second.\n"
+         "Every earlier unsealed copy of the file gives its master password away, so sealing\n"
+         "is the time to change it: --new-password-prompt asks for a new one (twice on a\n"
+         "terminal) after the current one. A hint answer must be rated at least 'fair', as\n"
+         "it opens a sealed file as the password does.\n"},
         {{"unseal", {}, 2, 2, "FILE OUTPUT"},
          &Commands::Unseal,
          "write an unsealed copy of a sealed file",
@@ -125,7 +134,8 @@ const std::vector<Command>& CommandTable() {
            {"space", 0, false},
            {"contains", 0, true},
            {"type", 0, true},
-           {"notes", 0, true}},
+           {"notes", 0, true},
+           {"repair", 0, false}},
           2,
           2,
           "FILE PATH"},
@@ -134,31 +144,37 @@ const std::vector<Command>& CommandTable() {
          "usage: quillock-cli add FILE PATH (--category | --item) [--user U]\n"
          "                        [--password-prompt | --generate [--length N] [--lower]\n"
          "                         [--upper] [--digits] [--special] [--space] [--contains T]]\n"
-         "                        [--type T] [--notes N]\n"
+         "                        [--type T] [--notes N] [--repair]\n"
          "Adds a record below the root or a category: the last title of PATH is the new\n"
          "record's title, the rest names where it goes. --password-prompt asks for the item's\n"
          "password after the master password, twice on a terminal. --generate gives the item\n"
          "a new random password, made as 'generate' makes it and with its options (--length,\n"
          "--lower, --upper, --digits, --special, --space, --contains); 'show FILE PATH --field\n"
          "password' prints it.\n"},
-        {{"edit", {{"field", 0, true, true}, {"field-prompt", 0, true, true}}, 2, 2, "FILE PATH"},
+        {{"edit",
+          {{"field", 0, true, true}, {"field-prompt", 0, true, true}, {"repair", 0, false}},
+          2,
+          2,
+          "FILE PATH"},
          &Commands::Edit,
          "change fields of a record",
          "usage: quillock-cli edit FILE PATH (--field NAME=VALUE | --field-prompt NAME) ...\n"
+         "                         [--repair]\n"
          "Sets fields of a record. NAME is one of title, userName, password, hintQuestion,\n"
          "hintAnswer, type, notes, icon (0 to 81), custom1 to custom4 (on a category: the\n"
          "names of its items' custom fields). --field-prompt asks for the value after the\n"
          "master password (twice on a terminal), in the order given; prefer it for passwords\n"
          "and other secrets, since other users can see a --field value in the process list.\n"},
-        {{"rm", {}, 2, 2, "FILE PATH"},
+        {{"rm", {{"repair", 0, false}}, 2, 2, "FILE PATH"},
          &Commands::Remove,
          "remove a record and everything below it",
-         "usage: quillock-cli rm FILE PATH\n"
-         "Removes a record with everything below it. The root cannot be removed.\n"},
-        {{"mv", {}, 3, 3, "FILE PATH NEWPARENT"},
+         "usage: quillock-cli rm FILE PATH [--repair]\n"
+         "Removes a record with everything below it. The root cannot be removed.\n"
+         "--repair saves over a file that was read with damage (see the warnings).\n"},
+        {{"mv", {{"repair", 0, false}}, 3, 3, "FILE PATH NEWPARENT"},
          &Commands::Move,
          "move a record with everything below it",
-         "usage: quillock-cli mv FILE PATH NEWPARENT\n"
+         "usage: quillock-cli mv FILE PATH NEWPARENT [--repair]\n"
          "Moves a record with everything below it to the end of NEWPARENT's records, as a\n"
          "drag in the window does: an item into a category, a category into the root or\n"
          "another category. The records keep every field.\n"},
@@ -167,23 +183,28 @@ const std::vector<Command>& CommandTable() {
            {"csv", 0, true},
            {"tsv", 0, true},
            {"into", 0, true},
-           {"yes", 'y', false}},
+           {"yes", 'y', false},
+           {"repair", 0, false}},
           1,
           1,
           "FILE"},
          &Commands::Import,
          "import records from another file",
          "usage: quillock-cli import FILE (--qlk SOURCE | --csv SOURCE | --tsv SOURCE)\n"
-         "                           [--into PATH] [-y|--yes]\n"
+         "                           [--into PATH] [-y|--yes] [--repair]\n"
          "Imports into the root, or into the category PATH. --qlk takes another password file,\n"
          "whose master password is asked for after FILE's. --csv and --tsv take text with one\n"
          "item per line: title, user name, password, hint question, hint answer, notes. Lines\n"
          "that cannot be imported are skipped and listed. More than 10000 records at once\n"
          "are imported only with --yes.\n"},
-        {{"export", {{"format", 0, true}, {"output", 'o', true}}, 1, 1, "FILE"},
+        {{"export",
+          {{"format", 0, true}, {"output", 'o', true}, {"spreadsheet-safe", 0, false}},
+          1,
+          1,
+          "FILE"},
          &Commands::Export,
          "write the file as JSON, CSV or an Excel workbook",
-         "usage: quillock-cli export FILE --format json|csv\n"
+         "usage: quillock-cli export FILE --format json|csv [--spreadsheet-safe]\n"
          "       quillock-cli export FILE --format xlsx (-o|--output) OUT.xlsx\n"
          "Writes the file, passwords included. json: the settings and the whole tree (not the\n"
          "master password or the hint answer), to standard output. csv: every item, as\n"
@@ -191,7 +212,12 @@ const std::vector<Command>& CommandTable() {
          "notes, or a line break in any field, does not survive that. xlsx: a workbook with\n"
          "a header row and one row per record, categories followed by their items and then\n"
          "their subcategories, notes as comments; written to OUT.xlsx (replaced if it exists),\n"
-         "readable by its owner only.\n"},
+         "readable by its owner only.\n"
+         "A spreadsheet program runs a CSV cell that starts with =, +, -, @, a tab or a CR as a\n"
+         "formula, so a hostile title could run when the file is opened there. To open the CSV\n"
+         "in a spreadsheet, add --spreadsheet-safe: such cells get a leading ' and stay text.\n"
+         "Leave it out to move the items to another password manager, which wants them\n"
+         "exact.\n"},
         {{"find", {{"notes", 0, false}, {"below", 0, true}}, 2, 2, "FILE TEXT"},
          &Commands::Find,
          "find a text in the records",
@@ -344,6 +370,9 @@ int CommandLine::RunCommand(const std::vector<std::string>& args) {
             help += kPathHelp;
         if (command->usesFiles)
             help += kPasswordsHelp;
+        if (std::any_of(command->syntax.options.begin(), command->syntax.options.end(),
+                        [](const auto& option) { return option.name == "repair"; }))
+            help += kRepairHelp;
         std::fputs(help.c_str(), m_out);
         return kExitOk;
     }

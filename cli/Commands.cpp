@@ -253,6 +253,11 @@ PasswordGenerator::Options GeneratorOptions(const ParsedArguments& args,
     }
     return options;
 }
+// Why a sealed file refuses a weak hint answer.
+constexpr const char* kWeakHintAnswer =
+    "The hint answer is too weak to guard a sealed file: the answer opens the file just as the "
+    "master password does, so it must be rated at least \"fair\" by the same meter as "
+    "passwords ('generate --strength' shows it). Choose a longer answer, or none.";
 
 }  // namespace
 
@@ -318,6 +323,8 @@ void Commands::Create(const ParsedArguments& args) {
         if (answer.view().empty() && !question.empty())
             throw CliError::Failure("The hint question needs an answer.");
     }
+    if (args.Has("sealed") && !PasswordStrength::GuardsSealedFile(m_codec.ToUtf8(answer.view())))
+        throw CliError::Failure(kWeakHintAnswer);
 
     FileSession session(m_cipher);
     try {
@@ -334,6 +341,24 @@ void Commands::Create(const ParsedArguments& args) {
 
 void Commands::Seal(const ParsedArguments& args) {
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    if (args.Has("repair"))
+        file.ConfirmRepair();
+    const bool wasLegacy = !file.sealed();
+    if (wasLegacy && !PasswordStrength::GuardsSealedFile(
+                         m_codec.ToUtf8(file.settings().hintAnswer)))
+        throw CliError::Failure(kWeakHintAnswer);
+    if (args.Has("new-password-prompt")) {
+        const SecretString typed = m_passwords.ReadNew("New password", "Passwords do not match.");
+        file.SetMasterPassword(m_codec.ToFile(typed.view(), "new password"));
+    } else if (wasLegacy) {
+        const std::string shown = TerminalText::Escaped(file.path());
+        std::fprintf(m_err,
+                     "quillock-cli: note: '%s' is sealed with the master password it had; every "
+                     "earlier unsealed copy of it (backups, synced or mailed copies) gives that "
+                     "password away to anyone who has one. 'seal --new-password-prompt' sets a "
+                     "new one as it seals.\n",
+                     shown.c_str());
+    }
     // Sealing again keeps parameters stronger than the standard ones, and raises weaker ones.
     file.session().SetSealParams(SealParams::Standard());
     file.session().SetSealed(true);
@@ -555,6 +580,8 @@ void Commands::Add(const ParsedArguments& args) {
         record.notes = m_codec.ToFile(WithCrLf(*notes), "notes");
 
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    if (args.Has("repair"))
+        file.ConfirmRepair();
     const NodeResolver resolver(file.tree(), m_codec);
     const Steps parentSteps(steps.begin(), steps.end() - 1);
     TreeNode* parent = resolver.Resolve(parentSteps);
@@ -607,6 +634,8 @@ void Commands::Edit(const ParsedArguments& args) {
 
     const Steps steps = NodePath::Parse(args.Positional(1));
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    if (args.Has("repair"))
+        file.ConfirmRepair();
     const NodeResolver resolver(file.tree(), m_codec);
     TreeNode* node = resolver.Resolve(steps);
 
@@ -642,6 +671,8 @@ void Commands::Edit(const ParsedArguments& args) {
 void Commands::Remove(const ParsedArguments& args) {
     const Steps steps = NodePath::Parse(args.Positional(1));
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    if (args.Has("repair"))
+        file.ConfirmRepair();
     const NodeResolver resolver(file.tree(), m_codec);
     TreeNode* node = resolver.Resolve(steps);
     if (node == resolver.Root()) {
@@ -656,6 +687,8 @@ void Commands::Move(const ParsedArguments& args) {
     const Steps steps = NodePath::Parse(args.Positional(1));
     const Steps parentSteps = NodePath::Parse(args.Positional(2));
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    if (args.Has("repair"))
+        file.ConfirmRepair();
     const NodeResolver resolver(file.tree(), m_codec);
     TreeNode* node = resolver.Resolve(steps);
     TreeNode* newParent = resolver.Resolve(parentSteps);
@@ -685,6 +718,8 @@ void Commands::Import(const ParsedArguments& args) {
     const Steps steps = NodePath::Parse(args.Value("into") ? *args.Value("into") : "");
 
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    if (args.Has("repair"))
+        file.ConfirmRepair();
     const RecordTree& tree = file.tree();
     const NodeResolver resolver(tree, m_codec);
     TreeNode* target = resolver.Resolve(steps);
@@ -755,6 +790,9 @@ void Commands::Export(const ParsedArguments& args) {
     const std::string* format = args.Value("format");
     if (format == nullptr || (*format != "json" && *format != "csv" && *format != "xlsx"))
         throw CliError::Usage("give --format json, --format csv or --format xlsx");
+    const bool spreadsheetSafe = args.Has("spreadsheet-safe");
+    if (spreadsheetSafe && *format != "csv")
+        throw CliError::Usage("--spreadsheet-safe is for --format csv");
     const std::string* output = args.Value("output");
     if (*format == "xlsx") {
         ExportWorkbook(args.Positional(0), output);
@@ -768,13 +806,22 @@ void Commands::Export(const ParsedArguments& args) {
         JsonExporter(m_codec, m_out).Write(file.tree(), file.settings());
         return;
     }
-    if (const std::size_t damaged = CsvExporter(m_codec, m_out).Write(file.tree())) {
+    CsvExporter exporter(m_codec, m_out, spreadsheetSafe);
+    if (const std::size_t damaged = exporter.Write(file.tree())) {
         std::fprintf(m_err,
                      "quillock-cli: warning: %zu item(s) will not import back as they are: "
                      "comma-separated text cannot keep a comma before the notes, a line break, "
                      "white space at the ends of a line or a byte the code page leaves "
                      "undefined\n",
                      damaged);
+    }
+    if (!spreadsheetSafe && exporter.formulaCells() > 0) {
+        std::fprintf(m_err,
+                     "quillock-cli: warning: %zu cell(s) start with =, +, -, @, a tab or a CR, "
+                     "which a spreadsheet program runs as a formula. The text is exact, for "
+                     "another password manager; to open it in a spreadsheet, export with "
+                     "--spreadsheet-safe\n",
+                     exporter.formulaCells());
     }
 }
 

@@ -24,10 +24,24 @@ bool ImportsDifferently(std::string_view line, std::size_t notesStart) {
     return line.find(kReplacementCharacter) != std::string_view::npos;
 }
 
+// The first characters that make a spreadsheet program take a cell for a formula.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
 }  // namespace
+
+void CsvExporter::AppendCell(std::string& out, const std::string& text) {
+    const std::size_t start = out.size();
+    m_codec.AppendUtf8(out, text);
+    if (out.size() == start || kFormulaStarts.find(out[start]) == std::string_view::npos)
+        return;
+    ++m_formulaCells;
+    if (m_spreadsheetSafe)
+        out.insert(start, 1, '\'');
+}
 
 std::size_t CsvExporter::Write(const RecordTree& tree) {
     std::size_t damaged = 0;
+    m_formulaCells = 0;
     tree.ForEachPreOrder([&](const TreeNode& node, std::size_t) {
         if (node.kind() != NodeKind::Item)
             return;
@@ -36,12 +50,12 @@ std::size_t CsvExporter::Write(const RecordTree& tree) {
         const std::size_t lineStart = out.size();
         for (const std::string* text :
              {&r.title, &r.userName, &r.password, &r.hintQuestion, &r.hintAnswer}) {
-            m_codec.AppendUtf8(out, *text);
+            AppendCell(out, *text);
             out += ',';
         }
         // The notes come last and take the rest of the line, commas and all.
         const std::size_t notesStart = out.size() - lineStart;
-        m_codec.AppendUtf8(out, r.notes);
+        AppendCell(out, r.notes);
         if (ImportsDifferently(std::string_view(out).substr(lineStart), notesStart))
             ++damaged;
         out += "\r\n";

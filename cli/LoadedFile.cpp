@@ -4,6 +4,7 @@
 #include "cli/TerminalText.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFile.h"
+#include "store/Secrets.h"
 
 namespace quillock::cli {
 
@@ -40,6 +41,11 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
                      "the file; they were put at the top level, beside the root\n",
                      result.misplacedRecords, shown.c_str());
     }
+    for (const std::string& finding : result.damage) {
+        std::fprintf(warnings, "quillock-cli: warning: '%s' is damaged: %s\n", shown.c_str(),
+                     TerminalText::Escaped(finding).c_str());
+    }
+    m_damaged = !result.damage.empty();
     if (result.tooDeepRecords > 0) {
         std::fprintf(warnings,
                      "quillock-cli: warning: %zu record(s) of '%s' lie more than %zu levels deep; "
@@ -49,10 +55,31 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
     }
 }
 
+void LoadedFile::SetMasterPassword(const std::string& password) {
+    FileSettings settings = m_session.Settings();
+    WipeString(settings.masterPassword);
+    settings.masterPassword = password;
+    m_session.Apply(Edit::SetSettings(std::move(settings)).Named("Change Password"));
+}
+
 void LoadedFile::Save() {
+    const std::string shown = TerminalText::Escaped(m_session.Path());
+    if (m_damaged && !m_repairConfirmed) {
+        throw CliError(kExitFailure,
+                       "'" + shown +
+                           "' was read with damage (see the warnings above); nothing was saved "
+                           "over it. Run the command again with --repair to save what was read "
+                           "in its place, or keep a copy of the file first.");
+    }
+    if (m_session.PathBecameLink()) {
+        throw CliError(kExitFailure,
+                       "'" + shown +
+                           "' was replaced by a symbolic link since it was read; nothing was "
+                           "written through it.");
+    }
+    m_session.ConfirmRepair();
     m_session.Save();
     if (IsReadableByOthers(m_session.Path())) {
-        const std::string shown = TerminalText::Escaped(m_session.Path());
         std::fprintf(m_warnings,
                      "quillock-cli: warning: '%s' can be read by other users; 'chmod 600' on it "
                      "keeps it to you alone\n",

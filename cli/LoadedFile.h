@@ -33,14 +33,26 @@ class LoadedFile {
     const RecordTree& tree() const noexcept { return m_session.Tree(); }
     const FileSettings& settings() const noexcept { return m_session.Settings(); }
     const std::string& path() const noexcept { return m_session.Path(); }
+    bool sealed() const noexcept { return m_session.IsSealed(); }
+    // Gives the file a new master password (file bytes) from the next Save on.
+    void SetMasterPassword(const std::string& password);
+    // Whether the read found the file damaged (each finding went to the warnings): Save then
+    // refuses, since it would write only what was kept, until ConfirmRepair.
+    bool damaged() const noexcept { return m_damaged; }
+    // The user asked (--repair) to save what was read over the damaged file.
+    void ConfirmRepair() noexcept { m_repairConfirmed = true; }
 
     // Writes the records back in place, atomically. Only for Write access. Warns when the file
-    // can be read by other users (a save keeps the file's permissions as they are).
+    // can be read by other users (a save keeps the file's permissions as they are). Throws
+    // CliError for a damaged file without ConfirmRepair, and for a path that became a symbolic
+    // link since the read (the save would go where someone else chose).
     void Save();
 
   private:
     std::FILE* m_warnings;
     FileSession m_session;
+    bool m_damaged = false;
+    bool m_repairConfirmed = false;
 };
 
 }  // namespace quillock::cli

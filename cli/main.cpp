@@ -6,11 +6,14 @@
 
 #include "cli/CliError.h"
 #include "cli/CommandLine.h"
+#include "store/FileLock.h"
 #include "store/Secrets.h"
 
 int main(int argc, char** argv) {
     // Deciphered files never end up in a core file.
     quillock::DisableCoreDumps();
+    // A window that finds a file locked by this run names it so.
+    quillock::FileLock::SetHolderName("quillock-cli");
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
         return quillock::cli::CommandLine(stdin, stdout, stderr).Run(args);

@@ -10,6 +10,7 @@
 #include "dialogs/StrengthMeter.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
+#include "widgets/SecretSelectionGuard.h"
 
 namespace quillock {
 namespace {
@@ -18,6 +19,7 @@ QLineEdit* MakePasswordEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setEchoMode(QLineEdit::Password);
+    SecretSelectionGuard::Protect(edit);
     edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 30);
     return edit;
 }

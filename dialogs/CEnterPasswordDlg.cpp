@@ -14,6 +14,7 @@
 #include "document/FileText.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
+#include "widgets/SecretSelectionGuard.h"
 
 namespace quillock {
 
@@ -28,6 +29,7 @@ CEnterPasswordDlg::CEnterPasswordDlg(Prompts& prompts, QWidget* parent)
     m_pPasswordEdit = new QLineEdit(this);
     m_pPasswordEdit->setObjectName("password");
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+    SecretSelectionGuard::Protect(m_pPasswordEdit);
     m_pPasswordEdit->setMinimumWidth(m_pPasswordEdit->fontMetrics().averageCharWidth() * 36);
 
     m_pHintButton =

@@ -17,6 +17,7 @@
 #include "dialogs/StrengthMeter.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
+#include "widgets/SecretSelectionGuard.h"
 
 namespace quillock {
 
@@ -32,9 +33,11 @@ CNewFileDlg::CNewFileDlg(Prompts& prompts, QWidget* parent) : QDialog(parent), m
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
     m_strengthMeter = new StrengthMeter(this);
     connect(m_pPasswordEdit, &QLineEdit::textChanged, m_strengthMeter, &StrengthMeter::Show);
+    SecretSelectionGuard::Protect(m_pPasswordEdit);
     m_pConfirmEdit = new QLineEdit(this);
     m_pConfirmEdit->setObjectName("confirm");
     m_pConfirmEdit->setEchoMode(QLineEdit::Password);
+    SecretSelectionGuard::Protect(m_pConfirmEdit);
 
     // The ready-made questions in list order; the user may type another one.
     m_pQuestionBox = CHintQuestionDlg::MakeQuestionBox(this, CHintQuestionDlg::LoadQuestionList());

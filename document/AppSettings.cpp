@@ -6,9 +6,15 @@
 #include <QIODevice>
 #include <QMap>
 #include <QSettings>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "store/FieldCipher.h"
 #include "store/GeneratorSettings.h"
+#include "store/SettingsFile.h"
 
 namespace quillock {
 
@@ -91,7 +97,19 @@ bool ReadProfile(QIODevice& device, QSettings::SettingsMap& map) {
     return true;
 }
 
+// What makes the settings file at `path` unfit to be read or written over; empty when it is fit.
+QString UnusableReason(const QString& path) {
+    const std::optional<std::string> reason =
+        SettingsFile::Unusable(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    return reason ? QString::fromStdString(*reason) : QString();
+}
+
 bool WriteProfile(QIODevice& device, const QSettings::SettingsMap& map) {
+    // Never over a device, a pipe or a link to one (the save would put a regular file in its
+    // place): the write is refused, and the settings file stays as it is.
+    if (const auto* file = qobject_cast<const QFileDevice*>(&device);
+        file != nullptr && !UnusableReason(file->fileName()).isEmpty())
+        return false;
     // Entries without a section must come before the first section header, so the entries are
     // gathered by section first; the empty name sorts first.
     QMap<QString, QString> sections;
@@ -124,6 +142,10 @@ QSettings::Format ProfileFormat() {
 // Writes the pending values out and leaves the file readable by its owner only: it holds the
 // field key and the paths of the password files.
 void SyncPrivately(QSettings& settings) {
+    // A sync reads the file again before it writes: a pipe put there since would block the
+    // window, a device never end.
+    if (!UnusableReason(settings.fileName()).isEmpty())
+        return;
     settings.sync();
     QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -148,8 +170,22 @@ QString NormalisedPath(const QString& path) {
 AppSettings::AppSettings() : AppSettings(DefaultSettingsPath(), DefaultFontFilePath()) {}
 
 AppSettings::AppSettings(const QString& settingsPath, const QString& fontFilePath)
-    : m_settings(std::make_unique<QSettings>(settingsPath, ProfileFormat())),
-      m_fontFile(std::make_unique<QSettings>(fontFilePath, ProfileFormat())) {}
+    : m_settings(OpenProfile(settingsPath)), m_fontFile(OpenProfile(fontFilePath)) {}
+
+std::unique_ptr<QSettings> AppSettings::OpenProfile(const QString& path) {
+    const QString reason = UnusableReason(path);
+    if (reason.isEmpty())
+        return std::make_unique<QSettings>(path, ProfileFormat());
+    // Reading it could block (a pipe) or take very long (a huge file), and writing would replace
+    // what is there. The settings of this run go to a file of its own that goes with it.
+    m_problems += QStringLiteral("The settings file \"%1\" is not used: %2. Quillock starts with "
+                                 "default settings, and changes to them last until it closes.")
+                      .arg(path, reason);
+    if (!m_spareDirectory)
+        m_spareDirectory = std::make_unique<QTemporaryDir>();
+    return std::make_unique<QSettings>(
+        m_spareDirectory->filePath(QFileInfo(path).fileName()), ProfileFormat());
+}
 
 AppSettings::~AppSettings() = default;
 

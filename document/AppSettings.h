@@ -12,6 +12,7 @@
 #include "store/PasswordGenerator.h"
 
 class QSettings;
+class QTemporaryDir;
 
 namespace quillock {
 
@@ -109,9 +110,17 @@ class AppSettings {
     // "Store"/"CodePage") from there exactly as the companion does.
     QString SettingsPath() const;
 
+    // What kept a settings file from being used this run (see SettingsFile::Unusable), one
+    // message each, for the window to show at start-up.
+    const QStringList& Problems() const { return m_problems; }
+
   private:
     void WriteRecentFiles(const QStringList& files);
+    // A profile over `path`, or over a file of this run when `path` must not be used.
+    std::unique_ptr<QSettings> OpenProfile(const QString& path);
 
+    QStringList m_problems;
+    std::unique_ptr<QTemporaryDir> m_spareDirectory;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<QSettings> m_fontFile;
 };

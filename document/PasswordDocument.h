@@ -49,6 +49,10 @@ class PasswordDocument : public QObject, private SessionListener {
     bool IsReadOnly() const { return m_session.IsReadOnly(); }
     // True when a file exists at the path and is not the one the document last read or wrote.
     bool ChangedOnDisk() const { return m_session.ChangedOnDisk(); }
+    // See FileSession: a path that became a link, a file read with damage.
+    bool PathBecameLink() const { return m_session.PathBecameLink(); }
+    bool IsDamaged() const { return m_session.IsDamaged(); }
+    void ConfirmRepair() { m_session.ConfirmRepair(); }
     void SetLockWait(std::chrono::milliseconds wait) { m_session.SetLockWait(wait); }
 
     // Whether the open file is sealed (see SealedFile), or will be from its next save on.

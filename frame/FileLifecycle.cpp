@@ -1,6 +1,9 @@
 #include "frame/FileLifecycle.h"
 
 #include <QFileInfo>
+#include <QStatusBar>
+
+#include <utility>
 
 #include <system_error>
 
@@ -10,11 +13,15 @@
 #include "dialogs/PasswordPromptDialogs.h"
 #include "dialogs/Prompts.h"
 #include "document/AppPaths.h"
+#include "document/FileText.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/DerivationProgress.h"
 #include "frame/SealCommands.h"
 #include "store/AtomicFile.h"
 #include "store/PasswordFileReader.h"
+#include "store/PasswordStrength.h"
+#include "store/Secrets.h"
 #include "store/StoreError.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
@@ -29,6 +36,13 @@ namespace {
 
 const QString kPasswordFilter = QStringLiteral("Password Files (*.qlk)");
 const QString kTemplateFilter = QStringLiteral("Password Template Files (*.qlt)");
+
+QString WeakHintAnswerText() {
+    return QStringLiteral(
+        "The hint answer is too weak to guard a sealed file. The answer to the hint question "
+        "opens the file just as the master password does, so it must be rated at least "
+        "\"fair\" by the same meter as passwords. Choose a longer answer, or leave it empty.");
+}
 
 // Unlocks a sealed file with a password known already, then, should that fail (the file was
 // changed meanwhile), asks as `ask` does, from its first attempt.
@@ -46,6 +60,8 @@ SealedPasswordPrompt KnownPasswordFirst(SecretString known, SealedPasswordPrompt
 }  // namespace
 
 void FileLifecycle::Register(CommandRouter& router) {
+    // A sealed file's key derivation shows progress and can be cancelled.
+    DerivationProgress::Install(&m_frame);
     router.SetHandler(ID_FILE_NEW, [this] { OnNew(false); });
     router.SetHandler(ID_NEW_TEMPLATE, [this] { OnNew(true); });
     router.SetHandler(ID_FILE_OPEN, [this] { OnOpen(); });
@@ -71,22 +87,105 @@ void FileLifecycle::ReportFailure(const QString& what, const std::exception& err
     m_frame.Prompts().Stop(&m_frame, what.arg(QString::fromLocal8Bit(error.what())));
 }
 
+bool FileLifecycle::SaveUnattended() {
+    const bool was = std::exchange(m_unattended, true);
+    const bool saved = SaveOpenFile();
+    m_unattended = was;
+    return saved;
+}
+
+void FileLifecycle::ShowDeferredNotices() {
+    const QStringList notices = std::exchange(m_deferred, {});
+    const QStringList stops = std::exchange(m_deferredStops, {});
+    for (const QString& notice : notices)
+        m_frame.Prompts().Warn(&m_frame, notice);
+    for (const QString& stop : stops)
+        m_frame.Prompts().Stop(&m_frame, stop);
+}
+
+void FileLifecycle::Notify(const QString& text) {
+    if (m_unattended)
+        m_deferred << text;
+    else
+        m_frame.Prompts().Warn(&m_frame, text);
+}
+
 bool FileLifecycle::SaveOpenFile() {
     CommitViews();
+    const QString stillOpen =
+        QStringLiteral("\n\nYour changes are still open. Use Save As to save them elsewhere.");
     if (m_doc.IsReadOnly()) {
         if (!m_doc.IsModified())
             return true;
-        m_frame.Prompts().Stop(
-            &m_frame, QStringLiteral("The file \"%1\" was opened read-only and cannot be saved "
-                                     "under its own name.\n\nYour changes are still open. Use "
-                                     "Save As to save them elsewhere.")
-                          .arg(m_doc.Path()));
+        const QString text = QStringLiteral(
+                                 "The file \"%1\" was opened read-only and cannot be "
+                                 "saved under its own name.")
+                                 .arg(m_doc.Path()) +
+                             stillOpen;
+        if (m_unattended)
+            m_deferredStops << text;
+        else
+            m_frame.Prompts().Stop(&m_frame, text);
         return false;
+    }
+    if (m_doc.HasPath() && m_doc.PathBecameLink()) {
+        const QString text =
+            QStringLiteral(
+                "The file \"%1\" was replaced by a symbolic link to \"%2\" since it "
+                "was opened. Quillock does not save through a link it did not open: "
+                "the link could send your records anywhere.")
+                .arg(m_doc.Path(), QFileInfo(m_doc.Path()).symLinkTarget());
+        if (m_unattended) {
+            m_deferred << text + stillOpen;
+            return false;
+        }
+        if (m_frame.Prompts().AskChoice(
+                &m_frame, text + QStringLiteral("\n\nSave your changes under another name?"),
+                {QStringLiteral("Save As..."), QStringLiteral("Cancel")}) == 0)
+            return OnSaveAs();
+        return false;
+    }
+    if (m_doc.HasPath() && m_doc.IsDamaged()) {
+        // Nothing changed here: the damaged file stays as it is.
+        if (!m_doc.IsModified())
+            return true;
+        const QString text =
+            QStringLiteral(
+                "The file \"%1\" was damaged when it was opened, and only what could "
+                "be read is open. Saving writes just that over the file, and what "
+                "could not be read is lost.")
+                .arg(m_doc.Path());
+        if (m_unattended) {
+            m_deferred << text + stillOpen;
+            return false;
+        }
+        switch (m_frame.Prompts().AskChoice(
+            &m_frame,
+            text + QStringLiteral("\n\nSave over it, save under another name, or cancel?"),
+            {QStringLiteral("Save Over It"), QStringLiteral("Save As..."),
+             QStringLiteral("Cancel")})) {
+            case 0:
+                m_doc.ConfirmRepair();
+                break;
+            case 1:
+                return OnSaveAs();
+            default:
+                return false;
+        }
     }
     if (m_doc.HasPath() && m_doc.ChangedOnDisk()) {
         // Nothing of this window's is unsaved: writing would only undo the other change.
         if (!m_doc.IsModified())
             return true;
+        if (m_unattended) {
+            m_deferred << QStringLiteral(
+                              "The file \"%1\" was changed by another program since "
+                              "it was opened here, so your changes were not saved "
+                              "over it.")
+                                  .arg(m_doc.Path()) +
+                              stillOpen;
+            return false;
+        }
         switch (m_frame.Prompts().AskChoice(
             &m_frame,
             QStringLiteral("The file \"%1\" was changed by another program since it was opened "
@@ -112,9 +211,13 @@ bool FileLifecycle::SaveOpenFile() {
         return true;
     } catch (const std::exception& error) {
         // A store error, or a key derivation that could not get its memory.
-        ReportFailure(QStringLiteral("The file could not be saved: %1.\n\nYour changes are still "
-                                     "open. Use Save As to save them elsewhere."),
-                      error);
+        const QString what = QStringLiteral(
+            "The file could not be saved: %1.\n\nYour changes "
+            "are still open. Use Save As to save them elsewhere.");
+        if (m_unattended)
+            m_deferredStops << what.arg(QString::fromLocal8Bit(error.what()));
+        else
+            ReportFailure(what, error);
         return false;
     }
 }
@@ -124,11 +227,10 @@ void FileLifecycle::WarnIfReadableByOthers(const QString& path) {
         !IsReadableByOthers(PasswordDocument::NativePath(path)))
         return;
     m_warnedReadable.insert(path);
-    m_frame.Prompts().Warn(
-        &m_frame, QStringLiteral("The file \"%1\" can be read by other users of this computer. "
-                                 "It is saved with the permissions it has; to keep it to "
-                                 "yourself, make it readable by its owner only.")
-                      .arg(path));
+    Notify(QStringLiteral("The file \"%1\" can be read by other users of this computer. "
+                          "It is saved with the permissions it has; to keep it to "
+                          "yourself, make it readable by its owner only.")
+               .arg(path));
 }
 
 void FileLifecycle::OfferReloadIfChanged() {
@@ -148,7 +250,7 @@ void FileLifecycle::OfferReloadIfChanged() {
                       .arg(path));
     if (reload) {
         m_reloadDeclined.reset();
-        LoadFile(path, true);
+        Reload(path, SecretString(), true, m_doc.IsSealed());
     } else {
         m_reloadDeclined = now;
     }
@@ -258,6 +360,17 @@ void FileLifecycle::ReportOpenFailure(const StoreError& error) {
 bool FileLifecycle::ShowLoaded(const ReadResult& result) {
     if (result.status == ReadStatus::Cancelled)
         return false;
+    if (!result.damage.empty()) {
+        QString findings;
+        for (const std::string& finding : result.damage)
+            findings += QStringLiteral("\n- ") + QString::fromStdString(finding);
+        m_frame.statusBar()->showMessage(QStringLiteral("The open file is damaged."));
+        m_frame.Prompts().Warn(
+            &m_frame, QStringLiteral("The file \"%1\" is damaged:%2\n\nWhat could be read is "
+                                     "open. It is not saved over without your say: Save asks "
+                                     "first, and Save As keeps it under another name.")
+                          .arg(m_doc.Path(), findings));
+    }
     // A sealed file opened by its hint answer: its password is known only now.
     if (result.openedWithHintAnswer) {
         m_frame.Prompts().Inform(
@@ -314,6 +427,8 @@ void FileLifecycle::OnNew(bool asTemplate) {
     const auto choice =
         RunNewFileDialog(&m_frame, m_frame.Prompts(), asTemplate, m_frame.Seals().SealNewFiles());
     if (!choice)
+        return;
+    if (m_frame.Seals().SealNewFiles() && !HintAnswerGuardsSealedFile(choice->answer))
         return;
     CommitViews();
     try {
@@ -449,8 +564,54 @@ void FileLifecycle::OnRefresh() {
     const QString path = m_doc.Path();
     // Read back with the password it is saved with; closing wipes it from the document.
     SecretString password(m_doc.Settings().masterPassword);
-    if (CloseOpenFile())
-        LoadFile(path, false, std::move(password));
+    const bool wasSealed = m_doc.IsSealed();
+    if (m_doc.HasPath() && !SaveOpenFile() &&
+        !m_frame.Prompts().AskYesNo(&m_frame, QStringLiteral("The open file could not be saved. "
+                                                             "Close it anyway and lose the changes "
+                                                             "made since it was last saved?")))
+        return;
+    // Not the file this window last read or wrote: someone else put it there, and it is read
+    // as an open reads it, behind the password it has now.
+    const bool changed = m_doc.ChangedOnDisk();
+    DiscardOpenFile();
+    Reload(path, std::move(password), changed, wasSealed);
+}
+
+void FileLifecycle::Reload(const QString& path, SecretString password, bool changedOnDisk,
+                           bool wasSealed) {
+    if (!LoadFile(path, changedOnDisk, std::move(password)) || !changedOnDisk)
+        return;
+    if (wasSealed && !m_doc.IsSealed()) {
+        m_frame.statusBar()->showMessage(
+            QStringLiteral("The file on disk is no longer sealed: it is in the legacy format."));
+        // Left legacy only when the user says so: the next save would otherwise hand every
+        // password in it to anyone who has a copy.
+        const int choice = m_frame.Prompts().AskChoice(
+            &m_frame,
+            QStringLiteral("The file \"%1\" was sealed, but the file now on disk in its place is "
+                           "in the legacy format, which anyone who has a copy of it can read. "
+                           "It was opened with the master password it has now.\n\nSeal it "
+                           "again at its next save, or keep it in the legacy format?")
+                .arg(path),
+            {QStringLiteral("Keep Legacy"), QStringLiteral("Keep Sealed")});
+        if (choice != 0)
+            m_doc.SetSealed(true);
+    } else if (!wasSealed && m_doc.IsSealed()) {
+        m_frame.statusBar()->showMessage(QStringLiteral("The file on disk is sealed now."));
+        m_frame.Prompts().Inform(
+            &m_frame, QStringLiteral("The file \"%1\" on disk was sealed by another program "
+                                     "since it was opened here; it stays sealed.")
+                          .arg(path));
+    } else if (!m_doc.IsSealed()) {
+        m_frame.Seals().NoticeIfLegacy();
+    }
+}
+
+bool FileLifecycle::HintAnswerGuardsSealedFile(const std::string& answer) {
+    if (PasswordStrength::GuardsSealedFile(FromFileText(answer).toStdString()))
+        return true;
+    m_frame.Prompts().Stop(&m_frame, WeakHintAnswerText());
+    return false;
 }
 
 void FileLifecycle::OnChangePassword() {
@@ -465,8 +626,15 @@ void FileLifecycle::OnChangeHint() {
     if (!m_doc.IsOpen())
         return;
     FileSettings settings = m_doc.Settings();
-    if (RunChangeHint(&m_frame, m_frame.Prompts(), settings))
-        m_doc.EditSettings([&](FileSettings& s) { s = settings; });
+    if (!RunChangeHint(&m_frame, m_frame.Prompts(), settings))
+        return;
+    // The answer of a sealed file opens it as the password does.
+    if (m_doc.IsSealed() && !HintAnswerGuardsSealedFile(settings.hintAnswer)) {
+        WipeSecrets(settings);
+        return;
+    }
+    m_doc.EditSettings([&](FileSettings& s) { s = settings; });
+    WipeSecrets(settings);
 }
 
 bool FileLifecycle::SaveBeforeExit() {

@@ -2,9 +2,11 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "store/FileIdentity.h"
 #include "store/PasswordFile.h"
@@ -30,6 +32,14 @@ class FileLifecycle {
     // Writes the open file. Returns false, after telling the user, when it could not be written;
     // the file stays open with its edits.
     bool SaveOpenFile();
+    // SaveOpenFile for a moment when nobody is there to answer (the idle close): nothing is
+    // asked and no message waits; warnings are kept for ShowDeferredNotices, and a save that
+    // would need an answer (an overwrite, a damaged file, a new link) is not made (false).
+    bool SaveUnattended();
+    // Shows what SaveUnattended kept back, once the user is there again.
+    void ShowDeferredNotices();
+    // Keeps a warning for the next ShowDeferredNotices.
+    void DeferNotice(const QString& text) { m_deferred << text; }
     // Saves and closes the open file. Returns false when the save failed and the user chose to
     // keep the file open.
     bool CloseOpenFile();
@@ -49,6 +59,9 @@ class FileLifecycle {
     // When the window comes to the front: offers to reload the open file if another program
     // changed it on disk and nothing here is unsaved.
     void OfferReloadIfChanged();
+
+    // Whether the hint answer (file bytes) may guard a sealed file; tells the user when not.
+    bool HintAnswerGuardsSealedFile(const std::string& answer);
 
     void OnNew(bool asTemplate);
     void OnOpen();
@@ -78,6 +91,14 @@ class FileLifecycle {
     bool ShowLoaded(const ReadResult& result);
     // Tells once per file and run that a file others can read is about to be saved.
     void WarnIfReadableByOthers(const QString& path);
+    // A warning now, or when the user is back if the save is unattended.
+    void Notify(const QString& text);
+    // Reads the file of `path` again after it was closed here. A file someone else changed
+    // meanwhile (`changedOnDisk`) is read as an open reads it, behind its own password, and a
+    // change of its format since (`wasSealed`) is told and, for a sealed file that turned legacy,
+    // left to the user.
+    void Reload(const QString& path, SecretString password, bool changedOnDisk, bool wasSealed);
+
 
     // Shows a failed read or write to the user: `what` and the store's reason.
     void ReportFailure(const QString& what, const std::exception& error);
@@ -89,6 +110,10 @@ class FileLifecycle {
     // The state on disk the user chose not to reload; not asked about again.
     std::optional<FileIdentity> m_reloadDeclined;
     bool m_checkingDisk = false;
+    bool m_unattended = false;
+    // What an unattended save kept back: warnings, and failures that get the stop icon.
+    QStringList m_deferred;
+    QStringList m_deferredStops;
 };
 
 }  // namespace quillock

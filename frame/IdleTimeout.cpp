@@ -215,12 +215,16 @@ void IdleTimeout::CloseAndReopen(Reason reason) {
     m_frame.GetNotesView()->StoreNotes();
     SetRecordsHidden(true);
     FileLifecycle& files = m_frame.Files();
-    if (files.SaveOpenFile()) {
+    // Nothing is asked before the file is closed: whatever the save has to say waits until
+    // the user is back, behind the message that tells why the file closed.
+    if (files.SaveUnattended()) {
         files.DiscardOpenFile();
         SetRecordsHidden(false);
         m_frame.Prompts().Warn(&m_frame, Message(reason));
+        files.ShowDeferredNotices();
         files.ReopenFile(path);
     } else {
+        files.ShowDeferredNotices();
         KeepRecordsUntilPassword();
     }
     m_busy = false;

@@ -8,8 +8,11 @@
 #include "commands/CommandRouter.h"
 #include "dialogs/Prompts.h"
 #include "document/AppSettings.h"
+#include "document/FileText.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/FileLifecycle.h"
+#include "store/PasswordStrength.h"
 
 namespace quillock {
 
@@ -33,6 +36,12 @@ const QString kUnsealQuestion = QStringLiteral(
     "From its next save on it is no longer encrypted with its master password: anyone who has a "
     "copy of it can read every password in it. Do this only for a program that cannot open "
     "sealed files, such as the Windows program.");
+
+const QString kChangePasswordOffer = QStringLiteral(
+    "The file is sealed from its next save on.\n\n"
+    "Its master password stays as it was, and every earlier unsealed copy of this file (a "
+    "backup, a synchronised or mailed copy) gives that password away to anyone who has one. "
+    "Change the master password now?");
 
 }  // namespace
 
@@ -66,12 +75,28 @@ bool SealCommands::SealNewFiles() const {
 void SealCommands::OnSealFile() {
     if (m_doc.IsOpen()) {
         if (!m_doc.IsSealed())
-            m_doc.SetSealed(true);
+            SealLegacyFile();
         else if (m_frame.Prompts().AskYesNo(&m_frame, kUnsealQuestion))
             m_doc.SetSealed(false);
     }
     // The menu ticked or unticked its entry on the click; it shows the file's state instead.
     ShowFormat();
+}
+
+void SealCommands::SealLegacyFile() {
+    FileLifecycle& files = m_frame.Files();
+    // The hint answer opens a sealed file too: a weak one is changed first, or nothing is sealed.
+    if (!files.HintAnswerGuardsSealedFile(m_doc.Settings().hintAnswer)) {
+        if (!m_frame.Prompts().AskYesNo(&m_frame, QStringLiteral("Change the hint now?")))
+            return;
+        files.OnChangeHint();
+        if (!PasswordStrength::GuardsSealedFile(
+                FromFileText(m_doc.Settings().hintAnswer).toStdString()))
+            return;
+    }
+    m_doc.SetSealed(true);
+    if (m_frame.Prompts().AskYesNo(&m_frame, kChangePasswordOffer))
+        files.OnChangePassword();
 }
 
 void SealCommands::NoticeIfLegacy() {

@@ -36,6 +36,9 @@ class SealCommands : public QObject {
     void OnSealFile();
 
   private:
+    // Seals the open legacy file, once its hint answer is strong enough, and offers to change
+    // its master password, which earlier copies give away.
+    void SealLegacyFile();
     // The check mark and the status-bar pane follow the open file's format.
     void ShowFormat();
 

@@ -5,7 +5,7 @@
 // without reaching more of the parser.
 //
 // Checks: a header reported whole says the version this program writes and limits within
-// bounds; an open never succeeds on bytes whose header does not parse, and what opens seals back
+// bounds (each, and their product); a refused header costs no derivation; an open never succeeds on bytes whose header does not parse, and what opens seals back
 // into bytes that open to the same legacy bytes.
 
 #include <cstddef>
@@ -51,14 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == SealedFile::Status::NewerVersion && header.version <= SealedFile::kVersion)
         __builtin_trap();
     if (status != SealedFile::Status::Opened) {
+        // A refused header costs no key derivation, whatever it asks for.
+        const std::uint64_t before = SealedFile::Derivations(SealedFile::Secret::Password);
         if (SealedFile::Open(bytes, "pw", SealedFile::Secret::Password).status ==
             SealedFile::Status::Opened)
             __builtin_trap();
+        if (SealedFile::Derivations(SealedFile::Secret::Password) != before)
+            __builtin_trap();
         return 0;
     }
-    if (header.version != SealedFile::kVersion ||
-        header.params.memLimit > SealedFile::kMaxMemLimit ||
-        header.params.opsLimit > SealedFile::kMaxOpsLimit)
+    if (header.version != SealedFile::kVersion || !SealedFile::WithinBounds(header.params) ||
+        header.params.opsLimit * header.params.memLimit > SealedFile::kMaxWork)
         __builtin_trap();
     if (!(header.params == quillock::SealParams::Cheapest()))
         return 0;

@@ -25,6 +25,10 @@ class ArchiveReader {
 
     std::size_t Remaining() const noexcept { return m_bytes.size() - m_pos; }
     std::size_t Position() const noexcept { return m_pos; }
+    // Goes back to a position Position() gave, to read again from there.
+    void Rewind(std::size_t position) noexcept {
+        m_pos = position < m_bytes.size() ? position : m_bytes.size();
+    }
     const std::string& path() const noexcept { return m_path; }
     // Throws the end-of-file error for this archive, with `what` as the detail.
     [[noreturn]] void FailEndOfFile(const std::string& what) const;

@@ -1,9 +1,11 @@
 #include "store/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -144,6 +146,53 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t limit) {
 bool IsReadableByOthers(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+namespace {
+
+// The name of a temporary file of a save of the file `base`: "." + base + "." and the six
+// letters and digits that mkostemp puts in place of its X's.
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+    constexpr std::size_t kRandomPart = 6;
+    if (name.size() != base.size() + 2 + kRandomPart || name[0] != '.' ||
+        name.substr(1, base.size()) != base || name[base.size() + 1] != '.')
+        return false;
+    for (const char c : name.substr(base.size() + 2)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t AtomicFileWriter::RemoveStaleTemporaries(const std::string& path) {
+    const std::string target = TargetOf(path);
+    const std::string directory = DirectoryOf(target);
+    const std::string base = target.substr(target.find_last_of('/') + 1);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr)
+        return 0;
+    const int dirFd = ::dirfd(dir);
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name, base))
+            continue;
+        // Only a regular file of ours: never a link, and nothing that someone else put there.
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 std::string AtomicFileWriter::TargetOf(const std::string& path) {

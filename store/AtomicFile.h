@@ -34,6 +34,11 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 // than changing them silently.
 bool IsReadableByOthers(const std::string& path);
 
+// True when `path` itself is a symbolic link (whatever it leads to). A program that opened a
+// file by a plain name compares this before it saves, so that a link someone put in its place
+// meanwhile does not send the save elsewhere.
+bool IsSymbolicLink(const std::string& path);
+
 // A whole file's bytes as ReadFileContents read them, and the identity of the file they came
 // from. The bytes are wiped when the object goes: a password file's hex is its secrets under a
 // key anyone can find, and text to import holds them in the clear.
@@ -97,6 +102,13 @@ class AtomicFileWriter {
 
     // The file a save of `path` replaces: the path itself, or the file a link there leads to.
     static std::string TargetOf(const std::string& path);
+
+    // Removes the temporary files that saves of `path` left behind when they were killed before
+    // their rename: files of this user's beside the target, named as this writer names its
+    // temporary files. Only for a caller that holds the file's FileLock, so no save of the file
+    // is under way elsewhere. Returns how many were removed; failures are ignored (the next save
+    // tries again).
+    static std::size_t RemoveStaleTemporaries(const std::string& path);
 
     // The temporary file's name, for a library that writes only to files it opens by name. It
     // may truncate and write the file there in place of Write; once it has closed it, Commit

@@ -179,16 +179,25 @@ std::string FieldCipher::Decrypt(std::string_view hex) const {
     return text;
 }
 
-void DecryptBatch::Add(std::string_view hex) {
+bool FieldCipher::IsValidHex(std::string_view hex) noexcept {
+    for (std::size_t i = 0; i < hex.size() / 2 * 2; ++i) {
+        if (!kIsHexDigit[static_cast<unsigned char>(hex[i])])
+            return false;
+    }
+    return true;
+}
+
+bool DecryptBatch::Add(std::string_view hex) {
     const std::size_t offset = m_bytes.size();
     const std::size_t size = hex.size() / 16 * 8;
     ResizeWiping(m_bytes, offset + size);
     if (DecodeBlocks(hex, m_bytes.data() + offset)) {
         m_fields.push_back({offset, size});
-    } else {
-        m_bytes.resize(offset);
-        m_fields.push_back({offset, 0});
+        return true;
     }
+    m_bytes.resize(offset);
+    m_fields.push_back({offset, 0});
+    return false;
 }
 
 void DecryptBatch::Decipher(const FieldCipher& cipher) noexcept {

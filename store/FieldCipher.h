@@ -28,6 +28,8 @@ class FieldCipher {
     // The text of a hex text. Anything but "0"-"9" and "a"-"f" in it gives an empty string; an odd
     // last character and an incomplete last block are ignored.
     std::string Decrypt(std::string_view hex) const;
+    // Whether Decrypt takes `hex` as it is, rather than reading it as empty.
+    static bool IsValidHex(std::string_view hex) noexcept;
 
     // Length of the hex text that Encrypt gives for a text of `length` bytes.
     static constexpr std::size_t HexLength(std::size_t length) noexcept {
@@ -62,8 +64,9 @@ class DecryptBatch {
         m_fields.clear();
         m_bytes.clear();
     }
-    // Decodes the hex of one more field.
-    void Add(std::string_view hex);
+    // Decodes the hex of one more field. Returns false when the hex is not valid (the field then
+    // reads as empty, as FieldCipher::Decrypt gives it).
+    bool Add(std::string_view hex);
     // Deciphers every field added since the last Clear.
     void Decipher(const FieldCipher& cipher) noexcept;
     // Overwrites all the memory the batch has used, then forgets the fields.

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "store/AtomicFile.h"
 #include "store/Secrets.h"
 #include "store/StoreError.h"
 
@@ -99,6 +100,8 @@ ReadResult FileSession::Open(const std::string& path, const PasswordPrompt& prom
             // this session's own lock.
             m_lock.reset();
             m_readOnly = access == Access::ReadOnly;
+            m_damaged = false;
+            m_pathWasLink = IsSymbolicLink(path);
             if (access == Access::Write)
                 m_lock.emplace(path, m_lockWait);
             result = ReadPasswordFile(path, m_tree, m_settings, prompt, sealedPrompt, m_cipher,
@@ -121,6 +124,7 @@ ReadResult FileSession::Open(const std::string& path, const PasswordPrompt& prom
         return result;
     }
     m_identity = result.identity;
+    m_damaged = !result.damage.empty();
     m_open = true;
     SetPath(path);
     SetFormat(result.format);
@@ -166,6 +170,8 @@ void FileSession::Create(const std::string& path, const std::string& password,
         if (lock)
             m_lock = std::move(lock);
         m_readOnly = false;
+        m_damaged = false;
+        m_pathWasLink = IsSymbolicLink(path);
         m_identity = ReadFileIdentity(path);
         m_tree.Clear();
         m_tree.Insert(nullptr, TVI_LAST, RootRecord(rootTitle));
@@ -189,6 +195,15 @@ void FileSession::Save() {
         return;
     if (m_readOnly || !m_lock)
         throw StoreError(StoreError::Code::Locked, m_path, "it was opened read-only");
+    if (m_damaged) {
+        throw StoreError(StoreError::Code::WriteFailed, m_path,
+                         "it was damaged when it was read, and only what could be read is open");
+    }
+    if (PathBecameLink()) {
+        throw StoreError(StoreError::Code::WriteFailed, m_path,
+                         "it was replaced by a symbolic link since it was opened; nothing is "
+                         "written through it");
+    }
     Tracking([&] {
         m_identity =
             WritePasswordFile(m_path, m_tree, m_settings, WriteFormat(&m_sealKeys), m_cipher);
@@ -200,11 +215,18 @@ void FileSession::Save() {
 void FileSession::SaveAs(const std::string& path) {
     std::optional<FileLock> lock = NewLockFor(path);
     Tracking([&] {
-        m_identity =
-            WritePasswordFile(path, m_tree, m_settings, WriteFormat(&m_sealKeys), m_cipher);
+        // The new file gets salts of its own: kept keys come with the salts of the file they
+        // were derived for, and two files sharing a wrapping key would show that they share the
+        // password (and fall to one guessing effort). Its keys are kept from here on.
+        SealKeyCache keys;
+        m_identity = WritePasswordFile(path, m_tree, m_settings, WriteFormat(&keys), m_cipher);
+        m_sealKeys = std::move(keys);
+        m_pathWasLink = IsSymbolicLink(path);
         if (lock)
             m_lock = std::move(lock);
         m_readOnly = false;
+        // The new file holds what was read, as the user chose to keep it.
+        m_damaged = false;
         MarkSaved();
     });
     SetPath(path);
@@ -225,6 +247,10 @@ bool FileSession::ChangedOnDisk() const {
         return false;
     const std::optional<FileIdentity> now = ReadFileIdentity(m_path);
     return now && now != m_identity;
+}
+
+bool FileSession::PathBecameLink() const {
+    return !m_path.empty() && !m_pathWasLink && IsSymbolicLink(m_path);
 }
 
 std::optional<FileLock> FileSession::NewLockFor(const std::string& path) const {
@@ -283,6 +309,8 @@ void FileSession::Close() {
 void FileSession::SetClosed() {
     m_open = false;
     m_readOnly = false;
+    m_damaged = false;
+    m_pathWasLink = false;
     m_lock.reset();
     m_identity.reset();
     ClearJournal();
@@ -304,6 +332,7 @@ void FileSession::Rename(const std::string& path) {
     // The lock goes with the name; nothing was read from or written to the new one yet.
     m_lock.reset();
     m_identity.reset();
+    m_pathWasLink = IsSymbolicLink(path);
     try {
         m_lock.emplace(path, m_lockWait);
     } catch (const StoreError&) {

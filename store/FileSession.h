@@ -72,6 +72,13 @@ class FileSession {
     const SealKeyCache& SealKeys() const noexcept { return m_sealKeys; }
     // True when a file exists at the path and is not the one the session last read or wrote.
     bool ChangedOnDisk() const;
+    // True when the path is a symbolic link now but was not when the file was opened or last
+    // written: Save refuses then, since the link may lead anywhere someone chose.
+    bool PathBecameLink() const;
+    // The open file was read with damage (see ReadResult::damage): only what could be read is
+    // open, and Save refuses to write it over the file until ConfirmRepair (Save As may).
+    bool IsDamaged() const noexcept { return m_damaged; }
+    void ConfirmRepair() noexcept { m_damaged = false; }
     void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
     // How costly the key derivation of the files this session seals is (tests ask for less).
     void SetSealParams(const SealParams& params) { m_sealParams = params; }
@@ -95,9 +102,11 @@ class FileSession {
     void Create(const std::string& path, const std::string& password, const std::string& question,
                 const std::string& answer, const std::string& rootTitle, bool sealed,
                 bool exclusive = false);
-    // Writes the records to the path. A read-only session throws StoreError(Locked).
+    // Writes the records to the path. A read-only session throws StoreError(Locked); a damaged
+    // one, or one whose path became a link (see above), StoreError(WriteFailed).
     void Save();
-    // Writes the records to `path`, which becomes the session's path once written.
+    // Writes the records to `path`, which becomes the session's path once written. The new
+    // file gets salts and keys of its own.
     void SaveAs(const std::string& path);
     // Writes the records to `path` and leaves the session's own path alone (templates).
     void WriteCopy(const std::string& path) const;
@@ -187,6 +196,9 @@ class FileSession {
     std::optional<FileIdentity> m_identity;
     std::chrono::milliseconds m_lockWait = FileLock::kDefaultWait;
     std::vector<SessionListener*> m_listeners;
+    bool m_damaged = false;
+    // Whether the path was a symbolic link when the file was read or last written.
+    bool m_pathWasLink = false;
 
     std::vector<Edit> m_journal;
     std::size_t m_position = 0;

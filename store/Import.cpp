@@ -146,9 +146,6 @@ ImportReport ImportDelimitedText(std::string_view text, FileSession& session, Tr
                                  std::string_view separator, const CodePage& codePage,
                                  UnmappableLines unmappable, const LargeImportCheck& confirmLarge) {
     ImportReport report;
-    if (const void* nul = std::memchr(text.data(), 0, text.size()))
-        text =
-            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
     // Text that is valid UTF-8 is this platform's own text and is converted into the file's code
     // page; anything else is taken to be in the code page already.
     const bool utf8 = CodePage::IsValidUtf8(text);
@@ -167,6 +164,13 @@ ImportReport ImportDelimitedText(std::string_view text, FileSession& session, Tr
     RecordTree incoming;
     std::string converted;
     ForEachLine(text, [&](std::size_t lineNumber, std::string_view line) {
+        // A password file ends each text at a NUL: the rest of the field would be lost at the
+        // next save, so the line is treated as one the file cannot store.
+        if (line.find('\0') != std::string_view::npos) {
+            report.skippedLines.push_back(
+                {lineNumber, "it holds a NUL byte, which a Quillock file cannot store"});
+            return;
+        }
         if (utf8) {
             auto bytes = codePage.FromUtf8(line);
             if (!bytes) {

@@ -74,7 +74,8 @@ ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path
 
 // Reads comma- or tab-separated text (columns: title, user name, password, hint question, hint
 // answer, notes; the notes take the rest of the line) and adds one item per non-blank line below
-// `target`, in file order. Lines end at CR LF or LF. Text that is valid UTF-8 is taken as UTF-8,
+// `target`, in file order. A line holding a NUL byte, which a password file cannot store, is
+// skipped and listed like a line the code page cannot hold. Lines end at CR LF or LF. Text that is valid UTF-8 is taken as UTF-8,
 // anything else as `codePage`; either way it is stored in `codePage`. `confirmLarge` is asked
 // with the number of non-blank lines when they are many. A source that cannot be opened throws
 // StoreError, as does one that is not a regular file or is larger than kMaxInputFileSize.

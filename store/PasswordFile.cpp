@@ -167,6 +167,11 @@ namespace {
 FileIdentity WriteTree(const std::string& path, const RecordTree& tree,
                        const FileSettings& settings, const FieldCipher& cipher,
                        AtomicFileWriter::Mode mode, const WriteOptions& options = {}) {
+    // A save killed before its rename left its temporary file; the caller holds the lock, so no
+    // other save of this file is under way, and whatever such files are there are leftovers (a
+    // legacy one is readable with the key every copy of the program holds).
+    if (mode == AtomicFileWriter::Mode::Replace)
+        AtomicFileWriter::RemoveStaleTemporaries(path);
     AtomicFileWriter file(path, mode);
     const auto toFile = [&file](std::string_view piece) { file.Write(piece); };
     if (options.sealed) {
@@ -243,6 +248,39 @@ void CreatePasswordFile(const std::string& path, FileSettings& settings,
 
 namespace {
 
+// What a read found damaged, and what it kept, in sentences for the user.
+std::vector<std::string> DescribeDamage(const PasswordFileReader& reader,
+                                        const PasswordFileReader::Placement& placement) {
+    std::vector<std::string> damage;
+    const PasswordFileReader::HeaderDamage& header = reader.headerDamage();
+    const std::string found = std::to_string(placement.uncounted);
+    if (header.negativeCount) {
+        damage.push_back("the header gives a negative record count (" +
+                         std::to_string(reader.RecordCount()) + "); the " + found +
+                         " record(s) found in the file were read");
+    } else if (placement.uncounted > 0) {
+        damage.push_back("the header counts " + std::to_string(reader.RecordCount()) +
+                         " record(s), but " + found +
+                         " more followed them; they were read as well");
+    }
+    if (placement.trailingBytes > 0) {
+        damage.push_back(std::to_string(placement.trailingBytes) +
+                         " byte(s) at the end do not make a whole record and were left out");
+    }
+    if (header.masterPassword) {
+        damage.push_back(
+            "the master password is not valid hex and was read as empty, so the file opened "
+            "without one");
+    }
+    const std::size_t invalid =
+        header.invalidFields - (header.masterPassword ? 1 : 0) + placement.invalidFields;
+    if (invalid > 0) {
+        damage.push_back(std::to_string(invalid) +
+                         " text(s) are not valid hex and were read as empty");
+    }
+    return damage;
+}
+
 // The one reader of the legacy bytes, for both kinds of file.
 ReadResult ParseLegacy(std::string_view bytes, const std::string& path, RecordTree& tree,
                        FileSettings& settings, const PasswordPrompt& prompt,
@@ -269,6 +307,7 @@ ReadResult ParseLegacy(std::string_view bytes, const std::string& path, RecordTr
         ReadResult result;
         result.misplacedRecords = placement.misplaced;
         result.tooDeepRecords = placement.tooDeep;
+        result.damage = DescribeDamage(reader, placement);
         return result;
     } catch (const StoreError&) {
         settings = before;
@@ -298,7 +337,7 @@ std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std:
             throw StoreError(StoreError::Code::NewerVersion, path,
                              "version " + std::to_string(header.version));
         default:
-            throw StoreError(StoreError::Code::Damaged, path, "");
+            throw StoreError(StoreError::Code::Damaged, path, header.problem);
     }
     if (!sealedPrompt)
         throw StoreError(StoreError::Code::Sealed, path, "");
@@ -367,6 +406,7 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
     const ReadResult inner = ParseLegacy(legacy->view(), path, tree, settings, {}, cipher);
     result.misplacedRecords = inner.misplacedRecords;
     result.tooDeepRecords = inner.tooDeepRecords;
+    result.damage = inner.damage;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/FieldCipher.h"
 #include "store/FileIdentity.h"
@@ -71,6 +72,10 @@ struct ReadResult {
     // A sealed file opened with its hint answer: the master password is in the settings now,
     // for the program to show.
     bool openedWithHintAnswer = false;
+    // What the reader found damaged and what it kept of it, one sentence each ("3 records
+    // followed the 2 the header counts; they were kept"). A file read with damage must not be
+    // saved over without the user's say: the save would write only what was kept.
+    std::vector<std::string> damage;
 };
 
 // Writes a new file that holds only the header: record count 0 and the new-file settings with

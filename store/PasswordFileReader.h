@@ -29,6 +29,22 @@ class PasswordFileReader {
         std::size_t misplaced = 0;
         // Records that would have been nested deeper than the depth limit.
         std::size_t tooDeep = 0;
+        // Whole records found after the ones the header counts (or, for a negative count, all
+        // of them); they are read like the others rather than dropped.
+        std::size_t uncounted = 0;
+        // Bytes at the end that do not make a whole record; they are left out.
+        std::size_t trailingBytes = 0;
+        // Texts of records whose hex was not valid; each was read as empty.
+        std::size_t invalidFields = 0;
+    };
+
+    // What the header held that was not as a writer makes it.
+    struct HeaderDamage {
+        bool negativeCount = false;
+        // Texts of the header whose hex was not valid, read as empty; the master password's
+        // among them counts in `masterPassword` too.
+        std::size_t invalidFields = 0;
+        bool masterPassword = false;
     };
 
     // The smallest record the format allows: group, parent group, eleven empty strings, icon and
@@ -55,16 +71,22 @@ class PasswordFileReader {
     Placement ReadRecords(RecordTree& tree, std::optional<NodeKind> topLevelKind = std::nullopt,
                           std::size_t levels = kMaxTreeDepth);
 
-    // The record count as the header gives it; negative counts mean no records.
+    // The record count as the header gives it; a negative count is damage (see HeaderDamage),
+    // and ReadRecords then reads the records that are there.
     std::int32_t RecordCount() const noexcept { return m_count; }
+    const HeaderDamage& headerDamage() const noexcept { return m_headerDamage; }
 
   private:
     FileSettings ReadHeaderFields();
     std::string ReadField();
+    // Reads one record into `record`; counts its invalid texts into `invalidFields`.
+    void ReadRecord(std::int32_t& group, std::int32_t& parentGroup, PasswordNode& record,
+                    std::size_t& invalidFields);
 
     ArchiveReader m_archive;
     const FieldCipher& m_cipher;
     std::int32_t m_count = 0;
+    HeaderDamage m_headerDamage;
     std::string m_scratch;
     // The texts of the record being read, deciphered together.
     DecryptBatch m_texts;

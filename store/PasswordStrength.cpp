@@ -63,3 +63,11 @@ std::string_view PasswordStrength::RatingName(Rating rating) noexcept {
 }
 
 }  // namespace quillock
+
+namespace quillock {
+
+bool PasswordStrength::GuardsSealedFile(std::string_view answer) {
+    return answer.empty() || Estimate(answer).rating() >= Rating::Fair;
+}
+
+}  // namespace quillock

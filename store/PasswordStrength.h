@@ -30,6 +30,10 @@ class PasswordStrength {
                                      const std::vector<std::string_view>& userWords);
 
     static Rating RatingFor(double bits) noexcept;
+    // Whether `answer` (UTF-8) may guard a sealed file as its hint answer: the answer unwraps
+    // the file key as the master password does, so it must stand up to an offline guessing
+    // attack as well as a password rated "fair". An empty answer guards nothing and passes.
+    static bool GuardsSealedFile(std::string_view answer);
     // "very weak", "weak", "fair", "strong" or "very strong".
     static std::string_view RatingName(Rating rating) noexcept;
 

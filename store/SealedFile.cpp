@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -174,8 +175,7 @@ SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
     if (!in.Word(8, ops) || !in.Word(8, mem) || !in.Word(4, questionSize) ||
         questionSize > kMaxQuestionSize || !in.Take(questionSize, question))
         return Status::Damaged;
-    if (ops < crypto_pwhash_OPSLIMIT_MIN || ops > SealedFile::kMaxOpsLimit ||
-        mem < crypto_pwhash_MEMLIMIT_MIN || mem > SealedFile::kMaxMemLimit)
+    if (!SealedFile::WithinBounds({ops, mem}, &layout.header.problem))
         return Status::Damaged;
     layout.header.params = {ops, mem};
     layout.header.hintQuestion = std::string(question);
@@ -208,12 +208,42 @@ SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
     return Status::Opened;
 }
 
+SealedFile::DerivationRunner& Runner() {
+    static SealedFile::DerivationRunner runner;
+    return runner;
+}
+
 void DeriveKey(Key& key, SealedFile::Secret which, std::string_view secret, std::string_view salt,
                const SealParams& p) {
     ++g_derivations[SecretIndex(which)];
-    if (crypto_pwhash(key.data(), kKeySize, secret.data(), secret.size(), Bytes(salt), p.opsLimit,
-                      static_cast<std::size_t>(p.memLimit), crypto_pwhash_ALG_ARGON2ID13) != 0)
+    // What the derivation works on is its own, so that a cancelled one can finish on its thread
+    // after this call has returned; the secret and the key are wiped when it is done with them.
+    struct Job {
+        SecretString secret;
+        std::string salt;
+        SealParams params;
+        Key key;
+        int result = -1;
+    };
+    auto job = std::make_shared<Job>();
+    job->secret = SecretString(std::string(secret));
+    job->salt = std::string(salt);
+    job->params = p;
+    const auto derive = [job] {
+        job->result = crypto_pwhash(
+            job->key.data(), kKeySize, job->secret.view().data(), job->secret.view().size(),
+            Bytes(job->salt), job->params.opsLimit, static_cast<std::size_t>(job->params.memLimit),
+            crypto_pwhash_ALG_ARGON2ID13);
+    };
+    if (Runner()) {
+        if (!Runner()(derive))
+            throw SealedFile::Cancelled();
+    } else {
+        derive();
+    }
+    if (job->result != 0)
         throw std::runtime_error("not enough memory to derive the key of a sealed file");
+    key.bytes = job->key.bytes;
 }
 
 void AppendSlot(std::string& out, SealedFile::Secret which, std::string_view secret,
@@ -247,6 +277,24 @@ void AppendSlot(std::string& out, SealedFile::Secret which, std::string_view sec
 
 SealParams SealParams::Cheapest() {
     return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+bool SealedFile::WithinBounds(const SealParams& params, std::string* why) {
+    static_assert(kMaxWork >= 3 * (std::uint64_t{128} << 20), "the standard cost must pass");
+    const auto say = [why](const std::string& text) {
+        if (why != nullptr)
+            *why = text;
+        return false;
+    };
+    const std::string asked = "its key derivation asks for " + std::to_string(params.opsLimit) +
+                              " pass(es) over " + std::to_string(params.memLimit >> 20) + " MiB";
+    if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN ||
+        params.memLimit < crypto_pwhash_MEMLIMIT_MIN)
+        return say(asked + ", less than the derivation takes");
+    if (params.opsLimit > kMaxOpsLimit || params.memLimit > kMaxMemLimit ||
+        params.opsLimit > kMaxWork / params.memLimit)
+        return say(asked + ", far beyond what any Quillock writes; it is not derived");
+    return true;
 }
 
 bool SealedFile::IsSealed(std::string_view bytes) noexcept {
@@ -283,8 +331,7 @@ SealedFile::Writer::Writer(Sink sink, std::uint64_t plainSize, std::string_view 
     static_assert(sizeof m_fileKey == kKeySize);
     EnsureSodium();
     // What the reader would refuse is not written: a file that cannot be opened again.
-    if (params.opsLimit < crypto_pwhash_OPSLIMIT_MIN || params.opsLimit > kMaxOpsLimit ||
-        params.memLimit < crypto_pwhash_MEMLIMIT_MIN || params.memLimit > kMaxMemLimit)
+    if (!WithinBounds(params))
         throw std::invalid_argument("key derivation parameters out of range");
     if (question.size() > kMaxQuestionSize || plainSize > kMaxPlainSize)
         throw std::length_error("too long to seal");
@@ -486,6 +533,10 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
         keys->Keep(which, secret, salt, layout.header.params, wrapping.bytes);
     }
     return result;
+}
+
+void SealedFile::SetDerivationRunner(DerivationRunner runner) {
+    Runner() = std::move(runner);
 }
 
 std::uint64_t SealedFile::Derivations(Secret which) noexcept {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,8 @@ class SealedFile {
         SealParams params;
         std::string hintQuestion;
         bool hasHintAnswer = false;
+        // Why a header was found Damaged, when more can be said than that.
+        std::string problem;
     };
 
     struct Opened {
@@ -155,14 +158,33 @@ class SealedFile {
     static Opened Open(std::string_view bytes, std::string_view secret, Secret which,
                        SealKeyCache* keys = nullptr);
 
+    // Thrown when the program's DerivationRunner reports that the user cancelled a key derivation.
+    class Cancelled : public std::runtime_error {
+      public:
+        Cancelled() : std::runtime_error("the key derivation was cancelled") {}
+    };
+
+    // Runs one key derivation, which takes up to a few seconds: a program with a window runs
+    // `derive` on a thread of its own and shows progress meanwhile. `derive` owns everything it
+    // works on, so it may go on after the runner returned. Returns false when the user
+    // cancelled; the derivation's result is then not used, and the call that needed it throws
+    // Cancelled. Without a runner (the companion), derivations run where they are asked for.
+    using DerivationRunner = std::function<bool(std::function<void()> derive)>;
+    static void SetDerivationRunner(DerivationRunner runner);
+
     // How many keys this process has derived from secrets of the kind `which` so far. A
     // difference of two readings tells whether a seal or an open derived a key or reused one.
     static std::uint64_t Derivations(Secret which) noexcept;
 
-    // The most memory a file may ask the derivation for; a larger value is taken for damage (or
-    // an attempt to exhaust the machine's memory) rather than obeyed.
-    static constexpr std::uint64_t kMaxMemLimit = std::uint64_t{4} << 30;
-    static constexpr std::uint64_t kMaxOpsLimit = 1000;
+    // The most a file may ask of the derivation: what this program writes (SealParams::Standard)
+    // with a margin for a later version that raises it. Anything beyond is refused as damage (or
+    // an attempt to tie up the machine for hours) before any derivation: memory and passes each,
+    // and the product of the two, which is what the time of one attempt follows.
+    static constexpr std::uint64_t kMaxMemLimit = std::uint64_t{1} << 30;
+    static constexpr std::uint64_t kMaxOpsLimit = 12;
+    static constexpr std::uint64_t kMaxWork = 8 * 3 * (std::uint64_t{128} << 20);
+    // Whether a file may ask for `params`; when not, `why` (if given) says what is too much.
+    static bool WithinBounds(const SealParams& params, std::string* why = nullptr);
 };
 
 }  // namespace quillock

@@ -1,6 +1,7 @@
 #include "store/SettingsFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include <map>
 #include <system_error>
 #include <thread>
+
+#include "store/AtomicFile.h"
+#include "store/StoreError.h"
 
 #include "store/AtomicFile.h"
 #include "store/StoreError.h"
@@ -236,19 +240,31 @@ std::filesystem::path SettingsFile::DefaultPath() {
 }
 
 SettingsFile SettingsFile::Load(const std::filesystem::path& path) {
-    // Only a regular file is read: a directory, a pipe or a device in its place would fail or
-    // never end.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    // Read as any outside input is: a regular file only, opened without blocking, and no larger
+    // than the limit, checked on the opened file before a byte is read.
+    try {
+        const FileContents bytes = ReadFileContents(path.string(), kMaxFileSize);
+        return Parse(bytes.view(), path);
+    } catch (const StoreError&) {
         SettingsFile empty;
         empty.m_path = path;
         return empty;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        bytes.clear();
-    return Parse(bytes, path);
+}
+
+std::optional<std::string> SettingsFile::Unusable(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    // A link is followed: only what it leads to matters. One that leads nowhere is refused too,
+    // since writing would create a file wherever it points.
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+        return std::string("it is a link to a file that does not exist");
+    if (!S_ISREG(st.st_mode))
+        return std::string("it is not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
+        return std::string("it is larger than 1 MiB");
+    return std::nullopt;
 }
 
 SettingsFile SettingsFile::Parse(std::string_view bytes, std::filesystem::path path) {

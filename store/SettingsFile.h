@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,10 +30,17 @@ class SettingsFile {
     // ~/.config when that is unset, empty or not an absolute path.
     static std::filesystem::path DefaultPath();
 
-    // Reads the file at `path`. A file that is missing, cannot be read or is not a regular file
-    // has no entries; a damaged line is skipped and costs only itself. Never throws for what the
-    // file holds.
+    // The largest settings file that is read: a real one is a few KiB.
+    static constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 20;
+
+    // Reads the file at `path`. A file that is missing, cannot be read, is not a regular file (a
+    // pipe would block, a device never end) or is larger than kMaxFileSize has no entries; a
+    // damaged line is skipped and costs only itself. Never throws for what the file holds.
     static SettingsFile Load(const std::filesystem::path& path);
+    // Why the settings file at `path` must be neither read nor written over: something other
+    // than a regular file at the path or at the end of a link there, or a file larger than
+    // kMaxFileSize. Nothing when the path is fine or holds no file yet.
+    static std::optional<std::string> Unusable(const std::filesystem::path& path);
     // The entries of settings text; `path` only names where it came from.
     static SettingsFile Parse(std::string_view text, std::filesystem::path path = {});
 

@@ -1,6 +1,7 @@
 #include "views/CNotesView.h"
 
 #include <QFocusEvent>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -58,12 +59,82 @@ void CNotesView::ClearSelection() {
     ensureCursorVisible();
 }
 
+namespace {
+
+// Marks a block that goes on the line of the block before it (see kMaxBlockLength). A block
+// split off one by Enter gets the default state, -1: a line of its own, as the user made it.
+constexpr int kContinuationBlock = 1;
+
+}  // namespace
+
 QString CNotesView::PaneText() const {
-    // The raw text keeps no-break spaces, which the plain-text form would turn into spaces.
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (m_continuations.empty()) {
+        // The raw text keeps no-break spaces, which the plain-text form would turn into spaces.
+        QString text = document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        return text;
+    }
+    QString text;
+    text.reserve(document()->characterCount());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin() && block.userState() != kContinuationBlock)
+            text += QLatin1Char('\n');
+        text += block.text();
+    }
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
+}
+
+void CNotesView::ShowText(const QString& text) {
+    m_continuations.clear();
+    // Where a line runs past the block length, a block break goes in every kMaxBlockLength
+    // characters (never inside a surrogate pair).
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n')) {
+            lineStart = i + 1;
+        } else if (i - lineStart == kMaxBlockLength) {
+            const qsizetype cut = text[i].isLowSurrogate() ? i - 1 : i;
+            m_continuations.push_back(static_cast<std::size_t>(cut));
+            lineStart = cut;
+        }
+    }
+    if (m_continuations.empty()) {
+        setPlainText(text);
+        return;
+    }
+    QString shown;
+    shown.reserve(text.size() + static_cast<qsizetype>(m_continuations.size()));
+    qsizetype from = 0;
+    for (const std::size_t at : m_continuations) {
+        shown += QStringView(text).mid(from, static_cast<qsizetype>(at) - from);
+        shown += QLatin1Char('\n');
+        from = static_cast<qsizetype>(at);
+    }
+    shown += QStringView(text).mid(from);
+    setPlainText(shown);
+    // Each continuation is marked, block by block, so the text goes back together as it was.
+    auto next = m_continuations.begin();
+    std::size_t position = 0;  // in the notes' text, where the block starts
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (next != m_continuations.end() && *next == position) {
+            block.setUserState(kContinuationBlock);
+            ++next;
+        }
+        position += static_cast<std::size_t>(block.length() - 1);
+        // A real line break counts one position in the text; a continuation none.
+        const QTextBlock following = block.next();
+        if (following.isValid() && !(next != m_continuations.end() && *next == position))
+            ++position;
+    }
+}
+
+int CNotesView::PanePosition(std::size_t textPosition) const {
+    const auto before = std::upper_bound(m_continuations.begin(), m_continuations.end(),
+                                         textPosition) -
+                        m_continuations.begin();
+    return static_cast<int>(textPosition + static_cast<std::size_t>(before));
 }
 
 void CNotesView::LoadNotes(TreeNode* node) {
@@ -78,7 +149,7 @@ void CNotesView::LoadNotes(TreeNode* node) {
     m_pLoadedNode = node;
     setReadOnly(false);
     m_strLoadedBytes = node->record().notes;
-    setPlainText(FromFileText(m_strLoadedBytes));
+    ShowText(FromFileText(m_strLoadedBytes));
     m_strLoadedText = PaneText();
     m_strRefusedText.clear();
     if (!SelectFoundText())
@@ -99,8 +170,9 @@ bool CNotesView::SelectFoundText() {
         return static_cast<int>(std::min<std::size_t>(position, static_cast<std::size_t>(length)));
     };
     QTextCursor cursor(document());
-    cursor.setPosition(clamp(range->begin));
-    cursor.setPosition(clamp(range->end), QTextCursor::KeepAnchor);
+    cursor.setPosition(clamp(static_cast<std::size_t>(PanePosition(range->begin))));
+    cursor.setPosition(clamp(static_cast<std::size_t>(PanePosition(range->end))),
+                       QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 #include "document/LogFont.h"
 #include "store/TreeListener.h"
@@ -23,6 +24,11 @@ struct SearchState;
 class CNotesView : public QPlainTextEdit, public TreeListener {
     Q_OBJECT
   public:
+    // The longest run of characters one block of the pane holds. A longer line is shown as
+    // blocks of this length, marked as continuations, so that only the blocks on screen are
+    // laid out: one block of megabytes would be laid out whole, for seconds or minutes.
+    static constexpr int kMaxBlockLength = 4096;
+
     explicit CNotesView(QWidget* parent = nullptr);
     ~CNotesView() override;
 
@@ -54,8 +60,13 @@ class CNotesView : public QPlainTextEdit, public TreeListener {
     void AfterRecordChange(const TreeNode* node) override;
 
   private:
-    // The pane's text with plain line feeds, every character as typed.
+    // The pane's text with plain line feeds, every character as typed (continuation blocks
+    // joined to the block before them).
     QString PaneText() const;
+    // Shows `text`, long lines cut into continuation blocks.
+    void ShowText(const QString& text);
+    // The pane position of a position in the notes' text.
+    int PanePosition(std::size_t textPosition) const;
     // Selects the text Find stopped at in the loaded notes; false when it marks none.
     bool SelectFoundText();
     void Forget();
@@ -72,6 +83,8 @@ class CNotesView : public QPlainTextEdit, public TreeListener {
     QString m_strLoadedText;
     // The text last refused, so one refusal is reported once.
     QString m_strRefusedText;
+    // The positions in the notes' text before which ShowText began a continuation block.
+    std::vector<std::size_t> m_continuations;
 };
 
 }  // namespace quillock

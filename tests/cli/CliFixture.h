@@ -82,7 +82,8 @@ class CliTest : public ::testing::Test {
         TreeNode* bank = InsertNode(tree, r, Category("Bank"));
         InsertNode(tree, bank, Item("a/b\\c"));
         InsertNode(tree, r, Item("Caf\xE9", "caf\xE9 user"));
-        WritePasswordFile(file, tree, FileSettings::NewFile("pw", "Pet?", "Rex-answer"));
+        WritePasswordFile(file, tree,
+                          FileSettings::NewFile("pw", "Pet?", "Rex, the lilac dachshund of 1997"));
     }
 
     // Runs the program; the master password is the first input line unless `input` says else.

@@ -58,7 +58,10 @@ TEST_F(CliTest, AWriterWaitsForTheLockThenGivesUpNamingTheFileWithStatus75) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     // A status of its own, so that a script can tell "try again later" from a failure.
     EXPECT_EQ(r.status, 75);
-    EXPECT_EQ(r.err.rfind("quillock-cli: the file is in use: \"" + file + "\"", 0), 0u) << r.err;
+    // The holder is named: this test, which holds it as the window would.
+    EXPECT_EQ(r.err, "quillock-cli: the file is in use: \"" + file +
+                         "\": held by Quillock (process " + std::to_string(::getpid()) +
+                         ") is changing it; try again when it is done\n");
     EXPECT_EQ(Bytes(), before);
     // Readers take no lock.
     EXPECT_EQ(Run({"ls", file}).status, 0);

@@ -84,9 +84,11 @@ TEST_F(CliTest, SavingASealedFileDerivesNoSecondKey) {
 }
 
 TEST_F(CliTest, CreateSealedAndImportFromASealedFile) {
+    // The answer opens the file too, so it must be as hard to guess as a fair password.
+    const char* kAnswer = "a lilac dachshund named Oswin";
     const std::string made = dir / "made.qlk";
     const RunResult created =
-        Run({"create", made, "--sealed", "--hint-question", "Q?", "--hint-answer", "A"},
+        Run({"create", made, "--sealed", "--hint-question", "Q?", "--hint-answer", kAnswer},
             "new pw\nnew pw\n");
     ASSERT_EQ(created.status, 0) << created.err;
     const std::string bytes = ReadWholeFile(made);
@@ -95,7 +97,7 @@ TEST_F(CliTest, CreateSealedAndImportFromASealedFile) {
     ASSERT_EQ(SealedFile::ReadHeader(bytes, header), SealedFile::Status::Opened);
     EXPECT_EQ(header.hintQuestion, "Q?");
     EXPECT_TRUE(header.hasHintAnswer);
-    EXPECT_EQ(SealedFile::Open(bytes, "A", SealedFile::Secret::HintAnswer).status,
+    EXPECT_EQ(SealedFile::Open(bytes, kAnswer, SealedFile::Secret::HintAnswer).status,
               SealedFile::Status::Opened);
     EXPECT_GE(header.params.memLimit, std::uint64_t{64} << 20);
 

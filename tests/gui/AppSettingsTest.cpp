@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -56,6 +58,29 @@ class AppSettingsTest : public QObject {
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
+    }
+
+    void settingsFilesThatAreNoRegularFilesAreNeitherReadNorReplaced() {
+        // The settings file a link to a pipe (a read would block the window before it
+        // appears), the font file larger than any real one.
+        const QString pipe = m_dir->filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, SettingsPath()));
+        WriteFile(FontPath(), "[Font]\n" + QByteArray(2 << 20, '#'));
+
+        AppSettings settings(SettingsPath(), FontPath());
+        QCOMPARE(settings.Problems().size(), 2);
+        QVERIFY(settings.Problems()[0].contains(SettingsPath()));
+        settings.SetShowPasswords(1);
+        QCOMPARE(settings.GetShowPasswords(), 1);  // for this run
+        QVERIFY(settings.WriteFontSetting(setting::kTreeViewFont, LOGFONTA{}));
+
+        QVERIFY(QFileInfo(SettingsPath()).isSymLink());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        QCOMPARE(st.st_mode & 07777, 0600u);
+        QCOMPARE(QFileInfo(FontPath()).size(), qint64{7 + (2 << 20)});
     }
 
     void cleanStartGivesDefaults() {

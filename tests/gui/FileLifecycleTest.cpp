@@ -177,6 +177,69 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         QVERIFY(!QFile::exists(path));
         QVERIFY(!m_doc->IsOpen());
         QVERIFY(m_doc->Tree().Empty());
+        // Its lock file goes with it.
+        QVERIFY(!QFileInfo::exists(Path(".doomed.qlk.lock")));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter("doomed"),
+                 QStringList());
+    }
+
+    void aSaveNeverWritesThroughALinkPutInPlaceOfTheFile() {
+        const QString path = Path("linked.qlk");
+        const QString target = Path("target.qlk");
+        NewFile(path, "pw");
+        WriteOtherFile(target, "Target", "pw");
+        // Someone swaps the file for a link while it is open here.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(target, path));
+        EditRecord(m_doc->Session(), m_doc->Tree().FirstRoot(),
+                                 [](PasswordNode& r) { r.title = "Mine"; });
+        m_frame->OnCommand(ID_SAVE_FILE);  // the question's last button cancels
+        QVERIFY2(m_prompts->log.last().startsWith("choose: The file \"" + path +
+                                                  "\" was replaced by a symbolic link to \"" +
+                                                  target + "\""),
+                 qPrintable(m_prompts->log.last()));
+        QCOMPARE(RootTitle(*ReadBack(target, "pw")), QString("Target"));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(m_doc->IsModified());
+
+        // Save As is offered instead, and works.
+        const QString elsewhere = Path("elsewhere.qlk");
+        m_prompts->choices << 0;
+        m_prompts->files << elsewhere;
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QCOMPARE(RootTitle(*ReadBack(elsewhere, "pw")), QString("Mine"));
+        QCOMPARE(RootTitle(*ReadBack(target, "pw")), QString("Target"));
+    }
+
+    void aDamagedFileOpensAndIsNotSavedOverWithoutConsent() {
+        const QString path = Path("damaged.qlk");
+        WriteOtherFile(path, "Safe", "pw");
+        // A stray byte after the records.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("x");
+        }
+        const QByteArray damaged = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        Open(path, {"pw"});
+        QVERIFY(m_doc->IsOpen());
+        QVERIFY2(!m_prompts->log.filter("is damaged:").isEmpty(),
+                 qPrintable(m_prompts->log.join('\n')));
+        AddItem("Mine");
+        m_frame->OnCommand(ID_SAVE_FILE);  // cancelled: the last button
+        QVERIFY(m_prompts->log.last().contains("[Save Over It|Save As...|Cancel]"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+        file.close();
+
+        m_prompts->choices << 0;
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QCOMPARE(RootTitle(*ReadBack(path, "pw")), QString("Safe"));
+        QCOMPARE(ReadBack(path, "pw")->Count(), std::size_t{3});
     }
 
     void aRecentEntryThatNoLongerOpensIsDroppedAndTheOpenFileStays() {

@@ -262,6 +262,40 @@ class IdleTimeoutTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         QCOMPARE(Titles(m_doc->Tree()), QStringList{"Bank"});
     }
 
+    void theIdleCloseAsksNothingBeforeTheFileIsClosed() {
+        // A file others can read would be warned about at its save, and a file changed on disk
+        // asked about: neither waits for an answer before the file is closed.
+        const QString path = CreateFile("readable.qlk");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        AddItem("Bank");
+        AnswerPasswords({"pw"});
+        Pass(6);
+        Idle().Check();
+        QCOMPARE(Titles(*ReadBack(path, "pw")), QStringList{"Bank"});
+        const QStringList log = m_prompts->log;
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0], IdleMessage(5));
+        QVERIFY2(log[1].contains("can be read by other users"), qPrintable(log[1]));
+        QVERIFY(m_doc->IsOpen());
+
+        // Changed on disk with edits here: nothing is overwritten and nothing asked; the records
+        // stay hidden behind the password and the reason is told first.
+        m_prompts->log.clear();
+        AddItem("Mine");
+        WritePasswordFile(QFile::encodeName(path).toStdString(), RecordTree{},
+                          FileSettings::NewFile("pw", "", ""));
+        AnswerPasswords({"pw"});
+        Pass(6);
+        Idle().Check();
+        QVERIFY2(!m_prompts->log.isEmpty() &&
+                     m_prompts->log[0].startsWith("warn: The file \"" + path +
+                                                  "\" was changed by another program"),
+                 qPrintable(m_prompts->log.join('\n')));
+        QVERIFY(m_prompts->log.filter("choose: ").isEmpty());
+        QVERIFY(Titles(*ReadBack(path, "pw")).isEmpty());
+        QCOMPARE(Titles(m_doc->Tree()), (QStringList{"Bank", "Mine"}));
+    }
+
     void aRefusedReopenLeavesNoFileOpen_data() {
         QTest::addColumn<QStringList>("answers");
         QTest::newRow("cancelled") << QStringList{""};

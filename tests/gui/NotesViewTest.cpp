@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QTextBlock>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -72,6 +73,42 @@ struct Fixture {
 class NotesViewTest : public QObject {
     Q_OBJECT
   private slots:
+    void aLongLineShowsInBlocksOfItsOwnAndGoesBackAsItWas() {
+        Fixture f;
+        // A megabyte without a blank or a break between two short lines, as one long CSV line
+        // imports.
+        const std::string longLine(std::size_t{1} << 20, 'x');
+        const std::string notes = "first\r\n" + longLine + "y\r\nlast";
+        EditRecord(f.session, f.second, [&](PasswordNode& r) { r.notes = notes; });
+        f.notes->LoadNotes(f.second);
+        QCoreApplication::processEvents();
+        // No block holds the line whole: the pane lays out what it shows, not the megabyte.
+        int longest = 0;
+        for (QTextBlock b = f.notes->document()->begin(); b.isValid(); b = b.next())
+            longest = std::max(longest, b.length() - 1);
+        QCOMPARE(longest, CNotesView::kMaxBlockLength);
+        QVERIFY(f.notes->document()->blockCount() > 256);
+
+        // An edit at its end stores the line whole, with its real breaks only.
+        f.notes->setFocus();
+        QTextCursor cursor(
+            f.notes->document()->findBlockByNumber(f.notes->document()->blockCount() - 2));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        f.notes->setTextCursor(cursor);
+        f.notes->insertPlainText("!");
+        f.notes->StoreNotes();
+        QCOMPARE(f.second->record().notes, "first\r\n" + longLine + "y!\r\nlast");
+
+        // Return typed inside the long line breaks it there, and only there.
+        cursor = f.notes->textCursor();
+        cursor.setPosition(static_cast<int>(std::string("first\n").size()) + 10);
+        f.notes->setTextCursor(cursor);
+        QTest::keyClick(f.notes, Qt::Key_Return);
+        f.notes->StoreNotes();
+        QCOMPARE(f.second->record().notes, "first\r\n" + longLine.substr(0, 10) + "\r\n" +
+                                               longLine.substr(10) + "y!\r\nlast");
+    }
+
     void loadShowsTheRecordsNotes() {
         Fixture f;
         f.notes->LoadNotes(f.first);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -137,8 +138,8 @@ class AddressSpaceCap {
         std::uint64_t pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         rlimit capped = m_before;
-        capped.rlim_cur =
-            pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + (std::uint64_t{1} << 30);
+        capped.rlim_cur = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) +
+                          SealedFile::kMaxMemLimit / 2;
         ::setrlimit(RLIMIT_AS, &capped);
     }
     ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &m_before); }
@@ -490,6 +491,98 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         QCOMPARE(Messages(), QStringList());
     }
 
+    void aReloadOfAFileSomeoneReplacedReadsItLikeAnOpen() {
+        // The sealed file open here is replaced by a legacy file with another password.
+        const QString path = Path("swapped.qlk");
+        WriteFile(path, kSealed, "pw");
+        Open(path, {"pw"});
+        WriteFile(path, WriteOptions{}, "other");
+
+        // Its password is asked: given up, nothing is open.
+        AnswerPasswords({""});
+        m_frame->OnCommand(ID_REFRESH);
+        QVERIFY(!m_doc->IsOpen());
+
+        WriteFile(path, kSealed, "pw");
+        Open(path, {"pw"});
+        QVERIFY(m_doc->IsSealed());
+        WriteFile(path, WriteOptions{}, "other");
+        m_prompts->log.clear();
+        AnswerPasswords({"other"});
+        m_frame->OnCommand(ID_REFRESH);
+        QVERIFY(m_doc->IsOpen());
+        QCOMPARE(m_doc->Settings().masterPassword, std::string("other"));
+        // The change of format is told, and the file stays sealed unless the user says
+        // otherwise.
+        QVERIFY2(Messages().filter("is in the legacy format").size() == 1,
+                 qPrintable(Messages().join('\n')));
+        QVERIFY(m_frame->statusBar()->currentMessage().contains("no longer sealed"));
+        QVERIFY(m_doc->IsSealed());
+        AddItem("Mine");
+        m_frame->OnCommand(ID_SAVE_FILE);
+        QVERIFY(SealedOnDisk(path));
+        QCOMPARE(TreeOnDisk(path, "other"), (QStringList{"Safe", "Bank", "Mine"}));
+
+        // Keeping it legacy is the user's explicit choice; the note on the format follows.
+        WriteFile(path, WriteOptions{}, "third");
+        m_prompts->log.clear();
+        m_prompts->choices << 0;
+        AnswerPasswords({"third"});
+        m_frame->OnCommand(ID_REFRESH);
+        QVERIFY(m_doc->IsOpen());
+        QVERIFY(!m_doc->IsSealed());
+    }
+
+    void aLongKeyDerivationShowsProgressAndCanBeCancelled() {
+        // A file that asks for the costliest derivation a file may ask for: seconds.
+        const QString path = Path("costly.qlk");
+        WriteFile(path, kSealed, "pw");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(SealedFile::kMagic.size() + 4));
+            std::uint64_t ops = SealedFile::kMaxOpsLimit;
+            std::uint64_t memory = SealedFile::kMaxWork / ops;
+            for (std::uint64_t* value : {&ops, &memory}) {
+                for (int i = 0; i < 8; ++i, *value >>= 8)
+                    file.putChar(static_cast<char>(*value & 0xFF));
+            }
+        }
+        bool cancelled = false;
+        m_driver->WhenOpen<QProgressDialog>([&](QProgressDialog* progress) {
+            cancelled = true;
+            progress->cancel();
+        });
+        Open(path, {"pw"});
+        QVERIFY(cancelled);
+        QVERIFY(!m_doc->IsOpen());
+        QVERIFY2(!Messages().filter("the key derivation was cancelled").isEmpty(),
+                 qPrintable(Messages().join('\n')));
+    }
+
+    void saveAsDrawsFreshSalts() {
+        const QString path = Path("salted.qlk");
+        WriteFile(path, kSealed, "pw", "Pet?", "a lilac dachshund named Oswin");
+        Open(path, {"pw"});
+        const QString copy = Path("copy.qlk");
+        m_prompts->files << copy;
+        m_frame->OnCommand(ID_SAVE_AS);
+        QCOMPARE(m_doc->Path(), copy);
+        // Each slot's salt follows its kind byte; the slots follow the header.
+        const auto salts = [&](const QString& file) {
+            const std::string bytes(ReadFileContents(Native(file)).view());
+            const std::size_t firstSlot = 8 + 4 + 8 + 8 + 4 + std::string("Pet?").size() + 8 + 1;
+            const std::size_t slotSize = 1 + 16 + 24 + 48;
+            return std::make_pair(bytes.substr(firstSlot + 1, 16),
+                                  bytes.substr(firstSlot + slotSize + 1, 16));
+        };
+        const auto original = salts(path);
+        const auto copied = salts(copy);
+        QVERIFY(original.first != copied.first);
+        QVERIFY(original.second != copied.second);
+        QCOMPARE(TreeOnDisk(copy, "pw"), (QStringList{"Safe", "Bank"}));
+    }
+
     void theLegacyNoteShowsOncePerFileUntilDeclined() {
         for (const char* name : {"a.qlk", "b.qlk", "c.qlk"})
             WriteFile(Path(name), WriteOptions{}, "pw");
@@ -529,20 +622,32 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         });
         m_prompts->yes << true;  // "new" is very weak; keep it
         m_frame->OnCommand(ID_CHANGE_PASSWORD);
-        AnswerPasswords({"new"});
-        m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
-            QuestionBox(d)->setEditText("Colour?");
-            LineEditOf(d, "answer")->setText("teal");
-            ClickOk(d);
-        });
-        m_frame->OnCommand(ID_CHANGE_HINT);
+        // The answer opens the file as the password does: a weak one is refused.
+        const auto changeHint = [this](const QString& answer) {
+            AnswerPasswords({"new"});
+            m_driver->WhenOpen<CHintQuestionDlg>([answer](CHintQuestionDlg* d) {
+                QuestionBox(d)->setEditText("Colour?");
+                LineEditOf(d, "answer")->setText(answer);
+                ClickOk(d);
+            });
+            m_frame->OnCommand(ID_CHANGE_HINT);
+        };
+        m_prompts->log.clear();
+        changeHint("teal");
+        QVERIFY2(Messages()
+                         .filter(QRegularExpression("^stop: The hint answer is too weak.*opens "
+                                                    "the file just as the master password"))
+                         .size() == 1,
+                 qPrintable(Messages().join('\n')));
+        QCOMPARE(m_doc->Settings().hintAnswer, std::string("Rex"));
+        changeHint("teal, like the boat of 1987");
         m_frame->OnCommand(ID_CLOSE_FILE);
 
         QVERIFY(SealedOnDisk(path));
         QVERIFY(!Unlocks(path, "old", SealedFile::Secret::Password));
         QVERIFY(Unlocks(path, "new", SealedFile::Secret::Password));
         QVERIFY(!Unlocks(path, "Rex", SealedFile::Secret::HintAnswer));
-        QVERIFY(Unlocks(path, "teal", SealedFile::Secret::HintAnswer));
+        QVERIFY(Unlocks(path, "teal, like the boat of 1987", SealedFile::Secret::HintAnswer));
         SealedFile::Header header;
         QCOMPARE(SealedFile::ReadHeader(ReadFileContents(Native(path)).view(), header),
                  SealedFile::Status::Opened);

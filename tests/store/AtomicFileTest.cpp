@@ -208,6 +208,31 @@ TEST_F(AtomicFileTest, ALockIsHeldAcrossSavesAndSharedByEveryNameOfTheFile) {
     EXPECT_TRUE(waited.Held());
 }
 
+TEST_F(AtomicFileTest, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingElse) {
+    const std::string file = Path("vault.qlk");
+    WritePasswordFile(file, RecordTree{}, FileSettings{});
+    const auto make = [&](const std::string& name) {
+        std::FILE* f = std::fopen(Path(name).c_str(), "w");
+        std::fputs("left by a killed save", f);
+        std::fclose(f);
+    };
+    make(".vault.qlk.a1B2c3");  // what a killed save leaves
+    make(".vault.qlk.Zz9Yy8");
+    make(".vault.qlk.lock");     // the lock file
+    make(".vault.qlk.toolong1");
+    make(".other.qlk.a1B2c3");   // another file's
+    make("vault.qlk.a1B2c3");    // not hidden: the user's
+    fs::create_symlink(Path("vault.qlk"), Path(".vault.qlk.Link00"));
+
+    WritePasswordFile(file, RecordTree{}, FileSettings{});
+    EXPECT_FALSE(fs::exists(Path(".vault.qlk.a1B2c3")));
+    EXPECT_FALSE(fs::exists(Path(".vault.qlk.Zz9Yy8")));
+    for (const char* kept : {".vault.qlk.lock", ".vault.qlk.toolong1", ".other.qlk.a1B2c3",
+                             "vault.qlk.a1B2c3", ".vault.qlk.Link00"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(Path(kept)))) << kept;
+    EXPECT_TRUE(fs::exists(file));
+}
+
 TEST_F(AtomicFileTest, ReadsStopAtTheLimitAndTellTheFilesIdentity) {
     WriteFileAtomically(Path("f"), std::string(100, 'x'));
     const FileContents read = ReadFileContents(Path("f"), 100);

@@ -66,10 +66,10 @@ TEST(ImportDelimited, LinesAndColumns) {
          ",",
          {{"one", "1", "", "", "", ""}, {"two", "2", "", "", "", ""}}},
         {"a bare CR does not end a line", "one\rtwo", ",", {{"one\rtwo", "", "", "", "", ""}}},
-        {"text ends at the first NUL",
-         std::string("one\r\ntwo\0three", 13),
+        {"a line with a NUL is left out, the lines after it are not",
+         std::string("one\r\ntwo\0three\r\nfour", 20),
          ",",
-         {{"one", "", "", "", "", ""}, {"two", "", "", "", "", ""}}},
+         {{"one", "", "", "", "", ""}, {"four", "", "", "", "", ""}}},
         {"empty text", "", ",", {}},
     };
     for (const auto& c : cases) {
@@ -77,6 +77,13 @@ TEST(ImportDelimited, LinesAndColumns) {
         TreeNode* root = Add(tree, nullptr, "R", NodeKind::Root);
         const ImportReport report = ImportDelimitedText(c.text, tree, root, c.separator);
         EXPECT_EQ(report.itemsAdded, c.items.size()) << c.name;
+        // Only the NUL line is reported, by its number.
+        const bool hasNul = c.text.find('\0') != std::string::npos;
+        ASSERT_EQ(report.skippedLines.size(), hasNul ? 1u : 0u) << c.name;
+        if (hasNul) {
+            EXPECT_EQ(report.skippedLines[0].line, 2u);
+            EXPECT_NE(report.skippedLines[0].reason.find("NUL"), std::string::npos);
+        }
         ASSERT_EQ(root->childCount(), c.items.size()) << c.name;
         for (std::size_t i = 0; i < c.items.size(); ++i) {
             EXPECT_EQ(ColumnsOf(root->child(i)), c.items[i]) << c.name;

@@ -214,6 +214,73 @@ TEST(PasswordFile, TopLevelRecordsMidFileMisplacedParentsAndTrailingBytes) {
     EXPECT_EQ(result.misplacedRecords, 1u);
 }
 
+TEST(PasswordFile, DamageIsReportedWithWhatWasKeptAndNoRecordIsDropped) {
+    // Five records as a writer puts them: a root and four items.
+    const auto records = [](HandWrittenFile& file) -> HandWrittenFile& {
+        file.Record(0, -1, "R", NodeKind::Root);
+        for (const char* title : {"one", "two", "three", "four"})
+            file.Record(1, 0, title, NodeKind::Item);
+        return file;
+    };
+    const auto withCount = [&](std::uint32_t count) {
+        HandWrittenFile file(count);
+        return std::string(records(file).out.bytes());
+    };
+    const auto withBadMasterPassword = [&] {
+        HandWrittenFile file(5);
+        std::string bytes = records(file).out.bytes();
+        const std::string hex = EncryptField("pw");
+        bytes.replace(bytes.find(hex), 4, "zzzz");
+        return bytes;
+    };
+    const auto withBadTitle = [&] {
+        std::string bytes = withCount(5);
+        const std::string hex = EncryptField("three");
+        bytes.replace(bytes.find(hex), 2, "G!");
+        return bytes;
+    };
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t records;    // what the read keeps
+        const char* finding;    // a part of the one damage reported; none for a sound file
+        std::string password;   // the master password read
+    };
+    const Case cases[] = {
+        {"sound", withCount(5), 5, nullptr, "pw"},
+        {"count lowered", withCount(2), 5, "counts 2 record(s), but 3 more followed", "pw"},
+        {"count negative", withCount(0xFFFFFFFF), 5, "negative record count (-1); the 5", "pw"},
+        {"bytes after the records", withCount(5) + "garbage", 5, "7 byte(s) at the end", "pw"},
+        {"a title that is not hex", withBadTitle(), 5, "1 text(s) are not valid hex", "pw"},
+        {"a master password that is not hex", withBadMasterPassword(), 5,
+         "master password is not valid hex", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordTree tree;
+        FileSettings settings;
+        const ReadResult result = ParsePasswordFile(c.bytes, "t", tree, settings, kAccept);
+        EXPECT_EQ(tree.Count(), c.records);
+        EXPECT_EQ(settings.masterPassword, c.password);
+        if (c.finding == nullptr) {
+            EXPECT_TRUE(result.damage.empty());
+            continue;
+        }
+        ASSERT_EQ(result.damage.size(), 1u);
+        EXPECT_NE(result.damage[0].find(c.finding), std::string::npos) << result.damage[0];
+    }
+
+    // A record after the count and bytes after it: both are told.
+    RecordTree tree;
+    FileSettings settings;
+    const ReadResult both =
+        ParsePasswordFile(withCount(4) + "garbage", "t", tree, settings, kAccept);
+    ASSERT_EQ(both.damage.size(), 2u);
+    EXPECT_NE(both.damage[0].find("1 more followed"), std::string::npos) << both.damage[0];
+    EXPECT_NE(both.damage[1].find("7 byte(s)"), std::string::npos) << both.damage[1];
+}
+
 TEST(PasswordFile, EachStoredFieldOfARecordReadsByTheRulesOfOneField) {
     // Eleven stored texts of every kind side by side in one record, two of them in the UTF-16
     // form, which is converted while the record is read.

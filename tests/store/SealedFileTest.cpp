@@ -131,6 +131,64 @@ TEST(SealedFileTest, WithoutAHintAnswerOnlyThePasswordOpens) {
 
 // Every single changed byte, and every shorter or longer file, is refused: never opened, never
 // opened to other bytes.
+TEST(SealedFileTest, DerivationLimitsBeyondTheMarginAreRefusedBeforeAnyWork) {
+    const std::string sealed = SealedFile::Seal("legacy", "pw", "q?", "", SealParams::Cheapest());
+    // The limits sit right after the magic and the version.
+    const auto withLimits = [&](std::uint64_t ops, std::uint64_t mem) {
+        std::string bytes = sealed;
+        for (int i = 0; i < 8; ++i) {
+            bytes[12 + i] = static_cast<char>((ops >> (8 * i)) & 0xFF);
+            bytes[20 + i] = static_cast<char>((mem >> (8 * i)) & 0xFF);
+        }
+        return bytes;
+    };
+    const std::uint64_t MiB = std::uint64_t{1} << 20;
+    struct Case {
+        std::uint64_t ops;
+        std::uint64_t mem;
+        bool taken;
+    };
+    const Case cases[] = {
+        {3, 128 * MiB, true},                        // what this program writes
+        {SealedFile::kMaxOpsLimit, 256 * MiB, true},  // a later version's stronger choice
+        {2, SealedFile::kMaxMemLimit, true},
+        {1000, 128 * MiB, false},                     // minutes per attempt
+        {3, std::uint64_t{4} << 30, false},           // gigabytes per attempt
+        {SealedFile::kMaxOpsLimit, SealedFile::kMaxMemLimit, false},  // each in bounds, not both
+        {SealedFile::kMaxOpsLimit + 1, 8 * MiB, false},
+        {0, 128 * MiB, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ops) + " passes over " + std::to_string(c.mem >> 20) + " MiB");
+        const std::string bytes = withLimits(c.ops, c.mem);
+        SealedFile::Header header;
+        const Status status = SealedFile::ReadHeader(bytes, header);
+        EXPECT_EQ(status == Status::Opened, c.taken);
+        EXPECT_EQ(SealedFile::WithinBounds({c.ops, c.mem}), c.taken);
+        if (c.taken)
+            continue;
+        EXPECT_NE(header.problem.find("key derivation"), std::string::npos) << header.problem;
+        const std::uint64_t before = SealedFile::Derivations(Secret::Password);
+        EXPECT_EQ(SealedFile::Open(bytes, "pw", Secret::Password).status, Status::Damaged);
+        EXPECT_EQ(SealedFile::Derivations(Secret::Password), before);
+        // The reader says why, naming what was asked.
+        RecordTree tree;
+        FileSettings settings;
+        ScriptedPrompt prompt;
+        prompt.entries.push_back({"pw", false});
+        try {
+            ParsePasswordFile(bytes, "hostile.qlk", tree, settings, {}, prompt.Prompt());
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.code(), StoreError::Code::Damaged);
+            EXPECT_NE(std::string(e.what()).find(std::to_string(c.ops) + " pass(es)"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(prompt.seen.empty());  // refused before the password was asked
+    }
+}
+
 TEST(SealedFileTest, AnyFlippedByteOrCutIsRefused) {
     // Two segments, the second of two chunks.
     const std::string legacy(SealedFile::kSegmentSize + SealedFile::kChunkSize + 10, 'L');

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -228,6 +229,39 @@ TEST(GeneratorSettings, ReadsTheLastChoiceAndFallsBackToTheDefaults) {
         EXPECT_EQ(groups, c.groups) << c.text;
         EXPECT_EQ(options.length, c.length) << c.text;
         EXPECT_EQ(options.contains, "");
+    }
+}
+
+TEST_F(SettingsFileOnDisk, OnlyRegularFilesWithinTheLimitAreReadOrWrittenOver) {
+    const auto path = [&](const char* name) { return dir.path() / name; };
+    std::ofstream(path("good.conf")) << "[Store]\nCodePage=1251\n";
+    // A real settings file that grew past the limit, a pipe that would block a reader, and links
+    // to either or to nothing.
+    {
+        std::ofstream huge(path("huge.conf"));
+        huge << "[Store]\nCodePage=1251\n" << std::string(SettingsFile::kMaxFileSize, '#');
+    }
+    ASSERT_EQ(::mkfifo(path("pipe.conf").c_str(), 0600), 0);
+    std::filesystem::create_symlink(path("pipe.conf"), path("to-pipe.conf"));
+    std::filesystem::create_symlink(path("good.conf"), path("to-good.conf"));
+    std::filesystem::create_symlink(path("nowhere"), path("dangling.conf"));
+
+    struct Case {
+        const char* name;
+        bool usable;
+        bool read;
+    };
+    const Case cases[] = {
+        {"good.conf", true, true},       {"to-good.conf", true, true},
+        {"missing.conf", true, false},   {"huge.conf", false, false},
+        {"pipe.conf", false, false},     {"to-pipe.conf", false, false},
+        {"dangling.conf", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!SettingsFile::Unusable(path(c.name)).has_value(), c.usable);
+        EXPECT_EQ(SettingsFile::Load(path(c.name)).Value(kCodePageSetting),
+                  c.read ? "1251" : std::string(kCodePageSetting.defaultValue));
     }
 }
 
