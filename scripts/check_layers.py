@@ -13,8 +13,13 @@ import sys
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 ADD_LIBRARY = re.compile(r"add_library\(\s*(quillock_\w+)\s+(?:STATIC|OBJECT|INTERFACE)")
 LINKS = re.compile(r"target_link_libraries\(\s*(quillock_\w+)([^)]*)\)", re.S)
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
+# "folder/x.h", <folder/x.h> and "../folder/x.h" all name a folder's header.
+INCLUDE = re.compile(r'^\s*#\s*include\s+["<](?:\.\./)*([^">/.][^">/]*)/[^">]+[">]', re.M)
 QT_INCLUDE = re.compile(r"^\s*#\s*include\s+<Q", re.M)
+# Outside the store, the records of an open file change only through FileSession edits: a layer
+# may see a RecordTree read-only, never hold one it could change, nor cast the const away.
+MUTABLE_TREE = re.compile(
+    r"(?<!const )\bRecordTree\s*[&*]|^\s*RecordTree\s+\w+\s*[;({]|const_cast<\s*RecordTree", re.M)
 # Tests, benchmarks and fuzz targets reach into any layer they exercise.
 NOT_LAYERS = {"tests", "bench", "fuzz"}
 
@@ -81,6 +86,11 @@ def main():
                     problems.append(f"{rel} includes from {used}/, which {folder}/ does not link")
             if folder == "store" and QT_INCLUDE.search(text):
                 problems.append(f"{rel} uses Qt; the store is standard C++ only")
+            if folder != "store":
+                for match in MUTABLE_TREE.finditer(text):
+                    line = text.count("\n", 0, match.start()) + 1
+                    problems.append(f"{rel}:{line} holds a RecordTree it could change; records "
+                                    "change only through FileSession edits")
     for problem in problems:
         print(problem)
     if not folder_of:
