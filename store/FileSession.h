@@ -132,10 +132,9 @@ class FileSession {
     };
     Applied Apply(Edit edit);
 
-    bool CanUndo() const noexcept { return m_position > 0 && m_openTransactions == 0; }
-    bool CanRedo() const noexcept {
-        return m_position < m_journal.size() && m_openTransactions == 0;
-    }
+    // Not while a transaction holds edits of its own: they are not in the journal yet.
+    bool CanUndo() const noexcept { return m_position > 0 && m_pending.empty(); }
+    bool CanRedo() const noexcept { return m_position < m_journal.size() && m_pending.empty(); }
     // The names of the edits Undo and Redo would take back or make again ("Delete Item").
     std::string UndoName() const;
     std::string RedoName() const;

@@ -251,6 +251,15 @@ TEST(FileSession, AFailedEditOrCommandChangesNothing) {
         step.Commit();
     }
     EXPECT_EQ(s.session.UndoName(), "Work");
+    // Undo and Redo run as commands too, inside a transaction of their own.
+    {
+        FileSession::Transaction step(s.session, "");
+        s.session.Undo();
+        s.session.Redo();
+        step.Commit();
+    }
+    EXPECT_EQ(s.session.UndoName(), "Work");
+    EXPECT_FALSE(s.session.CanRedo());
     s.session.Undo();
     EXPECT_EQ(Records(s.session.Tree()), before);
     EXPECT_FALSE(s.session.CanUndo());
