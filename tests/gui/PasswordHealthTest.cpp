@@ -28,30 +28,23 @@ using namespace quillock::testing;
 
 namespace {
 
-// The sample items of every front end's health check, in a tree of their own.
-struct Sample {
-    RecordTree tree;
-    Sample() { quillock::testing_support::BuildHealthTree(tree); }
-
-    std::vector<HealthEntry> Entries() const { return HealthCheck::Collect(tree, FileCodePage()); }
-    std::vector<QString> Paths() const {
-        std::vector<QString> paths;
-        for (const HealthEntry& entry : Entries())
-            paths.push_back("/Web/" + FromFileText(entry.node->record().title));
-        return paths;
-    }
-};
-
-// A check of the sample items with settings and scripted prompts of their own.
+// A check of the sample items of every front end's health check, in a tree of their own, with
+// settings and scripted prompts of its own.
 struct SampleCheck {
     QTemporaryDir dir;
     AppSettings settings{dir.filePath("q.conf"), dir.filePath("fonts.ini")};
-    Sample sample;
     ScriptedPrompts prompts;
+    RecordTree tree;
+
+    SampleCheck() { quillock::testing_support::BuildHealthTree(tree); }
 
     // The dialog on the sample items, shown, its check started.
     std::unique_ptr<CPasswordHealthDlg> Show() {
-        auto dialog = std::make_unique<CPasswordHealthDlg>(sample.Entries(), sample.Paths(),
+        std::vector<HealthEntry> entries = HealthCheck::Collect(tree, FileCodePage());
+        std::vector<QString> paths;
+        for (const HealthEntry& entry : entries)
+            paths.push_back("/Web/" + FromFileText(entry.node->record().title));
+        auto dialog = std::make_unique<CPasswordHealthDlg>(std::move(entries), std::move(paths),
                                                            prompts, &settings);
         dialog->show();
         return dialog;
