@@ -142,9 +142,7 @@ const std::vector<Command>& CommandTable() {
                                 {"type", 0, true},
                                 {"notes", 0, true},
                                 {"repair", 0, false}}),
-          2,
-          2,
-          "FILE PATH"},
+          2, 2, "FILE PATH"},
          &Commands::Add,
          "add a category or an item",
          "usage: quillock-cli add FILE PATH (--category | --item) [--user U]\n"
@@ -234,10 +232,7 @@ const std::vector<Command>& CommandTable() {
          "fields. Case does not matter, nor do blanks around TEXT. --notes searches the notes\n"
          "too, with a line for each time TEXT occurs there. --below searches only PATH and the\n"
          "records below it. Exits with status 1 when nothing is found.\n"},
-        {{"generate",
-          WithGeneratorOptions({{"count", 0, true}, {"strength", 0, false}}),
-          0,
-          0,
+        {{"generate", WithGeneratorOptions({{"count", 0, true}, {"strength", 0, false}}), 0, 0,
           "no arguments"},
          &Commands::Generate,
          "make new random passwords",

@@ -2,10 +2,10 @@
 
 #include <QTemporaryDir>
 
+#include "DocumentTestSupport.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "store/TreeOperations.h"
-#include "DocumentTestSupport.h"
 
 namespace quillock::testing {
 
