@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "store/BreachedList.h"
 #include "store/HealthCheck.h"
 #include "store/PasswordStrength.h"
+#include "tests/support/BreachedListFile.h"
 
 namespace {
 
@@ -31,16 +31,6 @@ constexpr std::size_t kPasswords = 10'000;
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
-}
-
-std::string Hex(const BreachedList::Digest& digest) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (const unsigned char byte : digest) {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 15];
-    }
-    return text;
 }
 
 // Passwords of the kinds files hold: words with digits, and random-looking ones. The even ones
@@ -69,16 +59,12 @@ void BM_BreachedLookup(benchmark::State& state) {
         for (std::size_t i = 0; i < kPasswords; ++i) {
             passwords.push_back(PasswordFor(i));
             if (i % 2 == 0)
-                lines.push_back(Hex(BreachedList::Sha1(passwords.back())) + ":" +
-                                std::to_string(i + 1));
+                lines.push_back(testing_support::BreachedLine(passwords.back(), i + 1));
         }
         for (std::size_t i = lines.size(); i < kListLines; ++i)
-            lines.push_back(Hex(BreachedList::Sha1("filler-" + std::to_string(i))) + ":" +
-                            std::to_string(i % 1000 + 1));
-        std::sort(lines.begin(), lines.end());
-        std::ofstream out(path, std::ios::binary);
-        for (const std::string& line : lines)
-            out << line << "\r\n";
+            lines.push_back(
+                testing_support::BreachedLine("filler-" + std::to_string(i), i % 1000 + 1));
+        testing_support::WriteBreachedList(path, std::move(lines));
     }
     const BreachedList list(path);
     std::vector<HealthEntry> entries(passwords.size());

@@ -50,6 +50,19 @@ constexpr const char* kPathHelp =
     "'\\/', a backslash as '\\\\', a '[' before a number at its end as '\\[', and a control\n"
     "character by its code, as 'ls' shows it: '\\x1b'.\n";
 
+// `options` and those that choose what the password generator makes, which `generate` and
+// `add --generate` take alike.
+std::vector<OptionSyntax> WithGeneratorOptions(std::vector<OptionSyntax> options) {
+    options.insert(options.end(), {{"length", 0, true},
+                                   {"lower", 0, false},
+                                   {"upper", 0, false},
+                                   {"digits", 0, false},
+                                   {"special", 0, false},
+                                   {"space", 0, false},
+                                   {"contains", 0, true}});
+    return options;
+}
+
 const std::vector<Command>& CommandTable() {
     static const std::vector<Command> commands{
         {{"create",
@@ -121,24 +134,15 @@ const std::vector<Command>& CommandTable() {
          "custom field. Line breaks in notes come out as '\\n'. On a terminal, control\n"
          "characters are shown by their code and a line break follows the value.\n"},
         {{"add",
-          {{"category", 0, false},
-           {"item", 0, false},
-           {"user", 0, true},
-           {"password-prompt", 0, false},
-           {"generate", 0, false},
-           {"length", 0, true},
-           {"lower", 0, false},
-           {"upper", 0, false},
-           {"digits", 0, false},
-           {"special", 0, false},
-           {"space", 0, false},
-           {"contains", 0, true},
-           {"type", 0, true},
-           {"notes", 0, true},
-           {"repair", 0, false}},
-          2,
-          2,
-          "FILE PATH"},
+          WithGeneratorOptions({{"category", 0, false},
+                                {"item", 0, false},
+                                {"user", 0, true},
+                                {"password-prompt", 0, false},
+                                {"generate", 0, false},
+                                {"type", 0, true},
+                                {"notes", 0, true},
+                                {"repair", 0, false}}),
+          2, 2, "FILE PATH"},
          &Commands::Add,
          "add a category or an item",
          "usage: quillock-cli add FILE PATH (--category | --item) [--user U]\n"
@@ -228,18 +232,7 @@ const std::vector<Command>& CommandTable() {
          "fields. Case does not matter, nor do blanks around TEXT. --notes searches the notes\n"
          "too, with a line for each time TEXT occurs there. --below searches only PATH and the\n"
          "records below it. Exits with status 1 when nothing is found.\n"},
-        {{"generate",
-          {{"length", 0, true},
-           {"lower", 0, false},
-           {"upper", 0, false},
-           {"digits", 0, false},
-           {"special", 0, false},
-           {"space", 0, false},
-           {"contains", 0, true},
-           {"count", 0, true},
-           {"strength", 0, false}},
-          0,
-          0,
+        {{"generate", WithGeneratorOptions({{"count", 0, true}, {"strength", 0, false}}), 0, 0,
           "no arguments"},
          &Commands::Generate,
          "make new random passwords",

@@ -208,6 +208,20 @@ std::string FieldDescription(const Assignment& a) {
     return std::string(a.text->description);
 }
 
+// --repair: the user lets a file that was read with damage be saved over.
+void ConfirmRepairIfAsked(LoadedFile& file, const ParsedArguments& args) {
+    if (args.Has("repair"))
+        file.ConfirmRepair();
+}
+
+// The file's bytes for `text` given to the field of `a`; notes keep their lines with CR LF as
+// the program writes them.
+SecretString FieldValue(const TextCodec& codec, const Assignment& a, std::string_view text) {
+    const bool notes = a.text != nullptr && a.text->member == &PasswordNode::notes;
+    return SecretString(
+        codec.ToFile(notes ? WithCrLf(text) : std::string(text), FieldDescription(a)));
+}
+
 // The generator options of `generate` and `add --generate`, over the last choice kept in the
 // settings: naming any group chooses exactly the groups named, and --length replaces the length.
 using Group = PasswordGenerator::Group;
@@ -341,8 +355,7 @@ void Commands::Create(const ParsedArguments& args) {
 
 void Commands::Seal(const ParsedArguments& args) {
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    if (args.Has("repair"))
-        file.ConfirmRepair();
+    ConfirmRepairIfAsked(file, args);
     const bool wasLegacy = !file.sealed();
     if (wasLegacy && !PasswordStrength::GuardsSealedFile(
                          m_codec.ToUtf8(file.settings().hintAnswer)))
@@ -580,8 +593,7 @@ void Commands::Add(const ParsedArguments& args) {
         record.notes = m_codec.ToFile(WithCrLf(*notes), "notes");
 
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    if (args.Has("repair"))
-        file.ConfirmRepair();
+    ConfirmRepairIfAsked(file, args);
     const NodeResolver resolver(file.tree(), m_codec);
     const Steps parentSteps(steps.begin(), steps.end() - 1);
     TreeNode* parent = resolver.Resolve(parentSteps);
@@ -620,9 +632,7 @@ void Commands::Edit(const ParsedArguments& args) {
         if (name == "icon") {
             a.icon = ParseIcon(value);
         } else {
-            const bool notes = a.text != nullptr && a.text->member == &PasswordNode::notes;
-            a.value = SecretString(
-                m_codec.ToFile(notes ? WithCrLf(value) : std::string(value), FieldDescription(a)));
+            a.value = FieldValue(m_codec, a, value);
         }
         assignments.push_back(std::move(a));
     }
@@ -634,8 +644,7 @@ void Commands::Edit(const ParsedArguments& args) {
 
     const Steps steps = NodePath::Parse(args.Positional(1));
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    if (args.Has("repair"))
-        file.ConfirmRepair();
+    ConfirmRepairIfAsked(file, args);
     const NodeResolver resolver(file.tree(), m_codec);
     TreeNode* node = resolver.Resolve(steps);
 
@@ -644,9 +653,7 @@ void Commands::Edit(const ParsedArguments& args) {
         Assignment& a = assignments[i];
         const SecretString typed =
             m_passwords.ReadNew("New " + FieldDescription(a), "The two entries do not match.");
-        const bool notes = a.text != nullptr && a.text->member == &PasswordNode::notes;
-        a.value = SecretString(
-            m_codec.ToFile(notes ? WithCrLf(typed.view()) : typed.str(), FieldDescription(a)));
+        a.value = FieldValue(m_codec, a, typed.view());
     }
 
     PasswordNode updated = node->record();
@@ -671,8 +678,7 @@ void Commands::Edit(const ParsedArguments& args) {
 void Commands::Remove(const ParsedArguments& args) {
     const Steps steps = NodePath::Parse(args.Positional(1));
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    if (args.Has("repair"))
-        file.ConfirmRepair();
+    ConfirmRepairIfAsked(file, args);
     const NodeResolver resolver(file.tree(), m_codec);
     TreeNode* node = resolver.Resolve(steps);
     if (node == resolver.Root()) {
@@ -687,8 +693,7 @@ void Commands::Move(const ParsedArguments& args) {
     const Steps steps = NodePath::Parse(args.Positional(1));
     const Steps parentSteps = NodePath::Parse(args.Positional(2));
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    if (args.Has("repair"))
-        file.ConfirmRepair();
+    ConfirmRepairIfAsked(file, args);
     const NodeResolver resolver(file.tree(), m_codec);
     TreeNode* node = resolver.Resolve(steps);
     TreeNode* newParent = resolver.Resolve(parentSteps);
@@ -718,8 +723,7 @@ void Commands::Import(const ParsedArguments& args) {
     const Steps steps = NodePath::Parse(args.Value("into") ? *args.Value("into") : "");
 
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    if (args.Has("repair"))
-        file.ConfirmRepair();
+    ConfirmRepairIfAsked(file, args);
     const RecordTree& tree = file.tree();
     const NodeResolver resolver(tree, m_codec);
     TreeNode* target = resolver.Resolve(steps);

@@ -6,6 +6,7 @@
 
 #include "cli/CliError.h"
 #include "cli/TerminalText.h"
+#include "store/HexDigits.h"
 
 namespace quillock::cli {
 namespace {
@@ -24,16 +25,6 @@ std::optional<std::size_t> IndexSuffixStart(std::string_view title) {
         !AllDigits(title.substr(open + 1, title.size() - open - 2)))
         return std::nullopt;
     return open;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Appends the code point U+00HH as UTF-8.
@@ -77,10 +68,8 @@ std::vector<NodePath::Step> NodePath::Parse(std::string_view text) {
             const char next = text[++i];
             if (next == '/' || next == '\\' || next == '[') {
                 piece.title += next;
-            } else if (next == 'x' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                       HexValue(text[i + 2]) >= 0) {
-                AppendLatin1(piece.title, static_cast<unsigned>(HexValue(text[i + 1]) * 16 +
-                                                                HexValue(text[i + 2])));
+            } else if (const int code = next == 'x' ? HexByteAt(text, i + 1) : -1; code >= 0) {
+                AppendLatin1(piece.title, static_cast<unsigned>(code));
                 i += 2;
             } else {
                 BadEscape(text);

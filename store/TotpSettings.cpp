@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "store/HexDigits.h"
 #include "store/Secrets.h"
 
 namespace quillock {
@@ -58,23 +59,13 @@ struct OathBuffer {
     }
 };
 
-int HexValue(char c) noexcept {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Appends `text` with its %XX escapes undone ('+' stays as it is: the address form uses %20).
 void AppendPercentDecoded(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        const int escaped = text[i] == '%' ? HexByteAt(text, i + 1) : -1;
+        if (escaped >= 0) {
+            out += static_cast<char>(escaped);
             i += 2;
         } else {
             out += text[i];

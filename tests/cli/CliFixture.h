@@ -10,6 +10,7 @@
 #include "store/AtomicFile.h"
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
+#include "tests/support/Records.h"
 
 namespace quillock::cli::testing_support {
 
@@ -25,25 +26,9 @@ inline std::unique_ptr<StoredFile> ReadStored(const std::string& path) {
     return stored;
 }
 
-inline PasswordNode Category(const std::string& title, std::array<std::string, 4> names = {}) {
-    PasswordNode r;
-    r.title = title;
-    r.kind = NodeKind::Category;
-    r.icon = kCategoryIcon;
-    r.customFields = std::move(names);
-    return r;
-}
-
-inline PasswordNode Item(const std::string& title, const std::string& user = "",
-                         const std::string& password = "") {
-    PasswordNode r;
-    r.title = title;
-    r.userName = user;
-    r.password = password;
-    r.kind = NodeKind::Item;
-    r.icon = kItemIcon;
-    return r;
-}
+using ::quillock::testing_support::Category;
+using ::quillock::testing_support::Item;
+using ::quillock::testing_support::Root;
 
 inline const TreeNode* ChildTitled(const TreeNode* parent, const std::string& title) {
     for (std::size_t i = 0; i < parent->childCount(); ++i)
@@ -65,10 +50,7 @@ class CliTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RecordTree tree;
-        PasswordNode root;
-        root.title = "Add Categories and Passwords...";
-        root.kind = NodeKind::Root;
-        TreeNode* r = InsertNode(tree, nullptr, root);
+        TreeNode* r = InsertNode(tree, nullptr, Root("Add Categories and Passwords..."));
         TreeNode* email = InsertNode(tree, r, Category("Email", {"Account", "", "PIN", ""}));
         PasswordNode gmail = Item("Gmail", "bob", "s3cret");
         gmail.hintQuestion = "Pet?";

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CliFixture.h"
-#include "store/BreachedList.h"
+#include "tests/support/BreachedListFile.h"
 #include "tests/support/HealthItems.h"
 
 namespace quillock::cli::testing_support {
@@ -27,16 +27,6 @@ std::string WriteFile(const TempDir& dir, const std::string& name, const RecordT
     return path;
 }
 
-std::string HexDigest(std::string_view password) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (const unsigned char byte : BreachedList::Sha1(password)) {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 15];
-    }
-    return text;
-}
-
 TEST(CliHealthTest, ReportListsEveryFindingAndExitsWith3) {
     const TempDir dir;
     RecordTree tree;
@@ -49,9 +39,9 @@ TEST(CliHealthTest, ReportListsEveryFindingAndExitsWith3) {
     EXPECT_EQ(r.err, "");
 
     // With a list of breached passwords: the listed ones get a line with their count.
-    std::vector<std::string> lines{HexDigest("dragon1") + ":42", HexDigest("unrelated") + ":3"};
-    std::sort(lines.begin(), lines.end());
-    std::ofstream(dir / "pwned.txt") << lines[0] << "\r\n" << lines[1] << "\r\n";
+    quillock::testing_support::WriteBreachedList(
+        dir / "pwned.txt", {quillock::testing_support::BreachedLine("dragon1", 42),
+                            quillock::testing_support::BreachedLine("unrelated", 3)});
     r = RunCli({"report", file, "--breached", dir / "pwned.txt"}, "pw\n");
     EXPECT_EQ(r.status, 3) << r.err;
     std::vector<std::string> expected = quillock::testing_support::ExpectedHealthLines();
@@ -65,10 +55,7 @@ TEST(CliHealthTest, ReportListsEveryFindingAndExitsWith3) {
 TEST(CliHealthTest, ReportOfAHealthyFileIsEmptyAndExitsWith0) {
     const TempDir dir;
     RecordTree tree;
-    PasswordNode root;
-    root.kind = NodeKind::Root;
-    root.title = "root";
-    TreeNode* top = InsertNode(tree, nullptr, root);
+    TreeNode* top = InsertNode(tree, nullptr, Root("root"));
     InsertNode(tree, top, Item("Site", "bob", "q7$Lm9!vZ2#rT8pK"));
     const std::string file = WriteFile(dir, "fine.qlk", tree);
     const RunResult r = RunCli({"report", file}, "pw\n");
@@ -102,10 +89,7 @@ const TotpCase kTotpCases[] = {
 
 std::string TotpFile(const TempDir& dir) {
     RecordTree tree;
-    PasswordNode root;
-    root.kind = NodeKind::Root;
-    root.title = "root";
-    TreeNode* top = InsertNode(tree, nullptr, root);
+    TreeNode* top = InsertNode(tree, nullptr, Root("root"));
     TreeNode* codes = InsertNode(tree, top, Category("Codes", {"PIN", "TOTP"}));
     for (const TotpCase& c : kTotpCases) {
         PasswordNode item = Item(c.title);

@@ -24,6 +24,7 @@
 #include "support/DocumentTestSupport.h"
 #include "support/ScriptedWindow.h"
 #include "support/TreeText.h"
+#include "tests/support/Records.h"
 #include "views/CPasswordTreeView.h"
 
 using namespace quillock;
@@ -53,15 +54,8 @@ QString RootTitle(const RecordTree& tree) {
 // Writes a password file the way another program would: a root titled `title` with one item.
 void WriteOtherFile(const QString& path, const char* title, const std::string& password) {
     RecordTree tree;
-    PasswordNode root;
-    root.title = title;
-    root.kind = NodeKind::Root;
-    TreeNode* top = InsertNode(tree, nullptr, root);
-    PasswordNode item;
-    item.title = "theirs";
-    item.kind = NodeKind::Item;
-    item.icon = kItemIcon;
-    InsertNode(tree, top, item);
+    TreeNode* top = InsertNode(tree, nullptr, testing_support::Root(title));
+    InsertNode(tree, top, testing_support::Item("theirs"));
     WritePasswordFile(QFile::encodeName(path).toStdString(), tree,
                       FileSettings::NewFile(password, "", ""));
 }

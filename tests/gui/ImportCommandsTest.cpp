@@ -10,6 +10,7 @@
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
+#include "support/OpenFileWindow.h"
 #include "support/TreeText.h"
 #include "views/CPasswordTreeView.h"
 
@@ -20,20 +21,14 @@ using namespace quillock::testing;
 namespace {
 
 // An open file: Root { Mail (category), note (item) }, the root selected.
-struct Window {
-    QTemporaryDir dir;
-    PasswordDocument document;
-    CMainFrame frame{document};
+struct Window : OpenFileWindow {
     ScriptedPrompts* prompts = nullptr;
-    TreeNode* root = nullptr;
     TreeNode* item = nullptr;
 
     Window() {
         auto scripted = std::make_unique<ScriptedPrompts>();
         prompts = scripted.get();
         frame.SetPrompts(std::move(scripted));
-        OpenEmptyFile(document, dir.filePath("open.qlk"));
-        root = InsertNode(document.Session(), nullptr, Node("Root", NodeKind::Root));
         InsertNode(document.Session(), root, Node("Mail", NodeKind::Category));
         item = InsertNode(document.Session(), root, Node("note", NodeKind::Item));
         frame.GetTreeView()->SelectNode(root);

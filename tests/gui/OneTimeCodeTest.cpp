@@ -14,6 +14,7 @@
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
+#include "support/OpenFileWindow.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
 #include "views/FieldRows.h"
@@ -34,17 +35,12 @@ constexpr int kCodeRow = FieldRows::kItemRowCount;
 
 // The active window on an open file: Root > Web (custom fields "PIN", "TOTP") > Site, whose
 // TOTP field holds the daily address, and Plain beside it with no code.
-struct Window {
-    QTemporaryDir dir;
-    PasswordDocument document;
-    CMainFrame frame{document};
+struct Window : OpenFileWindow {
     TreeNode* web = nullptr;
     TreeNode* site = nullptr;
     TreeNode* plain = nullptr;
 
     Window() {
-        OpenEmptyFile(document, dir.filePath("open.qlk"));
-        TreeNode* root = InsertNode(document.Session(), nullptr, Node("Root", NodeKind::Root));
         PasswordNode category = Node("Web", NodeKind::Category);
         category.customFields = {"PIN", "TOTP", "", ""};
         web = InsertNode(document.Session(), root, category);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "commands/CommandIds.h"
 #include "dialogs/CPasswordHealthDlg.h"
@@ -14,11 +15,11 @@
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
-#include "store/BreachedList.h"
 #include "store/HealthCheck.h"
 #include "store/TreeNode.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
+#include "tests/support/BreachedListFile.h"
 #include "tests/support/HealthItems.h"
 #include "views/CPasswordTreeView.h"
 
@@ -27,19 +28,33 @@ using namespace quillock::testing;
 
 namespace {
 
-// The sample items of every front end's health check, in a tree of their own.
-struct Sample {
+// A check of the sample items of every front end's health check, in a tree of their own, with
+// settings and scripted prompts of its own.
+struct SampleCheck {
+    QTemporaryDir dir;
+    AppSettings settings{dir.filePath("q.conf"), dir.filePath("fonts.ini")};
+    ScriptedPrompts prompts;
     RecordTree tree;
-    Sample() { quillock::testing_support::BuildHealthTree(tree); }
 
-    std::vector<HealthEntry> Entries() const { return HealthCheck::Collect(tree, FileCodePage()); }
-    std::vector<QString> Paths() const {
+    SampleCheck() { quillock::testing_support::BuildHealthTree(tree); }
+
+    // The dialog on the sample items, shown, its check started.
+    std::unique_ptr<CPasswordHealthDlg> Show() {
+        std::vector<HealthEntry> entries = HealthCheck::Collect(tree, FileCodePage());
         std::vector<QString> paths;
-        for (const HealthEntry& entry : Entries())
+        for (const HealthEntry& entry : entries)
             paths.push_back("/Web/" + FromFileText(entry.node->record().title));
-        return paths;
+        auto dialog = std::make_unique<CPasswordHealthDlg>(std::move(entries), std::move(paths),
+                                                           prompts, &settings);
+        dialog->show();
+        return dialog;
     }
 };
+
+// Whether the dialog's check ends in time.
+bool CheckEnds(const CPasswordHealthDlg& dialog) {
+    return QTest::qWaitFor([&] { return !dialog.IsChecking(); }, 20000);
+}
 
 // The table as lines like the companion's ("weak\t/Web/Weak"), one per row as shown; the
 // breach count is added when the column holds one.
@@ -74,82 +89,61 @@ QStringList ExpectedRows() {
     return rows;
 }
 
-std::string Hex(std::string_view password) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (const unsigned char byte : BreachedList::Sha1(password)) {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 15];
-    }
-    return text;
-}
-
 }  // namespace
 
 class PasswordHealthTest : public QObject {
     Q_OBJECT
   private slots:
     void showsExactlyTheFindingsOfTheSampleItems() {
-        QTemporaryDir dir;
-        AppSettings settings(dir.filePath("q.conf"), dir.filePath("fonts.ini"));
-        Sample sample;
-        ScriptedPrompts prompts;
-        CPasswordHealthDlg dialog(sample.Entries(), sample.Paths(), prompts, &settings);
-        dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsChecking(), 20000);
-        QCOMPARE(Rows(dialog), ExpectedRows());
-        QCOMPARE(dialog.Summary(),
+        SampleCheck check;
+        const auto dialog = check.Show();
+        QVERIFY(CheckEnds(*dialog));
+        QCOMPARE(Rows(*dialog), ExpectedRows());
+        QCOMPARE(dialog->Summary(),
                  QString("Checked 7 items: 2 weak, 1 password reused in 3 items, 1 empty, 1 same "
                          "as the user name. Not checked against breached passwords."));
-        QVERIFY(prompts.log.isEmpty());
+        QVERIFY(check.prompts.log.isEmpty());
 
         // Sorting by strength puts the empty password first and the strong reused one last.
-        dialog.Table()->sortByColumn(CPasswordHealthDlg::StrengthColumn, Qt::AscendingOrder);
-        const QStringList sorted = Rows(dialog);
+        dialog->Table()->sortByColumn(CPasswordHealthDlg::StrengthColumn, Qt::AscendingOrder);
+        const QStringList sorted = Rows(*dialog);
         QCOMPARE(sorted.first(), QString("empty\t/Web/Empty"));
         QVERIFY2(sorted.last().startsWith("reused\t"), qPrintable(sorted.join(", ")));
     }
 
     void checksAgainstTheChosenListAndRemembersIt() {
-        QTemporaryDir dir;
-        const QString list = dir.filePath("pwned.txt");
+        SampleCheck check;
+        const QString list = check.dir.filePath("pwned.txt");
+        const QString words = check.dir.filePath("words.txt");
+        quillock::testing_support::WriteBreachedList(
+            list.toStdString(), {quillock::testing_support::BreachedLine("dragon1", 42),
+                                 quillock::testing_support::BreachedLine("other", 3)});
         {
-            std::vector<std::string> lines{Hex("dragon1") + ":42", Hex("other") + ":3"};
-            std::sort(lines.begin(), lines.end());
-            std::ofstream out(list.toStdString());
-            out << lines[0] << "\r\n" << lines[1] << "\r\n";
-        }
-        AppSettings settings(dir.filePath("q.conf"), dir.filePath("fonts.ini"));
-        Sample sample;
-        ScriptedPrompts prompts;
-        {
-            CPasswordHealthDlg dialog(sample.Entries(), sample.Paths(), prompts, &settings);
-            dialog.show();
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsChecking(), 20000);
+            const auto dialog = check.Show();
+            QVERIFY(CheckEnds(*dialog));
             // A file that is no list is refused, and the findings stay.
-            std::ofstream(dir.filePath("words.txt").toStdString()) << "hello\n";
-            prompts.files << dir.filePath("words.txt") << list;
-            Click(&dialog, "chooseList");
-            QCOMPARE(prompts.log.size(), 2);
-            QVERIFY2(prompts.log[1].startsWith("stop: \"" + dir.filePath("words.txt")),
-                     qPrintable(prompts.log[1]));
-            QCOMPARE(Rows(dialog), ExpectedRows());
+            std::ofstream(words.toStdString()) << "hello\n";
+            check.prompts.files << words << list;
+            Click(dialog.get(), "chooseList");
+            QCOMPARE(check.prompts.log.size(), 2);
+            QVERIFY2(check.prompts.log[1].startsWith("stop: \"" + words),
+                     qPrintable(check.prompts.log[1]));
+            QCOMPARE(Rows(*dialog), ExpectedRows());
 
-            Click(&dialog, "chooseList");
-            QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsChecking(), 20000);
+            Click(dialog.get(), "chooseList");
+            QVERIFY(CheckEnds(*dialog));
             QStringList expected = ExpectedRows();
             expected.insert(1, "breached\t/Web/Weak\t42");
-            QCOMPARE(Rows(dialog), expected);
-            QVERIFY2(dialog.Summary().contains("1 breached") &&
-                         dialog.Summary().contains("Checked against \"pwned.txt\""),
-                     qPrintable(dialog.Summary()));
+            QCOMPARE(Rows(*dialog), expected);
+            QVERIFY2(dialog->Summary().contains("1 breached") &&
+                         dialog->Summary().contains("Checked against \"pwned.txt\""),
+                     qPrintable(dialog->Summary()));
         }
-        QCOMPARE(settings.BreachedListPath(), list);
+        QCOMPARE(check.settings.BreachedListPath(), list);
         // The next check uses it at once.
-        CPasswordHealthDlg again(sample.Entries(), sample.Paths(), prompts, &settings);
-        again.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!again.IsChecking(), 20000);
-        QVERIFY(Rows(again).contains("breached\t/Web/Weak\t42"));
+        const auto again = check.Show();
+        QVERIFY(CheckEnds(*again));
+        QVERIFY(Rows(*again).contains("breached\t/Web/Weak\t42"));
     }
 
     void aLongCheckCanBeCancelled() {

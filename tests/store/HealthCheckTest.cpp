@@ -13,6 +13,7 @@
 #include "store/RecordTree.h"
 #include "store/StoreError.h"
 #include "store/TreeNode.h"
+#include "tests/support/BreachedListFile.h"
 #include "tests/support/HealthItems.h"
 #include "tests/support/TempDir.h"
 
@@ -110,24 +111,11 @@ void WriteBreachedList(const std::string& path, std::size_t count,
                        const std::vector<std::pair<std::string, int>>& extra) {
     std::vector<std::string> lines;
     lines.reserve(count + extra.size());
-    const auto hex = [](const BreachedList::Digest& digest) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        std::string text;
-        for (const unsigned char byte : digest) {
-            text += kHex[byte >> 4];
-            text += kHex[byte & 15];
-        }
-        return text;
-    };
     for (std::size_t i = 0; i < count; ++i)
-        lines.push_back(hex(BreachedList::Sha1("filler-" + std::to_string(i))) + ":" +
-                        std::to_string(i % 97 + 1));
+        lines.push_back(testing_support::BreachedLine("filler-" + std::to_string(i), i % 97 + 1));
     for (const auto& [password, times] : extra)
-        lines.push_back(hex(BreachedList::Sha1(password)) + ":" + std::to_string(times));
-    std::sort(lines.begin(), lines.end());
-    std::ofstream out(path, std::ios::binary);
-    for (const std::string& line : lines)
-        out << line << "\r\n";
+        lines.push_back(testing_support::BreachedLine(password, static_cast<unsigned>(times)));
+    testing_support::WriteBreachedList(path, std::move(lines));
 }
 
 TEST(BreachedListTest, FindsListedPasswordsInAMillionLines) {

@@ -86,6 +86,10 @@ TEST(TotpSettingsTest, ReadsAddressesAndBareSecrets) {
     EXPECT_EQ(again.secret(), full.secret());
     EXPECT_EQ(again.label(), full.label());
     EXPECT_EQ(again.CodeAt(1111111111), full.CodeAt(1111111111));
+
+    // A '%' not followed by two hex digits is kept as written; upper and lower case both decode.
+    EXPECT_EQ(TotpSettings::Parse("otpauth://totp/100%25%2f%zz%4?secret=GEZDGNBV").label(),
+              "100%/%zz%4");
 }
 
 TEST(TotpSettingsTest, RefusesWhatIsNoTimeBasedCode) {

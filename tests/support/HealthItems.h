@@ -6,6 +6,7 @@
 #include "store/PasswordNode.h"
 #include "store/RecordTree.h"
 #include "store/TreeOperations.h"
+#include "tests/support/Records.h"
 
 namespace quillock::testing_support {
 
@@ -19,24 +20,11 @@ namespace quillock::testing_support {
 //       Same      the user name as password, in other case
 // Texts are ASCII, the same bytes in every code page.
 inline void BuildHealthTree(RecordTree& tree) {
-    PasswordNode root;
-    root.title = "root";
-    root.kind = NodeKind::Root;
-    TreeNode* top = InsertNode(tree, nullptr, root);
-    PasswordNode web;
-    web.title = "Web";
-    web.kind = NodeKind::Category;
-    web.icon = kCategoryIcon;
-    TreeNode* category = InsertNode(tree, top, web);
+    TreeNode* top = InsertNode(tree, nullptr, Root("root"));
+    TreeNode* category = InsertNode(tree, top, Category("Web"));
     const auto item = [&](const std::string& title, const std::string& user,
                           const std::string& password) {
-        PasswordNode r;
-        r.title = title;
-        r.userName = user;
-        r.password = password;
-        r.kind = NodeKind::Item;
-        r.icon = kItemIcon;
-        InsertNode(tree, category, r);
+        InsertNode(tree, category, Item(title, user, password));
     };
     item("Weak", "alice", "dragon1");
     item("Strong", "bob", "q7$Lm9!vZ2#rT8pK");
