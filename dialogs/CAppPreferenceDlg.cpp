@@ -46,6 +46,14 @@ CAppPreferenceDlg::CAppPreferenceDlg(AppSettings* settings, QWidget* parent)
                        "the Windows program cannot open them."));
     m_pSealBox->setChecked(m_settings != nullptr && m_settings->GetSealNewFiles());
 
+    m_autoSaveBox = new QCheckBox(QStringLiteral("Save after every &change"), this);
+    m_autoSaveBox->setObjectName("autoSave");
+    m_autoSaveBox->setToolTip(
+        QStringLiteral("The open file is written to disk after each change, so no change "
+                       "lives only in memory."));
+    // Without settings the box shows the setting's default, which is on.
+    m_autoSaveBox->setChecked(m_settings == nullptr || m_settings->GetAutoSave());
+
     auto* row = new QHBoxLayout;
     auto* minutesLabel = new QLabel(QStringLiteral("Close Password File &after"), this);
     minutesLabel->setBuddy(m_pMinutesBox);
@@ -72,6 +80,7 @@ CAppPreferenceDlg::CAppPreferenceDlg(AppSettings* settings, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("(Minimum 5 minutes)"), this));
     layout->addWidget(m_pLockBox);
     layout->addWidget(m_pSealBox);
+    layout->addWidget(m_autoSaveBox);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -117,6 +126,7 @@ void CAppPreferenceDlg::accept() {
         m_settings->SaveTimeoutSettings(m_bTimeoutEnabled, m_nTimeoutMinutes);
         m_settings->SetCloseOnLock(m_bCloseOnLock ? 1 : 0);
         m_settings->SetSealNewFiles(m_pSealBox->isChecked());
+        m_settings->SetAutoSave(m_autoSaveBox->isChecked());
     }
     QDialog::accept();
 }

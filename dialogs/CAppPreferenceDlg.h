@@ -11,8 +11,9 @@ namespace quillock {
 class AppSettings;
 
 // "Application Preference": whether an idle open file is closed, after how many minutes of
-// inactivity, and whether it is also closed when the screen locks; and whether new files are
-// sealed. OK writes the choice to the settings; Cancel leaves everything as it was.
+// inactivity, and whether it is also closed when the screen locks; whether new files are
+// sealed; and whether the open file is saved after every change. OK writes the choice to the
+// settings; Cancel leaves everything as it was.
 class CAppPreferenceDlg : public QDialog {
     Q_OBJECT
   public:
@@ -45,6 +46,7 @@ class CAppPreferenceDlg : public QDialog {
     QComboBox* m_pMinutesBox;
     QCheckBox* m_pLockBox;
     QCheckBox* m_pSealBox;
+    QCheckBox* m_autoSaveBox;
 };
 
 }  // namespace quillock

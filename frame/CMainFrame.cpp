@@ -103,7 +103,13 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     connect(&m_doc, &PasswordDocument::saved, this,
             [this] { statusBar()->showMessage(QStringLiteral("Saved"), 3000); });
     // Each command is one step of the journal: a handler that throws part-way is taken back.
-    m_router.SetScope([this](const CommandRouter::Handler& handler) {
+    // Undo and Redo walk the journal itself, which an open step holds still, so they run
+    // outside one.
+    m_router.SetScope([this](int id, const CommandRouter::Handler& handler) {
+        if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO) {
+            handler();
+            return;
+        }
         FileSession::Transaction step(m_doc.Session(), std::string());
         handler();
         step.Commit();
