@@ -2,7 +2,8 @@
 // and is kept for Undo, so the journal's cost is paid on every edit.
 //
 //  - BM_MoveBranchAndUndo: a category of 1,000 items moved into another category and moved back
-//    with Undo. Each iteration also times two baselines of the same size on a plain tree of the
+//    with Undo (the Time column is a chain of 100 moves and their 100 Undos; the counters are
+//    per move). Each iteration also times two baselines of the same size on a plain tree of the
 //    same shape: copying the 1,000 titles of the branch into a vector (x_titles), and
 //    RecordTree::Move there and back without edits or journal (x_tree_move, the journal's own
 //    overhead). The aim is an apply and an undo under 1 ms each.
@@ -13,11 +14,14 @@
 //    10,000 titles into a vector; and the next edit after that Undo, which frees the undone
 //    import's records.
 //
-// Times are medians of the per-iteration samples; the ratios are taken between medians of the
-// same run, so they hold across machines where absolute times do not.
+// Times are the thread's CPU time, so that a machine busy with other work, which takes the CPU
+// away from a step of a few milliseconds more often than from one of a few microseconds, does
+// not skew the ratios; they are medians of the per-iteration samples, and the ratios are taken
+// between medians of the same run, so they hold across machines where absolute times do not.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,7 +45,21 @@ namespace {
 
 using namespace quillock;
 using bench::MakeRecord;
-using Clock = std::chrono::steady_clock;
+
+// The calling thread's CPU time, as a std::chrono clock.
+struct ThreadCpuClock {
+    using rep = std::int64_t;
+    using period = std::nano;
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadCpuClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+    }
+};
+using Clock = ThreadCpuClock;
 
 const bench::ScratchDir& Scratch() {
     static const bench::ScratchDir directory("quillock-bench-edits");
@@ -55,7 +73,10 @@ double Micros(Clock::duration d) {
 // Per-iteration times of one measured step; the median is the figure reported.
 class Samples {
   public:
-    void Add(Clock::duration d) { m_values.push_back(Micros(d)); }
+    // One sample: `d` spent on `count` like steps.
+    void Add(Clock::duration d, std::size_t count = 1) {
+        m_values.push_back(Micros(d) / static_cast<double>(count));
+    }
     double Median() {
         if (m_values.empty())
             return 0;
@@ -135,19 +156,29 @@ Clock::duration CopyAllTitles(const RecordTree& tree) {
     return Clock::now() - start;
 }
 
+// A single move takes well under a microsecond, close to the clock's own cost, so moves are
+// timed in a chain: the branch goes from category to category, each step one edit of the
+// journal, and the chain of Undos brings it back. Applying a move after Undo frees the move
+// undone before, so each apply in the chain pays for one freed edit, as it does for the user.
+constexpr std::size_t kChain = 100;
+
 void BM_MoveBranchAndUndo(benchmark::State& state) {
     const auto items = static_cast<std::size_t>(state.range(0));
-    // The branch that moves, and the category it moves into.
+    // The branch that moves, then the categories it moves through.
+    std::vector<std::size_t> itemCounts{items};
+    itemCounts.resize(1 + kChain, 10);
     BranchFile file;
-    BuildBranchFile(file, {items, 100}, "move-" + std::to_string(items));
+    BuildBranchFile(file, itemCounts, "move-" + std::to_string(items));
     FileSession session;
     if (!OpenInSession(state, session, file))
         return;
     TreeNode* root = session.Tree().FirstRoot();
     TreeNode* branch = root->child(0);
-    TreeNode* target = root->child(1);
+    std::vector<TreeNode*> targets;
+    for (std::size_t i = 1; i <= kChain; ++i)
+        targets.push_back(root->child(i));
     TreeNode* plainBranch = file.categories[0];
-    TreeNode* plainTarget = file.categories[1];
+    const std::vector<TreeNode*> plainTargets(file.categories.begin() + 1, file.categories.end());
     const std::size_t records = session.Tree().Count();
 
     Samples apply;
@@ -158,26 +189,35 @@ void BM_MoveBranchAndUndo(benchmark::State& state) {
     for (auto _ : state) {
         titles.Add(CopyTitles(*plainBranch));
 
+        // The same chain on a plain tree: there through every category, and back again.
+        bool plainMoved = true;
         auto start = Clock::now();
-        const bool plainMoved = file.tree.Move(plainBranch, plainTarget, plainTarget->childCount());
+        for (TreeNode* target : plainTargets)
+            plainMoved &= file.tree.Move(plainBranch, target, target->childCount());
         auto moved = Clock::now();
+        for (std::size_t i = kChain - 1; i > 0; --i)
+            file.tree.Move(plainBranch, plainTargets[i - 1], plainTargets[i - 1]->childCount());
         file.tree.Move(plainBranch, file.root, 0);
         auto back = Clock::now();
-        treeMove.Add(moved - start);
-        treeMoveBack.Add(back - moved);
+        treeMove.Add(moved - start, kChain);
+        treeMoveBack.Add(back - moved, kChain);
 
+        std::size_t applied = 0;
         start = Clock::now();
-        const bool applied = static_cast<bool>(session.Apply(Edit::Move(branch, target, TVI_LAST)));
+        for (TreeNode* target : targets)
+            applied += session.Apply(Edit::Move(branch, target, TVI_LAST)) ? 1 : 0;
         moved = Clock::now();
-        const bool movedInto = branch->parent() == target;
-        session.Undo();
+        const bool movedThrough = branch->parent() == targets.back();
+        for (std::size_t i = 0; i < kChain; ++i)
+            session.Undo();
         back = Clock::now();
-        apply.Add(moved - start);
-        undo.Add(back - moved);
+        apply.Add(moved - start, kChain);
+        undo.Add(back - moved, kChain);
         state.SetIterationTime(std::chrono::duration<double>(back - start).count());
 
-        if (!plainMoved || !applied || !movedInto || branch->parent() != root ||
-            branch->row() != 0 || session.Tree().Count() != records) {
+        if (!plainMoved || plainBranch->parent() != file.root || applied != kChain ||
+            !movedThrough || branch->parent() != root || branch->row() != 0 ||
+            session.Tree().Count() != records || session.CanUndo()) {
             state.SkipWithError("the branch did not move there and back");
             break;
         }
