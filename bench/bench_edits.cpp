@@ -89,8 +89,8 @@ class Samples {
     std::vector<double> m_values;
 };
 
-// The file every session benchmark opens: a root with `categories` below it. Written to disk
-// and opened through the session, so its journal starts empty as it does for the user.
+// The file a session benchmark opens, and the same records in a plain tree. Written to disk and
+// opened through the session, so the journal starts empty as it does for the user.
 struct BranchFile {
     RecordTree tree;
     TreeNode* root = nullptr;
@@ -98,9 +98,10 @@ struct BranchFile {
     std::string path;
 };
 
-// A root; below it one category per entry of `itemCounts`, holding that many items.
-void BuildBranchFile(BranchFile& file, const std::vector<std::size_t>& itemCounts,
-                     const std::string& name) {
+// A root; below it one category per entry of `itemCounts`, holding that many items. False (the
+// benchmark skipped) when the file cannot be written.
+bool BuildBranchFile(benchmark::State& state, BranchFile& file,
+                     const std::vector<std::size_t>& itemCounts, const std::string& name) {
     std::mt19937 rng(static_cast<std::mt19937::result_type>(itemCounts.front()));
     file.root = InsertNode(file.tree, nullptr, MakeRecord(rng, NodeKind::Root));
     for (std::size_t count : itemCounts) {
@@ -109,11 +110,16 @@ void BuildBranchFile(BranchFile& file, const std::vector<std::size_t>& itemCount
             InsertNode(file.tree, category, MakeRecord(rng, NodeKind::Item));
         file.categories.push_back(category);
     }
-    file.path = Scratch().File(name + ".qlk");
-    WritePasswordFile(file.path,
-                      file.tree,
-                      FileSettings::NewFile("correct horse battery", "Which horse?",
-                                            "the correct one"));
+    try {
+        file.path = Scratch().File(name + ".qlk");
+        WritePasswordFile(file.path, file.tree,
+                          FileSettings::NewFile("correct horse battery", "Which horse?",
+                                                "the correct one"));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
+    return true;
 }
 
 // Opens the file in `session`; false (the benchmark skipped) when it does not open whole.
@@ -168,9 +174,9 @@ void BM_MoveBranchAndUndo(benchmark::State& state) {
     std::vector<std::size_t> itemCounts{items};
     itemCounts.resize(1 + kChain, 10);
     BranchFile file;
-    BuildBranchFile(file, itemCounts, "move-" + std::to_string(items));
     FileSession session;
-    if (!OpenInSession(state, session, file))
+    if (!BuildBranchFile(state, file, itemCounts, "move-" + std::to_string(items)) ||
+        !OpenInSession(state, session, file))
         return;
     TreeNode* root = session.Tree().FirstRoot();
     TreeNode* branch = root->child(0);
@@ -251,7 +257,8 @@ void BM_JournalAfterFieldEdits(benchmark::State& state) {
 #if defined(__GLIBC__)
     const auto edits = static_cast<std::size_t>(state.range(0));
     BranchFile file;
-    BuildBranchFile(file, {edits}, "fields-" + std::to_string(edits));
+    if (!BuildBranchFile(state, file, {edits}, "fields-" + std::to_string(edits)))
+        return;
     std::mt19937 rng(7);
     std::vector<std::string> passwords;
     for (std::size_t i = 0; i < edits; ++i)
@@ -321,9 +328,9 @@ void BuildIncoming(RecordTree& incoming, const std::vector<PasswordNode>& record
 void BM_ImportAndUndo(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     BranchFile file;
-    BuildBranchFile(file, {100, 100}, "import-" + std::to_string(count));
     FileSession session;
-    if (!OpenInSession(state, session, file))
+    if (!BuildBranchFile(state, file, {100, 100}, "import-" + std::to_string(count)) ||
+        !OpenInSession(state, session, file))
         return;
     TreeNode* root = session.Tree().FirstRoot();
     const std::size_t before = session.Tree().Count();
