@@ -18,7 +18,8 @@ void Wipe(QString& text) {
 
 }  // namespace
 
-SecretSelectionGuard::SecretSelectionGuard(QLineEdit* edit) : QObject(edit), m_edit(edit) {
+SecretSelectionGuard::SecretSelectionGuard(QLineEdit* edit)
+    : QObject(edit), m_edit(edit), m_watched(edit) {
     edit->installEventFilter(this);
     connect(QGuiApplication::clipboard(), &QClipboard::selectionChanged, this,
             &SecretSelectionGuard::OnSelectionChanged);
@@ -37,7 +38,9 @@ void SecretSelectionGuard::Protect(QLineEdit* edit) {
 }
 
 bool SecretSelectionGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_edit && (event->type() == QEvent::Hide || event->type() == QEvent::Close))
+    // Compared as a plain object: the edit may be half destroyed already (its last events come
+    // from ~QWidget), when it is no QLineEdit any more.
+    if (watched == m_watched && (event->type() == QEvent::Hide || event->type() == QEvent::Close))
         Withdraw();
     return QObject::eventFilter(watched, event);
 }

@@ -37,6 +37,7 @@ class SecretSelectionGuard : public QObject {
     void Withdraw();
 
     QPointer<QLineEdit> m_edit;
+    const QObject* m_watched;
     // The text the edit published, kept only to recognise it; wiped when withdrawn.
     QString m_published;
     bool m_marking = false;
