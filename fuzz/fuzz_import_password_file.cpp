@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "store/FileSession.h"
 #include "store/Import.h"
 #include "store/StoreError.h"
 
@@ -37,16 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t targetLevel = 1 + data[0] % 4;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    RecordTree open;
-    TreeNode* target = open.Insert(nullptr, quillock::TVI_LAST, Category(NodeKind::Root));
-    open.Insert(nullptr, quillock::TVI_LAST, Category(NodeKind::Item));  // a sibling of the root
+    // The open file, changed through its edits as the programs change it.
+    quillock::FileSession session;
+    const RecordTree& open = session.Tree();
+    const auto add = [&](TreeNode* parent, NodeKind kind) {
+        return session.Apply(quillock::Edit::Insert(parent, quillock::TVI_LAST, Category(kind))).node;
+    };
+    TreeNode* target = add(nullptr, NodeKind::Root);
+    add(nullptr, NodeKind::Item);  // a sibling of the root
     for (std::size_t level = 1; level < targetLevel; ++level)
-        target = open.Insert(target, quillock::TVI_LAST, Category(NodeKind::Category));
+        target = add(target, NodeKind::Category);
     const std::size_t before = open.Count();
 
     quillock::ImportReport report;
     try {
-        report = quillock::ImportPasswordBytes(bytes, "fuzz input", open, target, Accept);
+        report = quillock::ImportPasswordBytes(bytes, "fuzz input", session, target, Accept);
     } catch (const quillock::StoreError&) {
         if (open.Count() != before || target->hasChildren())
             __builtin_trap();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "store/FileSession.h"
 #include "store/Import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,13 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (mode & 2) ? quillock::UnmappableLines::ImportNothing : quillock::UnmappableLines::Skip;
     const bool declineLarge = (mode & 4) != 0;
 
-    quillock::RecordTree tree;
+    quillock::FileSession session;
+    const quillock::RecordTree& tree = session.Tree();
     quillock::PasswordNode root;
     root.kind = quillock::NodeKind::Root;
-    quillock::TreeNode* target = tree.Insert(nullptr, quillock::TVI_LAST, root);
+    quillock::TreeNode* target =
+        session.Apply(quillock::Edit::Insert(nullptr, quillock::TVI_LAST, root)).node;
     std::size_t asked = 0;
     const quillock::ImportReport report =
-        quillock::ImportDelimitedText(text, tree, target, separator, quillock::CodePage::Default(),
+        quillock::ImportDelimitedText(text, session, target, separator, quillock::CodePage::Default(),
                                       unmappable, [&](std::size_t count) {
                                           asked = count;
                                           return !declineLarge;
