@@ -31,7 +31,7 @@ bool CommandRouter::Execute(int id) {
     QString failure;
     try {
         if (m_scope)
-            m_scope(id, handler);
+            m_scope(handler);
         else
             handler();
     } catch (const std::bad_alloc&) {

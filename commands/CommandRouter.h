@@ -29,9 +29,9 @@ class CommandRouter : public QObject {
     void SetStateProvider(StateProvider provider) { m_state = std::move(provider); }
     CommandState State() const { return m_state ? m_state() : CommandState{}; }
     void SetFailureReporter(FailureReporter reporter) { m_report = std::move(reporter); }
-    // Runs every handler inside it, told which command it is: the window runs each command as
-    // one step of the open file's journal, taken back whole when the handler throws.
-    using Scope = std::function<void(int id, const Handler& handler)>;
+    // Runs every handler inside it: the window runs each command as one step of the open
+    // file's journal, taken back whole when the handler throws.
+    using Scope = std::function<void(const Handler& handler)>;
     void SetScope(Scope scope) { m_scope = std::move(scope); }
 
     // True when a handler exists and the command's enabling rule allows it in the current state.

@@ -103,13 +103,9 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     connect(&m_doc, &PasswordDocument::saved, this,
             [this] { statusBar()->showMessage(QStringLiteral("Saved"), 3000); });
     // Each command is one step of the journal: a handler that throws part-way is taken back.
-    // Undo and Redo walk the journal itself, which an open step holds still, so they run
-    // outside one.
-    m_router.SetScope([this](int id, const CommandRouter::Handler& handler) {
-        if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO) {
-            handler();
-            return;
-        }
+    // Undo and Redo run in a step too; the session lets them walk the journal while the step
+    // holds no edits of its own.
+    m_router.SetScope([this](const CommandRouter::Handler& handler) {
         FileSession::Transaction step(m_doc.Session(), std::string());
         handler();
         step.Commit();

@@ -13,9 +13,8 @@ using namespace cmd;
 
 EditCommands::EditCommands(PasswordDocument& document, std::function<QAction*(int)> actionFor)
     : m_doc(document), m_actionFor(std::move(actionFor)) {
+    // Opening and closing a file clear the journal, which the session reports as a change of it.
     connect(&m_doc, &PasswordDocument::journalChanged, this, &EditCommands::UpdateTexts);
-    connect(&m_doc, &PasswordDocument::closed, this, &EditCommands::UpdateTexts);
-    connect(&m_doc, &PasswordDocument::opened, this, &EditCommands::UpdateTexts);
     UpdateTexts();
 }
 
