@@ -79,6 +79,8 @@ class RecordTree {
     std::vector<std::unique_ptr<TreeNode>> TakeTopLevel();
 
     void SetRecord(TreeNode* node, PasswordNode record);
+    // Sets the node's identity and times; listeners are not told (no view shows them).
+    static void SetStamp(TreeNode& node, const RecordStamp& stamp) noexcept { node.m_stamp = stamp; }
     // Changes the record in place through `edit`, telling listeners before and after.
     void EditRecord(TreeNode* node, const std::function<void(PasswordNode&)>& edit);
 

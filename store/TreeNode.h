@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/PasswordNode.h"
+#include "store/RecordStamp.h"
 
 namespace quillock {
 
@@ -20,6 +21,8 @@ class TreeNode {
 
     const PasswordNode& record() const noexcept { return m_record; }
     NodeKind kind() const noexcept { return m_record.kind; }
+    // The record's identity and times; empty for records of files that keep none.
+    const RecordStamp& stamp() const noexcept { return m_stamp; }
 
     // The hidden top node of a tree has no parent; top-level records have it as their parent.
     TreeNode* parent() const noexcept { return m_parent; }
@@ -49,6 +52,7 @@ class TreeNode {
     void renumberFrom(std::size_t first) noexcept;
 
     PasswordNode m_record;
+    RecordStamp m_stamp;
     TreeNode* m_parent = nullptr;
     std::size_t m_row = 0;
     std::vector<std::unique_ptr<TreeNode>> m_children;
