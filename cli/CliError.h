@@ -11,6 +11,8 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitWrongPassword = 2;
 // `report` found something to report.
 inline constexpr int kExitFindings = 3;
+// `merge` kept versions of records that both files changed side by side.
+inline constexpr int kExitConflicts = 3;
 inline constexpr int kExitUsage = 64;   // sysexits' EX_USAGE
 inline constexpr int kExitLocked = 75;  // sysexits' EX_TEMPFAIL: another writer holds the file
 

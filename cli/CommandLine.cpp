@@ -201,6 +201,28 @@ const std::vector<Command>& CommandTable() {
          "item per line: title, user name, password, hint question, hint answer, notes. Lines\n"
          "that cannot be imported are skipped and listed. More than 10000 records at once\n"
          "are imported only with --yes.\n"},
+        {{"merge", {{"dry-run", 0, false}, {"repair", 0, false}}, 2, 2, "FILE OTHER"},
+         &Commands::Merge,
+         "bring the changes of another copy of a file into it",
+         "usage: quillock-cli merge FILE OTHER [--dry-run] [--repair]\n"
+         "Brings into FILE what the copy OTHER changed, for copies that two computers changed\n"
+         "between syncs. OTHER's master password is asked for after FILE's. Prints one line\n"
+         "per difference, its parts separated by tabs: 'added PATH', 'changed PATH FIELD...',\n"
+         "'conflict PATH FIELD...', 'moved PATH NEWPATH' and 'deleted-in-other PATH', then\n"
+         "saves FILE. Records are matched by the identity sealed files keep, else by their\n"
+         "path. A record changed on both sides keeps both versions: OTHER's is added beside\n"
+         "it, titled 'TITLE (from OTHER, DATE)'. A record OTHER no longer has is only listed;\n"
+         "'rm' removes it. --dry-run prints the lines and changes nothing. Exits with status\n"
+         "0 when nothing conflicted and 3 when both versions of a record were kept.\n"},
+        {{"conflicts", {}, 1, 1, "FILE"},
+         &Commands::Conflicts,
+         "list the conflict copies sync tools left beside a file",
+         "usage: quillock-cli conflicts FILE\n"
+         "Lists, one per line, the copies of FILE that Syncthing, Nextcloud, ownCloud or\n"
+         "Dropbox left beside it when two computers changed it between syncs\n"
+         "('safe.sync-conflict-20261213-101500-ABCDEFG.qlk', 'safe (conflicted copy\n"
+         "2026-12-13).qlk'). 'merge FILE COPY' brings one in.\n",
+         false},
         {{"export",
           {{"format", 0, true}, {"output", 'o', true}, {"spreadsheet-safe", 0, false}},
           1,
@@ -290,8 +312,9 @@ std::string MainHelp() {
     help += kPasswordsHelp;
     help +=
         "\nExit status: 0 done, 1 failed (find: nothing found), 2 wrong password, 3 report\n"
-        "found something, 64 wrong arguments, 75 the file is in use by another writer (the\n"
-        "window or another run of quillock-cli): try again once it is done.\n"
+        "found something (merge: kept both versions of a record), 64 wrong arguments, 75 the\n"
+        "file is in use by another writer (the window or another run of quillock-cli): try\n"
+        "again once it is done.\n"
         "'quillock-cli COMMAND --help' describes a command; 'quillock-cli --version' gives the\n"
         "version.\n";
     return help;

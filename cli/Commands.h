@@ -52,9 +52,14 @@ class Commands {
     void Unseal(const ParsedArguments& args);
     void Report(const ParsedArguments& args);
     void Totp(const ParsedArguments& args);
+    // In MergeCommands.cpp: brings another copy of a file into it, and lists the conflict
+    // copies sync tools left beside a file.
+    void Merge(const ParsedArguments& args);
+    void Conflicts(const ParsedArguments& args);
 
     // The exit status of a command that ran to its end: kExitOk, kExitFailure for a search that
-    // found nothing, or kExitFindings for a health report that found something.
+    // found nothing, kExitFindings for a health report that found something, or kExitConflicts
+    // for a merge that kept two versions of a record.
     int ExitStatus() const noexcept { return m_exitStatus; }
     // Needs no file and reads no input.
     void Generate(const ParsedArguments& args);

@@ -19,6 +19,7 @@ enum : int {
     ID_EDIT_TEMPLATE = 32802,
     ID_SAVE_AS_TEMPLATE = 32803,
     ID_EXPORT_EXCEL = 32818,
+    ID_MERGE_FROM_FILE = 32827,
     ID_APP_EXIT = 57665,
     // Category and item
     ID_EDIT_UNDO = 57643,

@@ -60,6 +60,8 @@ const std::vector<CommandInfo>& CommandTable() {
          R::Always},
         {ID_SAVE_AS_TEMPLATE, "Save As Template", nullptr, "Save the open file as a template",
          nullptr, -1, R::Always},
+        {ID_MERGE_FROM_FILE, "Merge From File...", nullptr,
+         "Bring in the changes of another copy of the open file", nullptr, -1, R::FileOpen},
         {ID_EXPORT_EXCEL, "Export to MS Excel", nullptr,
          "Export the open file to a spreadsheet workbook", nullptr, -1, R::FileOpen},
         // Edit; the menu names the change ("Undo Delete Item") while one is there.
@@ -201,6 +203,7 @@ const std::vector<MenuEntry>& MainMenuLayout() {
                     Command(ID_SAVE_AS),
                     Command(ID_DELETE_FILE),
                     Separator(),
+                    Command(ID_MERGE_FROM_FILE),
                     Command(ID_EXPORT_EXCEL),
                     Separator(),
                     Command(ID_EDIT_TEMPLATE),

@@ -33,6 +33,7 @@
 #include "frame/HelpCommands.h"
 #include "frame/IdleTimeout.h"
 #include "frame/ImportCommands.h"
+#include "frame/MergeCommands.h"
 #include "frame/OneTimeCodeCommands.h"
 #include "frame/PreferenceCommands.h"
 #include "frame/RecentFileMenu.h"
@@ -303,6 +304,9 @@ void CMainFrame::CreateCommandHandlers() {
     m_files->Register(m_router);
     m_imports = std::make_unique<ImportCommands>(*this, m_doc);
     m_imports->Register(m_router);
+    m_merges.reset();  // it stops watching the window before the new one starts
+    m_merges = std::make_unique<MergeCommands>(MergeCommands::Context{m_doc, *m_prompts, this});
+    m_merges->Register(m_router);
     m_generator = std::make_unique<GeneratorCommand>(*this);
     m_generator->Register(m_router);
     m_appPreferences = std::make_unique<AppPreferenceCommands>(*this);

@@ -32,6 +32,7 @@ class SyncCommand;
 class IdleTimeout;
 class FindCommands;
 class ImportCommands;
+class MergeCommands;
 class OneTimeCodeCommands;
 class PasswordDocument;
 class PreferenceCommands;
@@ -138,6 +139,7 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<FileLifecycle> m_files;
     std::unique_ptr<ImportCommands> m_imports;
+    std::unique_ptr<MergeCommands> m_merges;
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<GeneratorCommand> m_generator;
     std::unique_ptr<AppPreferenceCommands> m_appPreferences;

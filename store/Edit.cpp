@@ -181,6 +181,29 @@ struct RecordStep : Edit::Step {
     }
 };
 
+// Swaps the node's stamp with the one kept here, like RecordStep does with the record.
+struct StampStep : Edit::Step {
+    TreeNode* node;
+    RecordStamp other;
+
+    StampStep(TreeNode* n, RecordStamp s) : node(n), other(s) {}
+
+    void Swap() {
+        const RecordStamp old = node->stamp();
+        RecordTree::SetStamp(*node, other);
+        other = old;
+    }
+    bool Apply(EditTarget t) override {
+        RequireNode(t.tree, node);
+        if (node->stamp() == other)
+            return false;
+        Swap();
+        return true;
+    }
+    void Reapply(EditTarget) override { Swap(); }
+    void Revert(EditTarget) override { Swap(); }
+};
+
 struct ReorderStep : Edit::Step {
     TreeNode* parent;
     Edit::Less less;
@@ -356,6 +379,16 @@ Edit Edit::SetSettings(FileSettings settings) {
 
 Edit Edit::Import(TreeNode* target, RecordTree& incoming) {
     return Edit(std::make_unique<ImportStep>(target, incoming.TakeTopLevel()), "Import");
+}
+
+Edit Edit::SetStamp(TreeNode* node, RecordStamp stamp) {
+    return Edit(std::make_unique<StampStep>(node, stamp), "Edit");
+}
+
+Edit Edit::InsertBranch(TreeNode* parent, TreePosition where, std::unique_ptr<TreeNode> branch) {
+    if (!branch || branch->parent() != nullptr)
+        Refuse("the branch to insert is already in a tree");
+    return Edit(std::make_unique<InsertStep>(parent, where, std::move(branch)), "Add");
 }
 
 Edit Edit::Compound(std::vector<Edit> parts) {

@@ -8,6 +8,7 @@
 
 #include "store/FileSettings.h"
 #include "store/PasswordNode.h"
+#include "store/RecordStamp.h"
 #include "store/TreePosition.h"
 
 namespace quillock {
@@ -54,6 +55,13 @@ class Edit {
     // Takes the top-level records of `incoming`, which is left empty, to the end of `target`'s
     // children (null: the top level).
     static Edit Import(TreeNode* target, RecordTree& incoming);
+    // Gives the node exactly `stamp` (a merge gives a record the other copy's identity and
+    // times); reverting puts the old stamp back.
+    static Edit SetStamp(TreeNode* node, RecordStamp stamp);
+    // Puts a branch built outside the tree (RecordTree::NewNode) below `parent` (null: the top
+    // level). Its address is known before the edit is applied, so later edits of the same step
+    // can name it.
+    static Edit InsertBranch(TreeNode* parent, TreePosition where, std::unique_ptr<TreeNode> branch);
     // Several edits as one step, applied in order and reverted in reverse.
     static Edit Compound(std::vector<Edit> parts);
 

@@ -27,6 +27,7 @@
 #include "dialogs/CFindDlg.h"
 #include "dialogs/CHintQuestionDlg.h"
 #include "dialogs/CLoadFromTemplateDlg.h"
+#include "dialogs/CMergeDlg.h"
 #include "dialogs/CNewFileDlg.h"
 #include "dialogs/CPasswordGeneratorDlg.h"
 #include "dialogs/COneTimeCodeDlg.h"
@@ -39,7 +40,11 @@
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/CMainToolBar.h"
+#include "store/Merge.h"
+#include "store/SystemRandomSource.h"
+#include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
+#include "support/DocumentTestSupport.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
@@ -223,6 +228,20 @@ const QList<DialogMaker>& Dialogs() {
          [](Prompts& p, ClipboardService&) {
              return std::make_unique<CPasswordHealthDlg>(std::vector<HealthEntry>{},
                                                          std::vector<QString>{}, p, nullptr);
+         }},
+        {"CMergeDlg",
+         [](Prompts&, ClipboardService&) {
+             // A merge that adds one record, living as long as the test program.
+             static RecordTree open;
+             static const std::unique_ptr<const Merge> merge = [] {
+                 InsertNode(open, nullptr, Node("Root", NodeKind::Root));
+                 auto other = std::make_unique<RecordTree>();
+                 TreeNode* root = InsertNode(*other, nullptr, Node("Root", NodeKind::Root));
+                 InsertNode(*other, root, Node("Gmail", NodeKind::Item));
+                 return std::make_unique<const Merge>(open, std::move(other), "other.qlk", 0,
+                                                      SystemRandomSource::Shared());
+             }();
+             return std::make_unique<CMergeDlg>(*merge);
          }},
         {"StrengthMeter",
          [](Prompts&, ClipboardService&) {
