@@ -6,6 +6,7 @@
 #include "dialogs/CMergeDlg.h"
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
+#include "support/DocumentTestSupport.h"
 #include "support/ScriptedWindow.h"
 
 namespace quillock {
@@ -47,6 +48,9 @@ class MergeCommandsTest : public QObject, ScriptedWindow<> {
 
     void aConflictCopyFoundAtOpenIsMergedTrashedAndUndone() {
         // The desktop's trash of this test lives in its own folder.
+        QVERIFY(QDir().mkpath(Path("data")));
+        QFile::setPermissions(Path("data"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_DATA_HOME", QFile::encodeName(Path("data")));
         const QString copyName = "safe.sync-conflict-20261213-101500-ABCDEFG.qlk";
         WriteFile(Path("safe.qlk"), "one", nullptr);
