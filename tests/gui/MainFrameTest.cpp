@@ -90,6 +90,7 @@ class MainFrameTest : public QObject {
             "  Save As =32804",
             "  Delete =32792",
             "  -",
+            "  Merge From File... =32827",
             "  Export to MS Excel =32818",
             "  -",
             "  Edit Template =32802",
