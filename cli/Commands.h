@@ -20,7 +20,8 @@ namespace quillock::cli {
 // Files are read and written with `cipher`, and their texts converted with `codec`. Output goes
 // to `out`, warnings to `err`; failures are thrown as CliError or StoreError. Each command checks
 // its arguments, paths included, before it asks for any password, and changes a file only once
-// everything it needs has worked.
+// everything it needs has worked. The verbs are defined in cli/commands/, a file a verb or a
+// group of verbs.
 class Commands {
   public:
     // The title of the root record of a new file, as the program has always named it.

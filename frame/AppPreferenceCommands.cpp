@@ -3,7 +3,7 @@
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
 #include "dialogs/CAppPreferenceDlg.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 #include "frame/IdleTimeout.h"
 
 namespace quillock {
@@ -13,8 +13,8 @@ void AppPreferenceCommands::Register(CommandRouter& router) {
 }
 
 void AppPreferenceCommands::OnAppPreference() {
-    IdleTimeout& idle = m_frame.IdleMonitor();
-    CAppPreferenceDlg dialog(m_frame.Settings(), &m_frame);
+    IdleTimeout& idle = m_c.idleTimeout;
+    CAppPreferenceDlg dialog(m_c.settings(), m_c.panes.Window());
     dialog.SetTimeout(idle.TimeoutEnabled(), idle.TimeoutMinutes());
     dialog.SetCloseOnLock(idle.CloseOnLock());
     if (dialog.exec() != QDialog::Accepted)

@@ -18,16 +18,18 @@
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "frame/AppPreferenceCommands.h"
+#include "frame/AutoSave.h"
 #include "frame/CMainToolBar.h"
 #include "frame/COutlookView.h"
 #include "frame/CaptionBar.h"
+#include "frame/CommandRouting.h"
 #include "frame/CopyCommands.h"
-#include "frame/ExportCommand.h"
-#include "frame/AutoSave.h"
 #include "frame/EditCommands.h"
+#include "frame/ExportCommand.h"
 #include "frame/FileCaption.h"
 #include "frame/FileLifecycle.h"
 #include "frame/FindCommands.h"
+#include "frame/ForwardingPrompts.h"
 #include "frame/GeneratorCommand.h"
 #include "frame/HealthCommand.h"
 #include "frame/HelpCommands.h"
@@ -40,6 +42,7 @@
 #include "frame/SealCommands.h"
 #include "frame/SyncCommand.h"
 #include "frame/TreeCommands.h"
+#include "frame/WindowPanes.h"
 #include "store/HintQuestions.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
@@ -71,16 +74,15 @@ constexpr QSize kFirstSize(1100, 750);
 CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     : QMainWindow(parent),
       m_doc(document),
-      m_prompts(std::make_unique<QtPrompts>()),
+      m_prompts(std::make_unique<ForwardingPrompts>(std::make_unique<QtPrompts>())),
       m_clipboard(std::make_unique<ClipboardService>()) {
     setObjectName("mainFrame");
     setWindowTitle(QStringLiteral("Quillock"));
     QIcon appIcon(QString::fromLatin1(pictures::kAppIcon48));
     appIcon.addFile(QString::fromLatin1(pictures::kAppIcon128));  // for docks and dense screens
     setWindowIcon(appIcon);
-    m_router.SetStateProvider([this] { return CurrentState(); });
-    m_router.SetFailureReporter([this](const QString& message) { Prompts().Stop(this, message); });
     CreateClient();
+    RouteCommandsOn(m_router, m_doc, *m_panes, *m_prompts);
     CreateActions();
     CreateMenus();
     m_wndToolBar = new CMainToolBar(this);
@@ -90,7 +92,6 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     CreateStatusBar();
     connect(m_clipboard.get(), &ClipboardService::cleared, this,
             [this] { statusBar()->showMessage(QStringLiteral("Clipboard cleared"), 5000); });
-    m_idleTimeout = std::make_unique<IdleTimeout>(*this);
     UpdateFileCaption();
     RegisterFrameCommands();
     ConnectViews();
@@ -103,14 +104,6 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
     connect(&m_doc, &PasswordDocument::modifiedChanged, this, &QWidget::setWindowModified);
     connect(&m_doc, &PasswordDocument::saved, this,
             [this] { statusBar()->showMessage(QStringLiteral("Saved"), 3000); });
-    // Each command is one step of the journal: a handler that throws part-way is taken back.
-    // Undo and Redo run in a step too; the session lets them walk the journal while the step
-    // holds no edits of its own.
-    m_router.SetScope([this](const CommandRouter::Handler& handler) {
-        FileSession::Transaction step(m_doc.Session(), std::string());
-        handler();
-        step.Commit();
-    });
     // New tree colours show at once.
     connect(&m_doc, &PasswordDocument::settingsChanged, this, [this] {
         if (PasswordTreeModel* model = m_treeView->TreeModel())
@@ -177,6 +170,10 @@ void CMainFrame::CreateClient() {
     m_wndRightSplitter->setSizes({kListHeight, kListHeight});
     layout->addWidget(m_wndMainSplitter, 1);
     setCentralWidget(central);
+    m_panes = std::make_unique<WindowPanes>(*this, *m_treeView, *m_listView, *m_notesView, [this] {
+        UpdateFileCaption();
+        UpdateCommandUI();
+    });
 
     connect(m_shortcutView, &COutlookView::commandTriggered, this, &CMainFrame::OnCommand);
     connect(m_wndCaptionBar, &CaptionBar::commandTriggered, this, &CMainFrame::OnCommand);
@@ -272,9 +269,7 @@ void CMainFrame::ConnectViews() {
     // the notes show the new one.
     m_treeView->SetSelectionHooks(
         [this](TreeNode*) {
-            m_listView->EndInPlaceEdit();
-            m_listView->m_nEditRow = 0;
-            m_listView->CommitRows();
+            m_listView->LeaveRecord();
             m_notesView->StoreNotes();
         },
         [this](TreeNode* now) {
@@ -291,6 +286,8 @@ void CMainFrame::ConnectViews() {
 }
 
 void CMainFrame::CreateCommandHandlers() {
+    const auto settings = [this] { return m_settings; };
+    Panes& panes = *m_panes;
     m_treeCommands = std::make_unique<TreeCommands>(TreeCommands::Context{
         m_doc.Session(), *m_treeView, *m_listView, *m_prompts, [this] { return m_doc.HasPath(); },
         [this] { m_files->DeleteOpenFile(); },
@@ -300,49 +297,61 @@ void CMainFrame::CreateCommandHandlers() {
     disconnect(m_listView, &CPasswordListView::deleteRequested, nullptr, nullptr);
     connect(m_listView, &CPasswordListView::deleteRequested, this,
             [this] { m_treeCommands->Delete(); });
-    m_files = std::make_unique<FileLifecycle>(*this, m_doc);
+    m_files = std::make_unique<FileLifecycle>(FileLifecycle::Context{
+        m_doc, *m_prompts, panes, *m_recent, [this] { return m_seals->SealNewFiles(); },
+        [this] { m_seals->NoticeIfLegacy(); }});
     m_files->Register(m_router);
-    m_imports = std::make_unique<ImportCommands>(*this, m_doc);
+    m_seals = std::make_unique<SealCommands>(SealCommands::Context{
+        m_doc, settings, *m_prompts, *m_files, panes, statusBar(), CommandAction(ID_SEAL_FILE)});
+    m_seals->Register(m_router);
+    m_idleTimeout =
+        std::make_unique<IdleTimeout>(IdleTimeout::Context{m_doc, *m_files, *m_prompts, panes});
+    m_imports = std::make_unique<ImportCommands>(ImportCommands::Context{m_doc, *m_prompts, panes});
     m_imports->Register(m_router);
     m_merges.reset();  // it stops watching the window before the new one starts
     m_merges = std::make_unique<MergeCommands>(MergeCommands::Context{m_doc, *m_prompts, this});
     m_merges->Register(m_router);
-    m_generator = std::make_unique<GeneratorCommand>(*this);
+    m_generator = std::make_unique<GeneratorCommand>(
+        GeneratorCommand::Context{settings, *m_prompts, *m_clipboard, panes});
     m_generator->Register(m_router);
-    m_appPreferences = std::make_unique<AppPreferenceCommands>(*this);
+    m_appPreferences = std::make_unique<AppPreferenceCommands>(
+        AppPreferenceCommands::Context{settings, *m_idleTimeout, panes});
     m_appPreferences->Register(m_router);
-    m_export = std::make_unique<ExportCommand>(*this, m_doc);
+    m_export =
+        std::make_unique<ExportCommand>(ExportCommand::Context{m_doc, settings, *m_prompts, panes});
     m_export->Register(m_router);
-    m_preferences = std::make_unique<PreferenceCommands>(*this, m_doc);
+    m_preferences = std::make_unique<PreferenceCommands>(
+        PreferenceCommands::Context{m_doc, settings, *m_prompts, panes});
     m_preferences->Register(m_router);
-    m_finds.reset();  // its Ctrl+F goes before the new one comes
-    m_finds = std::make_unique<FindCommands>(*this, m_doc);
+    m_finds = std::make_unique<FindCommands>(FindCommands::Context{
+        m_doc, *m_treeView, *m_listView, *m_notesView, *m_wndCaptionBar, *this});
     m_finds->Register(m_router);
-    m_copies = std::make_unique<CopyCommands>(*this);
+    m_copies = std::make_unique<CopyCommands>(CopyCommands::Context{*m_clipboard, panes});
     m_copies->Register(m_router);
     m_edits = std::make_unique<EditCommands>(m_doc, [this](int id) { return CommandAction(id); });
     m_edits->Register(m_router);
-    m_autoSave = std::make_unique<AutoSave>(AutoSave::Context{
-        m_doc, [this] { return m_settings; }, *m_prompts, this,
-        [this] { return m_listView->InPlaceEdit() != nullptr; }});
-    m_help = std::make_unique<HelpCommands>(*this);
+    m_autoSave = std::make_unique<AutoSave>(
+        AutoSave::Context{m_doc, [this] { return m_settings; }, *m_prompts, this,
+                          [this] { return m_listView->InPlaceEdit() != nullptr; }});
+    m_help = std::make_unique<HelpCommands>(HelpCommands::Context{*m_prompts, panes});
     m_help->Register(m_router);
-    m_health = std::make_unique<HealthCommand>(*this, m_doc);
+    m_health =
+        std::make_unique<HealthCommand>(HealthCommand::Context{m_doc, settings, *m_prompts, panes});
     m_health->Register(m_router);
-    m_oneTimeCodes = std::make_unique<OneTimeCodeCommands>(*this, m_doc);
+    m_oneTimeCodes = std::make_unique<OneTimeCodeCommands>(
+        OneTimeCodeCommands::Context{m_doc, *m_prompts, *m_clipboard, panes});
     m_oneTimeCodes->Register(m_router);
-    m_sync = std::make_unique<SyncCommand>(*this, m_doc);
+    m_sync = std::make_unique<SyncCommand>(
+        SyncCommand::Context{m_doc, settings, *m_prompts, *m_files, panes});
     m_sync->Register(m_router);
-    m_seals.reset();  // its status-bar pane goes before the new one comes
-    m_seals = std::make_unique<SealCommands>(*this, m_doc);
-    m_seals->Register(m_router);
+}
+
+Prompts& CMainFrame::Prompts() {
+    return *m_prompts;
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {
-    m_prompts = std::move(prompts);
-    m_listView->SetPrompts(m_prompts.get());
-    m_notesView->SetPrompts(m_prompts.get());
-    CreateCommandHandlers();
+    m_prompts->SetTarget(std::move(prompts));
 }
 
 void CMainFrame::SetAppSettings(AppSettings* settings) {
@@ -409,19 +418,6 @@ void CMainFrame::FocusPane(int step) {
     panes[next]->setFocus(Qt::ShortcutFocusReason);
 }
 
-CommandState CMainFrame::CurrentState() const {
-    CommandState state;
-    state.fileOpen = m_doc.IsOpen();
-    state.pathSet = m_doc.HasPath();
-    if (const TreeNode* selected = m_treeView->SelectedNode()) {
-        state.hasSelection = true;
-        state.selectedKind = selected->kind();
-    }
-    state.canUndo = m_doc.CanUndo();
-    state.canRedo = m_doc.CanRedo();
-    return state;
-}
-
 void CMainFrame::UpdateCommandUI() {
     for (const auto& [id, action] : m_actions)
         action->setEnabled(m_router.IsEnabled(id));
@@ -443,8 +439,9 @@ void CMainFrame::OnCommand(int id) {
 void CMainFrame::UpdateFileCaption() {
     const QString& path = m_doc.Path();
     // "[*]" is where Qt puts the mark of unsaved changes.
-    setWindowTitle(path.isEmpty() ? QStringLiteral("Quillock")
-                                  : QStringLiteral("[*]%1 - Quillock").arg(QFileInfo(path).fileName()));
+    setWindowTitle(path.isEmpty()
+                       ? QStringLiteral("Quillock")
+                       : QStringLiteral("[*]%1 - Quillock").arg(QFileInfo(path).fileName()));
     setWindowModified(m_doc.IsModified());
     m_wndCaptionBar->SetFileCaption(FileCaptionFor(path), path.isEmpty()
                                                               ? FileCaptionFor(QString())
@@ -452,12 +449,19 @@ void CMainFrame::UpdateFileCaption() {
 }
 
 void CMainFrame::SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes) {
-    m_lfTreeView = tree;
-    m_lfListView = list;
-    m_lfNotesView = notes;
-    m_treeView->SetTreeFont(tree);
-    m_listView->SetListFont(list);
-    m_notesView->SetNotesFont(notes);
+    m_panes->SetFonts(tree, list, notes);
+}
+
+const LOGFONTA& CMainFrame::TreeFont() const {
+    return m_panes->ChosenFont(Panes::Pane::Tree);
+}
+
+const LOGFONTA& CMainFrame::ListFont() const {
+    return m_panes->ChosenFont(Panes::Pane::List);
+}
+
+const LOGFONTA& CMainFrame::NotesFont() const {
+    return m_panes->ChosenFont(Panes::Pane::Notes);
 }
 
 void CMainFrame::ApplyTheme(int style) {

@@ -31,6 +31,7 @@ class HelpCommands;
 class SyncCommand;
 class IdleTimeout;
 class FindCommands;
+class ForwardingPrompts;
 class ImportCommands;
 class MergeCommands;
 class OneTimeCodeCommands;
@@ -40,6 +41,7 @@ class RecentFileMenu;
 class SealCommands;
 class Prompts;
 class TreeCommands;
+class WindowPanes;
 class CMainToolBar;
 class CNotesView;
 class COutlookView;
@@ -89,10 +91,9 @@ class CMainFrame : public QMainWindow {
     void AddToRecentFileList(const QString& path);
     void RemoveFromRecentFileList(const QString& path);
 
-    // Questions and messages go through these prompts (tests put scripted ones in).
-    class Prompts& Prompts() {
-        return *m_prompts;
-    }
+    // Questions and messages go through these prompts; SetPrompts exchanges the ones they go
+    // on to (tests put scripted ones in), for the panes and every handler at once.
+    class Prompts& Prompts();
     void SetPrompts(std::unique_ptr<class Prompts> prompts);
     FileLifecycle& Files() { return *m_files; }
     // The one way secrets reach the clipboard; it clears them again after the delay of the
@@ -108,9 +109,9 @@ class CMainFrame : public QMainWindow {
     // the pane's font.
     void SetViewFonts(const LOGFONTA& tree, const LOGFONTA& list, const LOGFONTA& notes);
     // The records last handed to SetViewFonts.
-    const LOGFONTA& TreeFont() const { return m_lfTreeView; }
-    const LOGFONTA& ListFont() const { return m_lfListView; }
-    const LOGFONTA& NotesFont() const { return m_lfNotesView; }
+    const LOGFONTA& TreeFont() const;
+    const LOGFONTA& ListFont() const;
+    const LOGFONTA& NotesFont() const;
 
     QMenu* createPopupMenu() override;
 
@@ -130,11 +131,11 @@ class CMainFrame : public QMainWindow {
     void FocusPane(int step);
     void ConnectViews();
     void CreateCommandHandlers();
-    CommandState CurrentState() const;
 
     PasswordDocument& m_doc;
     CommandRouter m_router;
-    std::unique_ptr<class Prompts> m_prompts;
+    std::unique_ptr<ForwardingPrompts> m_prompts;
+    std::unique_ptr<WindowPanes> m_panes;
     AppSettings* m_settings = nullptr;
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<FileLifecycle> m_files;
@@ -146,9 +147,6 @@ class CMainFrame : public QMainWindow {
     std::unique_ptr<IdleTimeout> m_idleTimeout;
     std::unique_ptr<ExportCommand> m_export;
     std::unique_ptr<PreferenceCommands> m_preferences;
-    LOGFONTA m_lfTreeView{};
-    LOGFONTA m_lfListView{};
-    LOGFONTA m_lfNotesView{};
     std::unique_ptr<FindCommands> m_finds;
     std::unique_ptr<CopyCommands> m_copies;
     std::unique_ptr<HelpCommands> m_help;

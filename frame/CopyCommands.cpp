@@ -1,15 +1,11 @@
 #include "frame/CopyCommands.h"
 
-#include <QApplication>
-#include <QStatusBar>
 
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
 #include "document/FileText.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 #include "store/TreeNode.h"
-#include "views/CPasswordListView.h"
-#include "views/CPasswordTreeView.h"
 #include "views/FieldRows.h"
 #include "widgets/ClipboardService.h"
 
@@ -31,7 +27,7 @@ void CopyCommands::Register(CommandRouter& router) {
 }
 
 const TreeNode* CopyCommands::SelectedItem() const {
-    const TreeNode* node = m_frame.GetTreeView()->SelectedNode();
+    const TreeNode* node = m_c.panes.SelectedNode();
     return node != nullptr && node->kind() == NodeKind::Item ? node : nullptr;
 }
 
@@ -45,13 +41,11 @@ void CopyCommands::CopyPassword() {
     if (item == nullptr)
         return;
     // In the field list the key copies the row the user marked, if it holds a value.
-    const CPasswordListView* list = m_frame.GetListView();
-    const bool listActive = list->hasFocus() || list->isAncestorOf(QApplication::focusWidget());
-    const int mark = list->SelectionMark();
+    const int mark = m_c.panes.MarkedRow(*item);
     const bool markHoldsValue =
+        mark >= 0 &&
         FieldRows::FieldText(item->record(), FieldRows::FieldAt(item->kind(), mark)) != nullptr;
-    CopyField(*item,
-              listActive && list->ShownNode() == item && markHoldsValue ? mark : kPasswordRow);
+    CopyField(*item, markHoldsValue ? mark : kPasswordRow);
 }
 
 void CopyCommands::CopyField(const TreeNode& item, int row) {
@@ -59,8 +53,8 @@ void CopyCommands::CopyField(const TreeNode& item, int row) {
     const std::string* bytes = FieldRows::FieldText(record, FieldRows::FieldAt(record.kind, row));
     if (bytes == nullptr || bytes->empty())
         return;
-    m_frame.Clipboard().Copy(FromFileText(*bytes));
-    m_frame.statusBar()->showMessage(
+    m_c.clipboard.Copy(FromFileText(*bytes));
+    m_c.panes.ShowStatus(
         QStringLiteral("%1 copied to the clipboard")
             .arg(FieldRows::NameAt(record.kind, row, FieldRows::CustomLabels(item))),
         5000);

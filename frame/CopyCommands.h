@@ -2,8 +2,9 @@
 
 namespace quillock {
 
-class CMainFrame;
+class ClipboardService;
 class CommandRouter;
+class Panes;
 class TreeNode;
 
 // Copies a field of the selected item through the window's clipboard service without ever
@@ -11,7 +12,12 @@ class TreeNode;
 // of its marked row. The list keeps its mask; the clipboard clears itself after the delay.
 class CopyCommands {
   public:
-    explicit CopyCommands(CMainFrame& frame) : m_frame(frame) {}
+    struct Context {
+        ClipboardService& clipboard;
+        Panes& panes;
+    };
+
+    explicit CopyCommands(Context context) : m_c(context) {}
     void Register(CommandRouter& router);
 
     void CopyUserName();
@@ -21,7 +27,7 @@ class CopyCommands {
     const TreeNode* SelectedItem() const;
     void CopyField(const TreeNode& item, int row);
 
-    CMainFrame& m_frame;
+    Context m_c;
 };
 
 }  // namespace quillock

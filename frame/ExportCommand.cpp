@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QStatusBar>
 
 #include <exception>
 
@@ -14,7 +13,7 @@
 #include "document/AppSettings.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 #include "frame/DesktopHandlers.h"
 #include "frame/WorkbookModule.h"
 #include "store/ExcelExporter.h"
@@ -33,9 +32,8 @@ const QString kWarning = QStringLiteral(
 
 }  // namespace
 
-ExportCommand::ExportCommand(CMainFrame& frame, PasswordDocument& document)
-    : m_frame(frame),
-      m_doc(document),
+ExportCommand::ExportCommand(Context context)
+    : m_c(std::move(context)),
       m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       m_handlerCheck([](const QString& path) { return DesktopHandlers::CanOpen(path); }) {}
 
@@ -68,11 +66,11 @@ QString ExportCommand::SafeFileName(const QString& sheetName) {
 }
 
 bool ExportCommand::ConfirmWarning() {
-    AppSettings* settings = m_frame.Settings();
+    AppSettings* settings = m_c.settings();
     if (settings != nullptr && settings->GetHideExportWarning())
         return true;
     bool doNotShowAgain = false;
-    if (!m_frame.Prompts().Warn(&m_frame, kWarning, doNotShowAgain))
+    if (!m_c.prompts.Warn(m_c.panes.Window(), kWarning, doNotShowAgain))
         return false;
     // Only a warning the user went past counts as read.
     if (doNotShowAgain && settings != nullptr)
@@ -81,16 +79,16 @@ bool ExportCommand::ConfirmWarning() {
 }
 
 void ExportCommand::OnExportExcel() {
-    const TreeNode* root = m_doc.Tree().FirstRoot();
-    if (!m_doc.IsOpen() || root == nullptr)
+    const TreeNode* root = m_c.document.Tree().FirstRoot();
+    if (!m_c.document.IsOpen() || root == nullptr)
         return;
     if (!ConfirmWarning())
         return;
 
     const QString sheetName =
         FromFileText(std::string(ExcelExporter::SheetName(root->record().title)));
-    const QString path = m_frame.Prompts().SaveFileName(
-        &m_frame, QStringLiteral("Export to MS Excel"), QStringLiteral("Excel Workbooks (*.xlsx)"),
+    const QString path = m_c.prompts.SaveFileName(
+        m_c.panes.Window(), QStringLiteral("Export to MS Excel"), QStringLiteral("Excel Workbooks (*.xlsx)"),
         QStringLiteral("xlsx"), StartPath(sheetName));
     if (path.isEmpty())
         return;
@@ -101,20 +99,20 @@ void ExportCommand::OnExportExcel() {
         WorkbookModule::Installed().Create(PasswordDocument::NativePath(path), moduleError);
     if (!workbook) {
         wait.Restore();
-        m_frame.Prompts().Stop(
-            &m_frame, QStringLiteral("The workbook writer of Quillock could not be loaded, so "
+        m_c.prompts.Stop(
+            m_c.panes.Window(), QStringLiteral("The workbook writer of Quillock could not be loaded, so "
                                      "nothing was exported.\n\n%1")
                           .arg(moduleError));
         return;
     }
     try {
-        if (!ExcelExporter::ExportTree(*workbook, m_doc.Tree(), m_doc.TextCodePage()))
+        if (!ExcelExporter::ExportTree(*workbook, m_c.document.Tree(), m_c.document.TextCodePage()))
             return;
     } catch (const std::exception&) {
         // ExportError above all (a sheet name the format refuses, a file that cannot be
         // written); whatever went wrong, nothing half-written is left behind.
         wait.Restore();
-        m_frame.Prompts().Stop(&m_frame, QString::fromUtf8(ExcelExporter::kFailureMessage));
+        m_c.prompts.Stop(m_c.panes.Window(), QString::fromUtf8(ExcelExporter::kFailureMessage));
         return;
     }
     wait.Restore();
@@ -137,7 +135,7 @@ void ExportCommand::AfterWriting(const QString& path) {
     else
         message = QStringLiteral("Workbook written to %1 and opened").arg(shown);
     // Kept until the next message: the user may need the time to read the path.
-    m_frame.statusBar()->showMessage(message);
+    m_c.panes.ShowStatus(message);
 }
 
 }  // namespace quillock

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QString>
 #include <QUrl>
 
@@ -7,9 +9,11 @@
 
 namespace quillock {
 
-class CMainFrame;
+class AppSettings;
 class CommandRouter;
+class Panes;
 class PasswordDocument;
+class Prompts;
 
 // "Export to MS Excel": the open file's records as a spreadsheet workbook (.xlsx). The workbook
 // holds the passwords in clear, so the user is warned first (until they tick "Do not show
@@ -23,7 +27,14 @@ class ExportCommand {
     // Whether the desktop has a program for the file at a path.
     using HandlerCheck = std::function<bool(const QString&)>;
 
-    ExportCommand(CMainFrame& frame, PasswordDocument& document);
+    struct Context {
+        PasswordDocument& document;
+        std::function<AppSettings*()> settings;  // null: the warning shows every time
+        Prompts& prompts;
+        Panes& panes;
+    };
+
+    explicit ExportCommand(Context context);
     void Register(CommandRouter& router);
 
     void OnExportExcel();
@@ -47,8 +58,7 @@ class ExportCommand {
     // Opens the written workbook if the desktop can, and says on the status bar where it is.
     void AfterWriting(const QString& path);
 
-    CMainFrame& m_frame;
-    PasswordDocument& m_doc;
+    Context m_c;
     Opener m_opener;
     HandlerCheck m_handlerCheck;
 };

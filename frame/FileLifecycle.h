@@ -1,10 +1,13 @@
 #pragma once
 
+#include <utility>
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,9 +17,11 @@
 
 namespace quillock {
 
-class CMainFrame;
 class CommandRouter;
+class Panes;
 class PasswordDocument;
+class Prompts;
+class RecentFileMenu;
 class StoreError;
 
 // The life of the one open file: new, open behind the master password, save, save as, close,
@@ -25,8 +30,16 @@ class StoreError;
 // and nothing the user typed is dropped without asking.
 class FileLifecycle {
   public:
-    FileLifecycle(CMainFrame& frame, PasswordDocument& document)
-        : m_frame(frame), m_doc(document) {}
+    struct Context {
+        PasswordDocument& document;
+        Prompts& prompts;
+        Panes& panes;
+        RecentFileMenu& recentFiles;
+        std::function<bool()> sealNewFiles;    // whether new files are made sealed
+        std::function<void()> noticeIfLegacy;  // after the user opened a file
+    };
+
+    explicit FileLifecycle(Context context) : m_c(std::move(context)) {}
     void Register(CommandRouter& router);
 
     // Writes the open file. Returns false, after telling the user, when it could not be written;
@@ -83,6 +96,8 @@ class FileLifecycle {
     bool SaveBeforeReplacing();
     // Moves the field list's and the notes' pending edits into their records.
     void CommitViews();
+    // Puts `path` at the front of the recent-file list.
+    void AddRecentFile(const QString& path);
 
     bool LoadFile(const QString& path, bool askPassword, SecretString knownPassword);
     bool LoadReadOnly(const QString& path, const PasswordPrompt& prompt,
@@ -99,13 +114,11 @@ class FileLifecycle {
     // left to the user.
     void Reload(const QString& path, SecretString password, bool changedOnDisk, bool wasSealed);
 
-
     // Shows a failed read or write to the user: `what` and the store's reason.
     void ReportFailure(const QString& what, const std::exception& error);
     void ReportOpenFailure(const StoreError& error);
 
-    CMainFrame& m_frame;
-    PasswordDocument& m_doc;
+    Context m_c;
     QSet<QString> m_warnedReadable;
     // The state on disk the user chose not to reload; not asked about again.
     std::optional<FileIdentity> m_reloadDeclined;

@@ -7,7 +7,6 @@
 #include "commands/CommandRouter.h"
 #include "dialogs/CFindDlg.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
 #include "frame/CaptionBar.h"
 #include "store/TreeSearch.h"
 #include "views/CNotesView.h"
@@ -16,23 +15,21 @@
 
 namespace quillock {
 
-FindCommands::FindCommands(CMainFrame& frame, PasswordDocument& document)
-    : m_frame(frame), m_doc(document), m_focusFindBox(new QAction(this)) {
-    CPasswordTreeView* tree = m_frame.GetTreeView();
-    m_frame.GetListView()->SetSearchState(&tree->Search());
-    m_frame.GetNotesView()->SetSearchState(&tree->Search(), &m_doc.TextCodePage());
+FindCommands::FindCommands(Context context) : m_c(context), m_focusFindBox(new QAction(this)) {
+    m_c.listView.SetSearchState(&m_c.treeView.Search());
+    m_c.notesView.SetSearchState(&m_c.treeView.Search(), &m_c.document.TextCodePage());
 
     m_focusFindBox->setShortcut(QKeySequence::Find);
     m_focusFindBox->setShortcutContext(Qt::WindowShortcut);
     connect(m_focusFindBox, &QAction::triggered, this, [this] {
-        QLineEdit* box = m_frame.GetCaptionBar()->findEdit();
+        QLineEdit* box = m_c.captionBar.findEdit();
         box->setFocus(Qt::ShortcutFocusReason);
         box->selectAll();
     });
-    m_frame.addAction(m_focusFindBox);
+    m_c.window.addAction(m_focusFindBox);
 
-    // A dialog made before these handlers were (re)created talks to them from now on.
-    if (tree->findChild<CFindDlg*>() != nullptr)
+    // A dialog made before these handlers were talks to them from now on.
+    if (m_c.treeView.findChild<CFindDlg*>() != nullptr)
         Dialog();
 }
 
@@ -40,12 +37,11 @@ FindCommands::~FindCommands() = default;
 
 void FindCommands::Register(CommandRouter& router) {
     // The frame's command hook has ended the field list's editing and stored the notes.
-    router.SetHandler(cmd::ID_FIND_GO,
-                      [this] { OpenFindDialog(m_frame.GetCaptionBar()->FindText()); });
+    router.SetHandler(cmd::ID_FIND_GO, [this] { OpenFindDialog(m_c.captionBar.FindText()); });
 }
 
 CFindDlg* FindCommands::Dialog() {
-    CFindDlg* dialog = m_frame.GetTreeView()->FindDialog();
+    CFindDlg* dialog = m_c.treeView.FindDialog();
     if (dialog != m_connectedDialog) {
         connect(dialog, &CFindDlg::findNext, this, &FindCommands::FindNext);
         connect(dialog, &CFindDlg::cancelled, this, &FindCommands::CancelFind);
@@ -55,21 +51,21 @@ CFindDlg* FindCommands::Dialog() {
 }
 
 void FindCommands::OpenFindDialog(const QString& text) {
-    m_frame.GetTreeView()->Search().Restart();
+    m_c.treeView.Search().Restart();
     Dialog()->OpenWith(text);
 }
 
 void FindCommands::FindNext(const QString& text, bool searchNotes, bool fromCurrent) {
-    CPasswordTreeView* tree = m_frame.GetTreeView();
-    CNotesView* notes = m_frame.GetNotesView();
+    CPasswordTreeView* tree = &m_c.treeView;
+    CNotesView* notes = &m_c.notesView;
     // What is being typed belongs to its record before the search reads the records.
-    m_frame.GetListView()->EndInPlaceEdit();
+    m_c.listView.EndInPlaceEdit();
     notes->StoreNotes();
     notes->ClearSelection();
 
     const SearchOutcome outcome =
-        SearchTree(tree->Search(), m_doc.Tree(), tree->SelectedNode(), text.toStdString(),
-                   searchNotes, fromCurrent, m_doc.TextCodePage());
+        SearchTree(tree->Search(), m_c.document.Tree(), tree->SelectedNode(), text.toStdString(),
+                   searchNotes, fromCurrent, m_c.document.TextCodePage());
     if (!outcome.ChangedNothing()) {
         tree->ExpandNodes(outcome.expand);
         // Selected anew, the list and the notes refill and mark the match from the state.
@@ -82,7 +78,7 @@ void FindCommands::FindNext(const QString& text, bool searchNotes, bool fromCurr
 }
 
 void FindCommands::CancelFind() {
-    m_frame.GetTreeView()->Search().ClearMarkers();
+    m_c.treeView.Search().ClearMarkers();
 }
 
 }  // namespace quillock

@@ -9,8 +9,11 @@ class QAction;
 namespace quillock {
 
 class CFindDlg;
-class CMainFrame;
+class CaptionBar;
+class CNotesView;
 class CommandRouter;
+class CPasswordListView;
+class CPasswordTreeView;
 class PasswordDocument;
 
 // Find through the open file. Enter in the find box and its Go button (ID_FIND_GO) open the
@@ -19,7 +22,16 @@ class PasswordDocument;
 // ends the marking of the match in the field list and the notes. Ctrl+F goes to the find box.
 class FindCommands : public QObject {
   public:
-    FindCommands(CMainFrame& frame, PasswordDocument& document);
+    struct Context {
+        PasswordDocument& document;
+        CPasswordTreeView& treeView;  // searches, and owns the Find dialog
+        CPasswordListView& listView;  // marks the match
+        CNotesView& notesView;        // marks the match
+        CaptionBar& captionBar;       // the find box
+        QWidget& window;              // where Ctrl+F works
+    };
+
+    explicit FindCommands(Context context);
     ~FindCommands() override;
 
     void Register(CommandRouter& router);
@@ -36,8 +48,7 @@ class FindCommands : public QObject {
     // The tree view's dialog, connected to this object on first use.
     CFindDlg* Dialog();
 
-    CMainFrame& m_frame;
-    PasswordDocument& m_doc;
+    Context m_c;
     QPointer<CFindDlg> m_connectedDialog;
     QAction* m_focusFindBox;
 };

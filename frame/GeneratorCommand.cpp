@@ -4,7 +4,7 @@
 #include "commands/CommandRouter.h"
 #include "dialogs/CPasswordGeneratorDlg.h"
 #include "document/AppSettings.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 
 namespace quillock {
 
@@ -13,8 +13,8 @@ void GeneratorCommand::Register(CommandRouter& router) {
 }
 
 void GeneratorCommand::ShowGenerator() {
-    CPasswordGeneratorDlg dialog(m_frame.Prompts(), m_frame.Clipboard(), &m_frame);
-    AppSettings* settings = m_frame.Settings();
+    CPasswordGeneratorDlg dialog(m_c.prompts, m_c.clipboard, m_c.panes.Window());
+    AppSettings* settings = m_c.settings();
     if (settings != nullptr)
         dialog.SetOptions(settings->GetGeneratorOptions());
     dialog.exec();

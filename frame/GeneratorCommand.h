@@ -1,22 +1,35 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 namespace quillock {
 
-class CMainFrame;
+class AppSettings;
+class ClipboardService;
 class CommandRouter;
+class Panes;
+class Prompts;
 
 // Tools > Password Generator: runs the generator dialog over the main window. It needs no open
 // file; it starts from the groups and length last chosen (in the settings, which the companion's
 // `generate` shares) and keeps the new choice. Copies go through the window's clipboard service.
 class GeneratorCommand {
   public:
-    explicit GeneratorCommand(CMainFrame& frame) : m_frame(frame) {}
+    struct Context {
+        std::function<AppSettings*()> settings;  // null: the choice is not kept
+        Prompts& prompts;
+        ClipboardService& clipboard;
+        Panes& panes;
+    };
+
+    explicit GeneratorCommand(Context context) : m_c(std::move(context)) {}
     void Register(CommandRouter& router);
 
     void ShowGenerator();
 
   private:
-    CMainFrame& m_frame;
+    Context m_c;
 };
 
 }  // namespace quillock

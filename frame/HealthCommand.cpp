@@ -9,11 +9,10 @@
 #include "dialogs/CPasswordHealthDlg.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 #include "store/HealthCheck.h"
 #include "store/RecordTree.h"
 #include "store/TreeNode.h"
-#include "views/CPasswordTreeView.h"
 
 namespace quillock {
 
@@ -35,20 +34,20 @@ void HealthCommand::Register(CommandRouter& router) {
 }
 
 void HealthCommand::ShowHealth() {
-    if (!m_doc.IsOpen())
+    if (!m_c.document.IsOpen())
         return;
-    std::vector<HealthEntry> entries = HealthCheck::Collect(m_doc.Tree(), FileCodePage());
+    std::vector<HealthEntry> entries = HealthCheck::Collect(m_c.document.Tree(), FileCodePage());
     std::vector<QString> paths;
     paths.reserve(entries.size());
     for (const HealthEntry& entry : entries)
         paths.push_back(PathOf(*entry.node));
-    CPasswordHealthDlg dialog(std::move(entries), std::move(paths), m_frame.Prompts(),
-                              m_frame.Settings(), &m_frame);
+    CPasswordHealthDlg dialog(std::move(entries), std::move(paths), m_c.prompts,
+                              m_c.settings(), m_c.panes.Window());
     if (dialog.exec() != QDialog::Accepted || dialog.ChosenNode() == nullptr)
         return;
     // The dialog was modal, so the item is still there; the check is only a guard.
-    if (m_doc.Tree().Owns(dialog.ChosenNode()))
-        m_frame.GetTreeView()->SelectNode(const_cast<TreeNode*>(dialog.ChosenNode()));
+    if (m_c.document.Tree().Owns(dialog.ChosenNode()))
+        m_c.panes.SelectNode(const_cast<TreeNode*>(dialog.ChosenNode()));
 }
 
 }  // namespace quillock

@@ -10,7 +10,7 @@
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/HelpWindow.h"
 #include "dialogs/Prompts.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 
 #ifndef QUILLOCK_DATA_DIR
 #error "the build passes the installed data folder as QUILLOCK_DATA_DIR"
@@ -23,8 +23,8 @@ namespace quillock {
 
 using namespace cmd;
 
-HelpCommands::HelpCommands(CMainFrame& frame)
-    : m_frame(frame),
+HelpCommands::HelpCommands(Context context)
+    : m_c(context),
       m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       m_folders(DefaultManualFolders()),
       m_website(BuildWebsiteAddress()) {}
@@ -69,7 +69,7 @@ bool HelpCommands::ShowManual(const QString& anchor) {
         if (QFileInfo(path).isFile()) {
             if (m_window == nullptr) {
                 // The frame owns it; it is kept, with its history, until the window goes.
-                m_window = new HelpWindow(&m_frame);
+                m_window = new HelpWindow(m_c.panes.Window());
                 m_window->SetLinkOpener([this](const QUrl& address) { OpenOutside(address); });
             }
             m_window->ShowPage(path, anchor);
@@ -77,7 +77,7 @@ bool HelpCommands::ShowManual(const QString& anchor) {
         }
         looked << QDir::toNativeSeparators(path);
     }
-    m_frame.Prompts().Stop(&m_frame,
+    m_c.prompts.Stop(m_c.panes.Window(),
                            QStringLiteral("The manual could not be found. It was looked for "
                                           "in:\n\n%1")
                                .arg(looked.join(QLatin1Char('\n'))));
@@ -98,14 +98,14 @@ void HelpCommands::OpenOutside(const QUrl& address) {
     if (!m_opener(address)) {
         QWidget* parent = m_window != nullptr && m_window->isActiveWindow()
                               ? static_cast<QWidget*>(m_window)
-                              : static_cast<QWidget*>(&m_frame);
-        m_frame.Prompts().Stop(parent, QStringLiteral("No web browser could be started for %1.")
+                              : static_cast<QWidget*>(m_c.panes.Window());
+        m_c.prompts.Stop(parent, QStringLiteral("No web browser could be started for %1.")
                                            .arg(address.toDisplayString()));
     }
 }
 
 void HelpCommands::OnAbout() {
-    CAboutDlg dialog(&m_frame);
+    CAboutDlg dialog(m_c.panes.Window());
     dialog.exec();
 }
 

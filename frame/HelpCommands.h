@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,9 @@
 
 namespace quillock {
 
-class CMainFrame;
 class CommandRouter;
+class Panes;
+class Prompts;
 class HelpWindow;
 
 // The Help menu: the manual, the website and the About box. The manual is shown in the
@@ -21,7 +24,12 @@ class HelpCommands {
     // Opens an address with the desktop's program for it; false when none could be started.
     using Opener = std::function<bool(const QUrl&)>;
 
-    explicit HelpCommands(CMainFrame& frame);
+    struct Context {
+        Prompts& prompts;
+        Panes& panes;  // the window the help window and the About box belong to
+    };
+
+    explicit HelpCommands(Context context);
     void Register(CommandRouter& router);
 
     void OpenHelpFile();
@@ -57,7 +65,7 @@ class HelpCommands {
     // Hands an address to the desktop, and says so when nothing could be started for it.
     void OpenOutside(const QUrl& address);
 
-    CMainFrame& m_frame;
+    Context m_c;
     Opener m_opener;
     QStringList m_folders;
     QString m_website;

@@ -13,12 +13,9 @@
 #include "dialogs/PasswordPromptDialogs.h"
 #include "dialogs/Prompts.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 #include "frame/FileLifecycle.h"
 #include "frame/ScreenLockListener.h"
-#include "views/CNotesView.h"
-#include "views/CPasswordListView.h"
-#include "views/CPasswordTreeView.h"
 
 namespace quillock {
 
@@ -42,9 +39,9 @@ const QString kClosedForSecurity = QStringLiteral(
 
 }  // namespace
 
-IdleTimeout::IdleTimeout(CMainFrame& frame, QObject* parent)
+IdleTimeout::IdleTimeout(Context context, QObject* parent)
     : QObject(parent),
-      m_frame(frame),
+      m_c(context),
       m_clock(BootClockMs),
       m_lockListener(std::make_unique<ScreenLockListener>()) {
     m_timer.setInterval(kCheckIntervalMs);
@@ -153,7 +150,7 @@ void IdleTimeout::Check() {
 void IdleTimeout::Expire(Reason reason) {
     if (m_busy || m_pending)
         return;
-    if (!m_frame.Document().HasPath()) {
+    if (!m_c.document.HasPath()) {
         RestartClock();
         return;
     }
@@ -204,23 +201,22 @@ bool IdleTimeout::CloseOpenWindows() {
 }
 
 void IdleTimeout::CloseAndReopen(Reason reason) {
-    const QString path = m_frame.Document().Path();
+    const QString path = m_c.document.Path();
     if (path.isEmpty()) {
         RestartClock();
         return;
     }
     m_busy = true;
     // Half-typed values go into their records before anything is hidden or written.
-    m_frame.GetListView()->EndInPlaceEdit();
-    m_frame.GetNotesView()->StoreNotes();
+    m_c.panes.EndEditing();
     SetRecordsHidden(true);
-    FileLifecycle& files = m_frame.Files();
+    FileLifecycle& files = m_c.files;
     // Nothing is asked before the file is closed: whatever the save has to say waits until
     // the user is back, behind the message that tells why the file closed.
     if (files.SaveUnattended()) {
         files.DiscardOpenFile();
         SetRecordsHidden(false);
-        m_frame.Prompts().Warn(&m_frame, Message(reason));
+        m_c.prompts.Warn(m_c.panes.Window(), Message(reason));
         files.ShowDeferredNotices();
         files.ReopenFile(path);
     } else {
@@ -233,19 +229,19 @@ void IdleTimeout::CloseAndReopen(Reason reason) {
 }
 
 void IdleTimeout::KeepRecordsUntilPassword() {
-    Prompts& prompts = m_frame.Prompts();
-    prompts.Stop(&m_frame,
+    Prompts& prompts = m_c.prompts;
+    prompts.Stop(m_c.panes.Window(),
                  QStringLiteral("The open file was to be closed for security reasons, but it could "
                                 "not be saved. Its records are kept, with your changes, and hidden."
                                 "\n\nEnter the master password to show them again, then use Save "
                                 "As to save them elsewhere."));
-    const PasswordPrompt prompt = MakeEnterPasswordPrompt(&m_frame, prompts);
-    while (!prompt(m_frame.Document().Settings())) {
-        if (prompts.AskYesNo(&m_frame, QStringLiteral("The records stay hidden until the master "
+    const PasswordPrompt prompt = MakeEnterPasswordPrompt(m_c.panes.Window(), prompts);
+    while (!prompt(m_c.document.Settings())) {
+        if (prompts.AskYesNo(m_c.panes.Window(), QStringLiteral("The records stay hidden until the master "
                                                       "password is entered. Close the file and "
                                                       "lose the changes made since it was last "
                                                       "saved?"))) {
-            m_frame.Files().DiscardOpenFile();
+            m_c.files.DiscardOpenFile();
             break;
         }
     }
@@ -253,9 +249,7 @@ void IdleTimeout::KeepRecordsUntilPassword() {
 }
 
 void IdleTimeout::SetRecordsHidden(bool hidden) {
-    m_frame.GetTreeView()->setHidden(hidden);
-    m_frame.GetListView()->setHidden(hidden);
-    m_frame.GetNotesView()->setHidden(hidden);
+    m_c.panes.SetRecordsHidden(hidden);
 }
 
 QString IdleTimeout::Message(Reason reason) const {

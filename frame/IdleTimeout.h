@@ -10,7 +10,10 @@
 
 namespace quillock {
 
-class CMainFrame;
+class FileLifecycle;
+class Panes;
+class PasswordDocument;
+class Prompts;
 class ScreenLockListener;
 
 // Closes the open password file when the user has left the program alone for longer than the
@@ -31,7 +34,14 @@ class IdleTimeout : public QObject {
     static constexpr int kMinimumMinutes = 5;
     static constexpr int kCheckIntervalMs = 10 * 1000;
 
-    explicit IdleTimeout(CMainFrame& frame, QObject* parent = nullptr);
+    struct Context {
+        PasswordDocument& document;
+        FileLifecycle& files;  // saves, closes and opens the file again
+        Prompts& prompts;
+        Panes& panes;  // end their edits and hide the records
+    };
+
+    explicit IdleTimeout(Context context, QObject* parent = nullptr);
     ~IdleTimeout() override;
 
     // Begins watching the input and the clock, and listens for the screen lock if that is on.
@@ -84,7 +94,7 @@ class IdleTimeout : public QObject {
     void RestartClock();
     void UpdateListening();
 
-    CMainFrame& m_frame;
+    Context m_c;
     Clock m_clock;
     QTimer m_timer;
     std::unique_ptr<ScreenLockListener> m_lockListener;

@@ -8,13 +8,11 @@
 #include "dialogs/PasswordPromptDialogs.h"
 #include "dialogs/Prompts.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 #include "store/AtomicFile.h"
 #include "store/Import.h"
 #include "store/PasswordFileReader.h"
 #include "store/StoreError.h"
-#include "views/CPasswordTreeView.h"
-#include "views/PasswordTreeModel.h"
 #include "widgets/WaitCursor.h"
 
 namespace quillock {
@@ -24,8 +22,8 @@ using namespace cmd;
 namespace {
 
 // The selection when imports may go below it: the root or a category.
-TreeNode* ImportTarget(CMainFrame& frame, const PasswordDocument& document) {
-    TreeNode* target = frame.GetTreeView()->SelectedNode();
+TreeNode* ImportTarget(const Panes& panes, const PasswordDocument& document) {
+    TreeNode* target = panes.SelectedNode();
     if (!document.IsOpen() || target == nullptr)
         return nullptr;
     return target->kind() == NodeKind::Root || target->kind() == NodeKind::Category ? target
@@ -33,11 +31,11 @@ TreeNode* ImportTarget(CMainFrame& frame, const PasswordDocument& document) {
 }
 
 // Asks before an import of many records; the store calls it only over the threshold.
-LargeImportCheck AskBeforeLargeImport(CMainFrame& frame) {
-    return [&frame](std::size_t count) {
+LargeImportCheck AskBeforeLargeImport(Prompts& prompts, const Panes& panes) {
+    return [&prompts, &panes](std::size_t count) {
         const WaitCursor::Pause normalCursor;
-        return frame.Prompts().AskYesNo(
-            &frame, QStringLiteral("This import would add %1 records. Import them all?")
+        return prompts.AskYesNo(
+            panes.Window(), QStringLiteral("This import would add %1 records. Import them all?")
                         .arg(static_cast<qulonglong>(count)));
     };
 }
@@ -58,18 +56,14 @@ void ImportCommands::Register(CommandRouter& router) {
 }
 
 void ImportCommands::ShowTarget() {
-    CPasswordTreeView* view = m_frame.GetTreeView();
-    if (TreeNode* target = view->SelectedNode()) {
-        view->expandRecursively(view->TreeModel()->IndexFromNode(target));
-        view->scrollTo(view->currentIndex());
-    }
+    m_c.panes.RevealSelection();
 }
 
 void ImportCommands::ImportQuillockFile() {
-    TreeNode* target = ImportTarget(m_frame, m_doc);
+    TreeNode* target = ImportTarget(m_c.panes, m_c.document);
     if (target == nullptr)
         return;
-    const QString path = m_frame.Prompts().OpenFileName(&m_frame, QStringLiteral("Import"),
+    const QString path = m_c.prompts.OpenFileName(m_c.panes.Window(), QStringLiteral("Import"),
                                                         QStringLiteral("Password Files (*.qlk)"),
                                                         QStringLiteral("qlk"));
     if (path.isEmpty())
@@ -79,14 +73,14 @@ void ImportCommands::ImportQuillockFile() {
         if (report.cancelled || report.largeImportDeclined)
             return;
         if (report.misplacedRecords > 0) {
-            m_frame.Prompts().Inform(&m_frame,
+            m_c.prompts.Inform(m_c.panes.Window(),
                                      QStringLiteral("The imported file is damaged: %1 record(s) "
                                                     "had no parent and were placed directly "
                                                     "below the imported root.")
                                          .arg(report.misplacedRecords));
         }
         if (report.tooDeepRecords > 0) {
-            m_frame.Prompts().Inform(&m_frame,
+            m_c.prompts.Inform(m_c.panes.Window(),
                                      QStringLiteral("The imported file is damaged: %1 record(s) "
                                                     "were nested more than %2 levels deep and "
                                                     "were placed directly below the imported "
@@ -95,8 +89,8 @@ void ImportCommands::ImportQuillockFile() {
                                          .arg(kMaxTreeDepth));
         }
     } catch (const StoreError& error) {
-        m_frame.Prompts().Stop(
-            &m_frame,
+        m_c.prompts.Stop(
+            m_c.panes.Window(),
             QStringLiteral("Nothing was imported: %1.").arg(QString::fromLocal8Bit(error.what())));
         return;
     }
@@ -108,14 +102,14 @@ ImportReport ImportCommands::ReadQuillockFile(const std::string& path, TreeNode*
     const WaitCursor wait;
     const FileContents contents = ReadFileContents(path);
     if (!SealedFile::IsSealed(contents.view())) {
-        return ImportPasswordBytes(contents.view(), path, m_doc.Session(), target,
-                                   MakeEnterPasswordPrompt(&m_frame, m_frame.Prompts()),
-                                   m_doc.Cipher(), AskBeforeLargeImport(m_frame));
+        return ImportPasswordBytes(contents.view(), path, m_c.document.Session(), target,
+                                   MakeEnterPasswordPrompt(m_c.panes.Window(), m_c.prompts),
+                                   m_c.document.Cipher(), AskBeforeLargeImport(m_c.prompts, m_c.panes));
     }
     bool byHintAnswer = false;
     const std::optional<SecretString> legacy =
         UnlockSealedBytes(contents.view(), path,
-                          MakeSealedPasswordPrompt(&m_frame, m_frame.Prompts()), &byHintAnswer);
+                          MakeSealedPasswordPrompt(m_c.panes.Window(), m_c.prompts), &byHintAnswer);
     if (!legacy) {
         ImportReport cancelled;
         cancelled.cancelled = true;
@@ -126,17 +120,17 @@ ImportReport ImportCommands::ReadQuillockFile(const std::string& path, TreeNode*
     const PasswordPrompt showRecovered = [this, byHintAnswer](const FileSettings& file) {
         if (byHintAnswer) {
             const WaitCursor::Pause normalCursor;
-            m_frame.Prompts().Inform(&m_frame,
+            m_c.prompts.Inform(m_c.panes.Window(),
                                      CEnterPasswordDlg::RecoveredPasswordText(file.masterPassword));
         }
         return true;
     };
-    return ImportPasswordBytes(legacy->view(), path, m_doc.Session(), target, showRecovered,
-                               m_doc.Cipher(), AskBeforeLargeImport(m_frame));
+    return ImportPasswordBytes(legacy->view(), path, m_c.document.Session(), target, showRecovered,
+                               m_c.document.Cipher(), AskBeforeLargeImport(m_c.prompts, m_c.panes));
 }
 
 void ImportCommands::ImportSeparatedText(bool tabs) {
-    TreeNode* target = ImportTarget(m_frame, m_doc);
+    TreeNode* target = ImportTarget(m_c.panes, m_c.document);
     if (target == nullptr)
         return;
     const QString filter =
@@ -147,7 +141,7 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
                    "Comma Separated Files (*.txt);;Comma Separated Files (*.csv);;"
                    "All Comma Separated Files (*)");
     const QString path =
-        m_frame.Prompts().OpenFileName(&m_frame, QStringLiteral("Import"), filter,
+        m_c.prompts.OpenFileName(m_c.panes.Window(), QStringLiteral("Import"), filter,
                                        tabs ? QStringLiteral("txt") : QStringLiteral("csv"));
     if (path.isEmpty())
         return;
@@ -159,25 +153,25 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
         // Lines that the file cannot store are never changed silently: the user decides
         // whether the other lines come in without them.
         ImportReport report =
-            ImportDelimitedText(text, m_doc.Session(), target, separator, m_doc.TextCodePage(),
-                                UnmappableLines::ImportNothing, AskBeforeLargeImport(m_frame));
+            ImportDelimitedText(text, m_c.document.Session(), target, separator, m_c.document.TextCodePage(),
+                                UnmappableLines::ImportNothing, AskBeforeLargeImport(m_c.prompts, m_c.panes));
         if (report.largeImportDeclined)
             return;
         if (!report.skippedLines.empty()) {
-            const bool rest = m_frame.Prompts().AskYesNo(
-                &m_frame, QStringLiteral("%1 line(s) of this file hold characters that cannot be "
+            const bool rest = m_c.prompts.AskYesNo(
+                m_c.panes.Window(), QStringLiteral("%1 line(s) of this file hold characters that cannot be "
                                          "stored in a Quillock file (line %2). Import the other "
                                          "lines without them?")
                               .arg(report.skippedLines.size())
                               .arg(LineList(report)));
             if (!rest)
                 return;
-            ImportDelimitedText(text, m_doc.Session(), target, separator, m_doc.TextCodePage(),
+            ImportDelimitedText(text, m_c.document.Session(), target, separator, m_c.document.TextCodePage(),
                                 UnmappableLines::Skip);
         }
     } catch (const StoreError& error) {
-        m_frame.Prompts().Stop(
-            &m_frame,
+        m_c.prompts.Stop(
+            m_c.panes.Window(),
             QStringLiteral("Nothing was imported: %1.").arg(QString::fromLocal8Bit(error.what())));
         return;
     }

@@ -6,16 +6,22 @@
 
 namespace quillock {
 
-class CMainFrame;
 class CommandRouter;
+class Panes;
 class PasswordDocument;
+class Prompts;
 
 // The three imports into the open file: from another password file, and from comma- or
 // tab-separated text, below the selected root or category.
 class ImportCommands {
   public:
-    ImportCommands(CMainFrame& frame, PasswordDocument& document)
-        : m_frame(frame), m_doc(document) {}
+    struct Context {
+        PasswordDocument& document;
+        Prompts& prompts;
+        Panes& panes;
+    };
+
+    explicit ImportCommands(Context context) : m_c(context) {}
     void Register(CommandRouter& router);
 
     void ImportQuillockFile();
@@ -27,8 +33,7 @@ class ImportCommands {
     // Reads another password file, legacy or sealed, behind its password, below `target`.
     ImportReport ReadQuillockFile(const std::string& path, TreeNode* target);
 
-    CMainFrame& m_frame;
-    PasswordDocument& m_doc;
+    Context m_c;
 };
 
 }  // namespace quillock

@@ -1,6 +1,5 @@
 #include "frame/OneTimeCodeCommands.h"
 
-#include <QStatusBar>
 
 #include <ctime>
 #include <stdexcept>
@@ -11,13 +10,12 @@
 #include "dialogs/Prompts.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 #include "store/RecordTree.h"
 #include "store/Secrets.h"
 #include "store/TotpField.h"
 #include "store/TotpSettings.h"
 #include "store/TreeNode.h"
-#include "views/CPasswordTreeView.h"
 #include "widgets/ClipboardService.h"
 
 namespace quillock {
@@ -28,15 +26,15 @@ void OneTimeCodeCommands::Register(CommandRouter& router) {
 }
 
 TreeNode* OneTimeCodeCommands::SelectedItem() const {
-    TreeNode* node = m_frame.GetTreeView()->SelectedNode();
-    return m_doc.IsOpen() && node != nullptr && node->kind() == NodeKind::Item ? node : nullptr;
+    TreeNode* node = m_c.panes.SelectedNode();
+    return m_c.document.IsOpen() && node != nullptr && node->kind() == NodeKind::Item ? node : nullptr;
 }
 
 void OneTimeCodeCommands::SetUp() {
     TreeNode* item = SelectedItem();
     if (item == nullptr)
         return;
-    COneTimeCodeDlg dialog(m_frame.Prompts(), FromFileText(item->record().title), &m_frame);
+    COneTimeCodeDlg dialog(m_c.prompts, FromFileText(item->record().title), m_c.panes.Window());
     if (const auto current = TotpField::Find(*item))
         dialog.SetText(FromFileText(current->str()));
     if (dialog.exec() != QDialog::Accepted)
@@ -45,7 +43,7 @@ void OneTimeCodeCommands::SetUp() {
     if (SelectedItem() != item)
         return;
     WriteAddress(*item, dialog.Address());
-    m_frame.statusBar()->showMessage(QStringLiteral("One-time code set up"), 5000);
+    m_c.panes.ShowStatus(QStringLiteral("One-time code set up"), 5000);
 }
 
 void OneTimeCodeCommands::WriteAddress(TreeNode& item, const std::string& address) {
@@ -55,12 +53,12 @@ void OneTimeCodeCommands::WriteAddress(TreeNode& item, const std::string& addres
     PasswordNode record = item.record();
     TotpField::Apply(placement, category, record, address);
     // One step for Undo, whether the category's field names change too or not.
-    FileSession::Transaction step(m_doc.Session(), "Set Up One-Time Code");
+    FileSession::Transaction step(m_c.document.Session(), "Set Up One-Time Code");
     if (placement.kind == TotpField::Placement::Kind::NewField)
-        m_doc.Apply(Edit::SetRecord(parent, std::move(category)));
+        m_c.document.Apply(Edit::SetRecord(parent, std::move(category)));
     else
         WipeRecord(category);
-    m_doc.Apply(Edit::SetRecord(&item, std::move(record)));
+    m_c.document.Apply(Edit::SetRecord(&item, std::move(record)));
     step.Commit();
 }
 
@@ -70,7 +68,7 @@ void OneTimeCodeCommands::Copy() {
         return;
     const auto address = TotpField::Find(*item);
     if (!address) {
-        m_frame.Prompts().Inform(&m_frame,
+        m_c.prompts.Inform(m_c.panes.Window(),
                                  QStringLiteral("This item has no one-time code. Use \"Set Up "
                                                 "One-Time Code...\" to add one."));
         return;
@@ -81,14 +79,14 @@ void OneTimeCodeCommands::Copy() {
             TotpSettings::FromUri(FromFileText(address->str()).toStdString());
         code = settings.CodeAt(std::time(nullptr));
     } catch (const std::exception& e) {
-        m_frame.Prompts().Stop(&m_frame, QStringLiteral("The one-time code of this item cannot "
+        m_c.prompts.Stop(m_c.panes.Window(), QStringLiteral("The one-time code of this item cannot "
                                                         "be computed:\n%1")
                                              .arg(QString::fromUtf8(e.what())));
         return;
     }
-    m_frame.Clipboard().Copy(QString::fromStdString(code));
+    m_c.clipboard.Copy(QString::fromStdString(code));
     WipeString(code);
-    m_frame.statusBar()->showMessage(QStringLiteral("One-time code copied to the clipboard"), 5000);
+    m_c.panes.ShowStatus(QStringLiteral("One-time code copied to the clipboard"), 5000);
 }
 
 }  // namespace quillock

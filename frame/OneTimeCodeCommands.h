@@ -4,9 +4,11 @@
 
 namespace quillock {
 
-class CMainFrame;
+class ClipboardService;
 class CommandRouter;
+class Panes;
 class PasswordDocument;
+class Prompts;
 class TreeNode;
 
 // The one-time codes kept with items: "Set Up One-Time Code..." writes an item's settings where
@@ -14,7 +16,14 @@ class TreeNode;
 // code through the clipboard service, which clears it like a password.
 class OneTimeCodeCommands {
   public:
-    OneTimeCodeCommands(CMainFrame& frame, PasswordDocument& doc) : m_frame(frame), m_doc(doc) {}
+    struct Context {
+        PasswordDocument& document;
+        Prompts& prompts;
+        ClipboardService& clipboard;
+        Panes& panes;
+    };
+
+    explicit OneTimeCodeCommands(Context context) : m_c(context) {}
     void Register(CommandRouter& router);
 
     void SetUp();
@@ -26,8 +35,7 @@ class OneTimeCodeCommands {
     // it goes), through the tree's record changes like every edit of a record.
     void WriteAddress(TreeNode& item, const std::string& address);
 
-    CMainFrame& m_frame;
-    PasswordDocument& m_doc;
+    Context m_c;
 };
 
 }  // namespace quillock

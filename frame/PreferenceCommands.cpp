@@ -9,23 +9,11 @@
 #include "dialogs/Prompts.h"
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
-#include "views/CNotesView.h"
-#include "views/CPasswordListView.h"
-#include "views/CPasswordTreeView.h"
+#include "frame/Panes.h"
 
 namespace quillock {
 
 using namespace cmd;
-
-namespace {
-
-// The record that was chosen for a pane, or else the font the pane shows now.
-LOGFONTA RecordOrPaneFont(const LOGFONTA& record, const QWidget* pane) {
-    return record.IsEmpty() ? LogFontFromFont(pane->font()) : record;
-}
-
-}  // namespace
 
 void PreferenceCommands::Register(CommandRouter& router) {
     router.SetHandler(ID_FONT_PREFERENCE, [this] { OnFontPreference(); });
@@ -34,11 +22,11 @@ void PreferenceCommands::Register(CommandRouter& router) {
 }
 
 void PreferenceCommands::OnFontPreference() {
-    const LOGFONTA tree = RecordOrPaneFont(m_frame.TreeFont(), m_frame.GetTreeView());
-    const LOGFONTA list = RecordOrPaneFont(m_frame.ListFont(), m_frame.GetListView());
-    const LOGFONTA notes = RecordOrPaneFont(m_frame.NotesFont(), m_frame.GetNotesView());
+    const LOGFONTA tree = m_c.panes.ShownFont(Panes::Pane::Tree);
+    const LOGFONTA list = m_c.panes.ShownFont(Panes::Pane::List);
+    const LOGFONTA notes = m_c.panes.ShownFont(Panes::Pane::Notes);
 
-    CPreferencesDlg dialog(m_frame.Prompts(), &m_frame);
+    CPreferencesDlg dialog(m_c.prompts, m_c.panes.Window());
     dialog.SetFonts(tree, list, notes);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -48,32 +36,32 @@ void PreferenceCommands::OnFontPreference() {
 
     // All three are written, each one even when one before it failed.
     bool written = true;
-    AppSettings* settings = m_frame.Settings();
+    AppSettings* settings = m_c.settings();
     if (settings != nullptr) {
         written = settings->WriteFontSetting(setting::kListViewFont, newList) && written;
         written = settings->WriteFontSetting(setting::kTreeViewFont, newTree) && written;
         written = settings->WriteFontSetting(setting::kNotesViewFont, newNotes) && written;
     }
-    m_frame.SetViewFonts(newTree, newList, newNotes);
+    m_c.panes.SetFonts(newTree, newList, newNotes);
     if (!written) {
-        m_frame.Prompts().Inform(
-            &m_frame, QStringLiteral("The fonts could not be saved in %1. They are used until "
+        m_c.prompts.Inform(
+            m_c.panes.Window(), QStringLiteral("The fonts could not be saved in %1. They are used until "
                                      "Quillock ends.")
                           .arg(QDir::toNativeSeparators(settings->FontFilePath())));
     }
 }
 
 void PreferenceCommands::OnColorSettings() {
-    if (!m_doc.IsOpen() || !m_doc.HasPath())
+    if (!m_c.document.IsOpen() || !m_c.document.HasPath())
         return;
-    CColorSettingsDlg dialog(m_frame.Prompts(), &m_frame);
-    const FileSettings& current = m_doc.Settings();
+    CColorSettingsDlg dialog(m_c.prompts, m_c.panes.Window());
+    const FileSettings& current = m_c.document.Settings();
     dialog.SetColours(current.rootColour, current.categoryColour, current.itemColour);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The document tells the tree, which repaints its labels at once; the colours reach the
     // file at the next save.
-    m_doc.EditSettings([&dialog](FileSettings& settings) {
+    m_c.document.EditSettings([&dialog](FileSettings& settings) {
         settings.rootColour = dialog.Colour(CColorSettingsDlg::kRoot);
         settings.categoryColour = dialog.Colour(CColorSettingsDlg::kCategory);
         settings.itemColour = dialog.Colour(CColorSettingsDlg::kItem);
@@ -81,10 +69,9 @@ void PreferenceCommands::OnColorSettings() {
 }
 
 void PreferenceCommands::OnEditCustomFields() {
-    if (!m_doc.IsOpen())
+    if (!m_c.document.IsOpen())
         return;
-    CPasswordTreeView* tree = m_frame.GetTreeView();
-    TreeNode* node = tree->SelectedNode();
+    TreeNode* node = m_c.panes.SelectedNode();
     if (node == nullptr)
         return;
     // An item's custom field names belong to its category.
@@ -92,10 +79,10 @@ void PreferenceCommands::OnEditCustomFields() {
         TreeNode* parent = node->parent();
         if (parent == nullptr || parent->isTop())
             return;
-        tree->SelectNode(parent);
+        m_c.panes.SelectNode(parent);
     }
     // Row 1 is the list's first custom field name row of a category.
-    m_frame.GetListView()->BeginEditRow(1);
+    m_c.panes.EditRow(1);
 }
 
 }  // namespace quillock

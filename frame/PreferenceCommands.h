@@ -1,18 +1,29 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 namespace quillock {
 
-class CMainFrame;
+class AppSettings;
 class CommandRouter;
+class Panes;
 class PasswordDocument;
+class Prompts;
 
 // How the window looks and what custom fields are called: the fonts of the three panes (kept
 // for the user in the font profile), the tree's text colours of the open file, and the custom
 // field names of the selected category.
 class PreferenceCommands {
   public:
-    PreferenceCommands(CMainFrame& frame, PasswordDocument& document)
-        : m_frame(frame), m_doc(document) {}
+    struct Context {
+        PasswordDocument& document;
+        std::function<AppSettings*()> settings;  // null: the fonts are not kept
+        Prompts& prompts;
+        Panes& panes;
+    };
+
+    explicit PreferenceCommands(Context context) : m_c(std::move(context)) {}
     void Register(CommandRouter& router);
 
     void OnFontPreference();
@@ -20,8 +31,7 @@ class PreferenceCommands {
     void OnEditCustomFields();
 
   private:
-    CMainFrame& m_frame;
-    PasswordDocument& m_doc;
+    Context m_c;
 };
 
 }  // namespace quillock

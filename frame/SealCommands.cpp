@@ -10,7 +10,7 @@
 #include "document/AppSettings.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 #include "frame/FileLifecycle.h"
 #include "store/PasswordStrength.h"
 
@@ -45,21 +45,23 @@ const QString kChangePasswordOffer = QStringLiteral(
 
 }  // namespace
 
-SealCommands::SealCommands(CMainFrame& frame, PasswordDocument& document)
-    : m_frame(frame), m_doc(document) {
-    m_formatPane = new QLabel(m_frame.statusBar());
-    m_formatPane->setObjectName("fileFormat");
-    m_frame.statusBar()->addPermanentWidget(m_formatPane);
-    if (QAction* action = m_frame.CommandAction(ID_SEAL_FILE))
-        action->setCheckable(true);
-    connect(&m_doc, &PasswordDocument::formatChanged, this, &SealCommands::ShowFormat);
-    connect(&m_doc, &PasswordDocument::opened, this, &SealCommands::ShowFormat);
-    connect(&m_doc, &PasswordDocument::closed, this, &SealCommands::ShowFormat);
+SealCommands::SealCommands(Context context)
+    : m_c(std::move(context)) {
+    if (m_c.statusBar != nullptr) {
+        m_formatPane = new QLabel(m_c.statusBar);
+        m_formatPane->setObjectName("fileFormat");
+        m_c.statusBar->addPermanentWidget(m_formatPane);
+    }
+    if (m_c.sealAction != nullptr)
+        m_c.sealAction->setCheckable(true);
+    connect(&m_c.document, &PasswordDocument::formatChanged, this, &SealCommands::ShowFormat);
+    connect(&m_c.document, &PasswordDocument::opened, this, &SealCommands::ShowFormat);
+    connect(&m_c.document, &PasswordDocument::closed, this, &SealCommands::ShowFormat);
     ShowFormat();
 }
 
 SealCommands::~SealCommands() {
-    // The handlers are made again when the prompts change; the pane goes with these ones.
+    // The pane goes with the commands.
     delete m_formatPane.data();
 }
 
@@ -68,54 +70,54 @@ void SealCommands::Register(CommandRouter& router) {
 }
 
 bool SealCommands::SealNewFiles() const {
-    const AppSettings* settings = m_frame.Settings();
+    const AppSettings* settings = m_c.settings();
     return settings == nullptr || settings->GetSealNewFiles();
 }
 
 void SealCommands::OnSealFile() {
-    if (m_doc.IsOpen()) {
-        if (!m_doc.IsSealed())
+    if (m_c.document.IsOpen()) {
+        if (!m_c.document.IsSealed())
             SealLegacyFile();
-        else if (m_frame.Prompts().AskYesNo(&m_frame, kUnsealQuestion))
-            m_doc.SetSealed(false);
+        else if (m_c.prompts.AskYesNo(m_c.panes.Window(), kUnsealQuestion))
+            m_c.document.SetSealed(false);
     }
     // The menu ticked or unticked its entry on the click; it shows the file's state instead.
     ShowFormat();
 }
 
 void SealCommands::SealLegacyFile() {
-    FileLifecycle& files = m_frame.Files();
+    FileLifecycle& files = m_c.files;
     // The hint answer opens a sealed file too: a weak one is changed first, or nothing is sealed.
-    if (!files.HintAnswerGuardsSealedFile(m_doc.Settings().hintAnswer)) {
-        if (!m_frame.Prompts().AskYesNo(&m_frame, QStringLiteral("Change the hint now?")))
+    if (!files.HintAnswerGuardsSealedFile(m_c.document.Settings().hintAnswer)) {
+        if (!m_c.prompts.AskYesNo(m_c.panes.Window(), QStringLiteral("Change the hint now?")))
             return;
         files.OnChangeHint();
         if (!PasswordStrength::GuardsSealedFile(
-                FromFileText(m_doc.Settings().hintAnswer).toStdString()))
+                FromFileText(m_c.document.Settings().hintAnswer).toStdString()))
             return;
     }
-    m_doc.SetSealed(true);
-    if (m_frame.Prompts().AskYesNo(&m_frame, kChangePasswordOffer))
+    m_c.document.SetSealed(true);
+    if (m_c.prompts.AskYesNo(m_c.panes.Window(), kChangePasswordOffer))
         files.OnChangePassword();
 }
 
 void SealCommands::NoticeIfLegacy() {
-    AppSettings* settings = m_frame.Settings();
-    if (!m_doc.IsOpen() || m_doc.IsSealed() || m_noticed.contains(m_doc.Path()) ||
+    AppSettings* settings = m_c.settings();
+    if (!m_c.document.IsOpen() || m_c.document.IsSealed() || m_noticed.contains(m_c.document.Path()) ||
         (settings != nullptr && settings->GetHideLegacyNotice()))
         return;
-    m_noticed.insert(m_doc.Path());
+    m_noticed.insert(m_c.document.Path());
     bool hide = false;
-    m_frame.Prompts().Notice(&m_frame, kLegacyNotice.arg(m_doc.Path()), hide);
+    m_c.prompts.Notice(m_c.panes.Window(), kLegacyNotice.arg(m_c.document.Path()), hide);
     if (hide && settings != nullptr)
         settings->SetHideLegacyNotice(true);
 }
 
 void SealCommands::ShowFormat() {
-    const bool open = m_doc.IsOpen();
-    const bool sealed = open && m_doc.IsSealed();
-    if (QAction* action = m_frame.CommandAction(ID_SEAL_FILE))
-        action->setChecked(sealed);
+    const bool open = m_c.document.IsOpen();
+    const bool sealed = open && m_c.document.IsSealed();
+    if (m_c.sealAction != nullptr)
+        m_c.sealAction->setChecked(sealed);
     if (m_formatPane.isNull())
         return;
     m_formatPane->setText(!open    ? QString()

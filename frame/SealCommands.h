@@ -1,17 +1,24 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 
+class QAction;
 class QLabel;
+class QStatusBar;
 
 namespace quillock {
 
-class CMainFrame;
+class AppSettings;
 class CommandRouter;
+class FileLifecycle;
+class Panes;
 class PasswordDocument;
+class Prompts;
 
 // The window's side of sealed files: the checked command that seals the open file at its next
 // save (or, after a warning, stores it in the legacy format again), the status-bar pane that
@@ -19,7 +26,17 @@ class PasswordDocument;
 // legacy format leaves open.
 class SealCommands : public QObject {
   public:
-    SealCommands(CMainFrame& frame, PasswordDocument& document);
+    struct Context {
+        PasswordDocument& document;
+        std::function<AppSettings*()> settings;  // null: new files are sealed, notes always shown
+        Prompts& prompts;
+        FileLifecycle& files;  // changes the hint and the master password
+        Panes& panes;
+        QStatusBar* statusBar;  // takes the pane that names the format (null: none)
+        QAction* sealAction;    // the checked command (null: none)
+    };
+
+    explicit SealCommands(Context context);
     ~SealCommands() override;
     SealCommands(const SealCommands&) = delete;
     SealCommands& operator=(const SealCommands&) = delete;
@@ -42,8 +59,7 @@ class SealCommands : public QObject {
     // The check mark and the status-bar pane follow the open file's format.
     void ShowFormat();
 
-    CMainFrame& m_frame;
-    PasswordDocument& m_doc;
+    Context m_c;
     QPointer<QLabel> m_formatPane;
     QSet<QString> m_noticed;
 };

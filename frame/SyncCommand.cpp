@@ -7,16 +7,15 @@
 #include "dialogs/Prompts.h"
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
+#include "frame/Panes.h"
 #include "frame/FileLifecycle.h"
 
 namespace quillock {
 
 using namespace cmd;
 
-SyncCommand::SyncCommand(CMainFrame& frame, PasswordDocument& document)
-    : m_frame(frame),
-      m_doc(document),
+SyncCommand::SyncCommand(Context context)
+    : m_c(std::move(context)),
       m_launcher([](const QString& program, const QStringList& arguments) {
           return QProcess::startDetached(program, arguments);
       }) {}
@@ -30,7 +29,7 @@ QStringList SyncCommand::SplitCommand(const QString& command) {
 }
 
 bool SyncCommand::LaunchDeviceSync() {
-    const AppSettings* settings = m_frame.Settings();
+    const AppSettings* settings = m_c.settings();
     if (settings == nullptr)
         return true;
     QStringList words = SplitCommand(settings->SyncCommand());
@@ -42,15 +41,15 @@ bool SyncCommand::LaunchDeviceSync() {
 
 void SyncCommand::OnSynchronize() {
     if (!LaunchDeviceSync()) {
-        m_frame.Prompts().Stop(&m_frame,
+        m_c.prompts.Stop(m_c.panes.Window(),
                                QStringLiteral("The synchronisation program could not be started:"
                                               "\n\n%1\n\nCheck the setting Sync/Command.")
-                                   .arg(m_frame.Settings()->SyncCommand()));
+                                   .arg(m_c.settings()->SyncCommand()));
     }
-    if (!m_doc.IsOpen())
+    if (!m_c.document.IsOpen())
         return;
-    m_frame.Files().OnRefresh();
-    m_frame.UpdateFileCaption();
+    m_c.files.OnRefresh();
+    m_c.panes.Refresh();
 }
 
 }  // namespace quillock

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QString>
 #include <QStringList>
 
@@ -7,8 +9,10 @@
 
 namespace quillock {
 
-class CMainFrame;
+class AppSettings;
 class CommandRouter;
+class Panes;
+class Prompts;
 class FileLifecycle;
 class PasswordDocument;
 
@@ -20,7 +24,15 @@ class SyncCommand {
     // Starts a program detached; false when it could not be started.
     using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
 
-    SyncCommand(CMainFrame& frame, PasswordDocument& document);
+    struct Context {
+        PasswordDocument& document;
+        std::function<AppSettings*()> settings;  // null: no program is set
+        Prompts& prompts;
+        FileLifecycle& files;  // reads the open file back
+        Panes& panes;
+    };
+
+    explicit SyncCommand(Context context);
     void Register(CommandRouter& router);
 
     void OnSynchronize();
@@ -35,8 +47,7 @@ class SyncCommand {
     static QStringList SplitCommand(const QString& command);
 
   private:
-    CMainFrame& m_frame;
-    PasswordDocument& m_doc;
+    Context m_c;
     Launcher m_launcher;
 };
 

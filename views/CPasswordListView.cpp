@@ -279,11 +279,16 @@ void CPasswordListView::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void CPasswordListView::LeaveRecord() {
+    EndInPlaceEdit();
+    m_editRow = 0;
+    CommitRows();
+}
+
 void CPasswordListView::ClickAt(const QPoint& pos) {
     const Hit hit = HitTest(pos);
     if (hit.row >= 0) {
-        m_nEditRow = hit.row;
-        m_nEditColumn = hit.column;
+        m_editRow = hit.row;
         const QRect cell = CellRect(hit.row, hit.column);
         const QRect value = CellRect(hit.row, 1);
         if (hit.row == m_model->IconRow()) {
@@ -341,7 +346,7 @@ void CPasswordListView::OpenLink(const QString& text) {
 // ---- Editor ----
 
 void CPasswordListView::PlaceEditor() {
-    m_editSession->Place(CellRect(m_nEditRow, 1));
+    m_editSession->Place(CellRect(m_editRow, 1));
 }
 
 CInPlaceEdit* CPasswordListView::InPlaceEdit() const {

@@ -66,6 +66,9 @@ class CPasswordListView : public QAbstractScrollArea {
     void EndInPlaceEdit();
     // Writes the rows back into the shown record.
     void CommitRows() { m_model->CommitRows(); }
+    // Before the tree's caret leaves the shown record: the editor's text goes into it, the
+    // rows' pending changes are written, and the next editor opens at the top row.
+    void LeaveRecord();
     // Acts as a click in the value cell of row r (0 and 1 count from the Title, see
     // FieldRows::EditRowFor): opens the editor there.
     void BeginEditRow(int r);
@@ -93,10 +96,8 @@ class CPasswordListView : public QAbstractScrollArea {
     void SetNameColumnWidth(int width);
     // The open editor, or null.
     CInPlaceEdit* InPlaceEdit() const;
-
-    // Row and column of the last click: the cell an open editor covers.
-    int m_nEditRow = 0;
-    int m_nEditColumn = 0;
+    // The row of the last click: the one an open editor covers.
+    int EditRow() const { return m_editRow; }
 
   signals:
     // The list's Delete: the window runs its Delete command on the tree's selection.
@@ -156,6 +157,8 @@ class CPasswordListView : public QAbstractScrollArea {
     const SearchState* m_search = nullptr;
 
     int m_nSelectionMark = -1;
+    // The row of the last click: the one an open editor covers.
+    int m_editRow = 0;
 
     std::unique_ptr<FieldEditSession> m_editSession;
 

@@ -48,27 +48,27 @@ void FieldListModel::Show(TreeNode* node) {
         Forget();
         return;
     }
-    m_pShownNode = node;
+    m_shownNode = node;
     Reload();
 }
 
 void FieldListModel::Reload() {
-    if (m_pShownNode == nullptr)
+    if (m_shownNode == nullptr)
         return;
     beginResetModel();
-    m_shownNode = m_pShownNode->record();
-    const std::array<QString, 4> customLabels = FieldRows::CustomLabels(*m_pShownNode);
-    m_nFieldRowCount = FieldRows::RowCount(m_shownNode.kind);
+    m_shownRecord = m_shownNode->record();
+    const std::array<QString, 4> customLabels = FieldRows::CustomLabels(*m_shownNode);
+    m_nFieldRowCount = FieldRows::RowCount(m_shownRecord.kind);
     m_nRowCount = m_nFieldRowCount;
     m_oneTimeCodeFieldRow = -1;
     for (int row = 0; row < m_nFieldRowCount; ++row) {
         m_names[static_cast<std::size_t>(row)] =
-            FieldRows::NameAt(m_shownNode.kind, row, customLabels);
-        const RowField field = FieldRows::FieldAt(m_shownNode.kind, row);
-        if (m_shownNode.kind == NodeKind::Item && field >= RowField::Custom1 &&
-            field <= RowField::Custom4 && m_pShownNode->parent() != nullptr &&
-            !m_pShownNode->parent()->isTop() &&
-            TotpField::NamedIndex(m_pShownNode->parent()->record()) ==
+            FieldRows::NameAt(m_shownRecord.kind, row, customLabels);
+        const RowField field = FieldRows::FieldAt(m_shownRecord.kind, row);
+        if (m_shownRecord.kind == NodeKind::Item && field >= RowField::Custom1 &&
+            field <= RowField::Custom4 && m_shownNode->parent() != nullptr &&
+            !m_shownNode->parent()->isTop() &&
+            TotpField::NamedIndex(m_shownNode->parent()->record()) ==
                 static_cast<std::size_t>(static_cast<int>(field) -
                                          static_cast<int>(RowField::Custom1)))
             m_oneTimeCodeFieldRow = row;
@@ -79,7 +79,7 @@ void FieldListModel::Reload() {
     m_oneTimeCode.reset();
     m_oneTimeCodeProblem.clear();
     m_oneTimeCodeRow = -1;
-    if (const std::optional<SecretString> address = TotpField::Find(*m_pShownNode)) {
+    if (const std::optional<SecretString> address = TotpField::Find(*m_shownNode)) {
         try {
             m_oneTimeCode.emplace(
                 TotpSettings::FromUri(FromFileText(address->str()).toStdString()));
@@ -94,13 +94,13 @@ void FieldListModel::Reload() {
 }
 
 bool FieldListModel::IsMaskedRow(int row) const {
-    return FieldRows::IsSecret(m_shownNode.kind, row) || (row >= 0 && row == m_oneTimeCodeFieldRow);
+    return FieldRows::IsSecret(m_shownRecord.kind, row) || (row >= 0 && row == m_oneTimeCodeFieldRow);
 }
 
 QString FieldListModel::ValueText(int row) const {
     if (row == m_oneTimeCodeFieldRow && !m_bShowValues)
-        return FieldRows::MaskText(FieldRows::DisplayText(m_shownNode, row, true));
-    return FieldRows::DisplayText(m_shownNode, row, m_bShowValues);
+        return FieldRows::MaskText(FieldRows::DisplayText(m_shownRecord, row, true));
+    return FieldRows::DisplayText(m_shownRecord, row, m_bShowValues);
 }
 
 void FieldListModel::ApplyValueMask() {
@@ -113,8 +113,8 @@ void FieldListModel::ApplyValueMask() {
 void FieldListModel::Forget() {
     emit shownRecordLeaving();
     beginResetModel();
-    m_pShownNode = nullptr;
-    m_shownNode = PasswordNode{};
+    m_shownNode = nullptr;
+    m_shownRecord = PasswordNode{};
     m_nRowCount = 0;
     m_nFieldRowCount = 0;
     m_oneTimeCodeRow = -1;
@@ -199,31 +199,31 @@ QVariant FieldListModel::data(const QModelIndex& index, int role) const {
 }
 
 void FieldListModel::CommitRows(const std::string& editName) {
-    if (m_pShownNode == nullptr || m_tree == nullptr)
+    if (m_shownNode == nullptr || m_tree == nullptr)
         return;
-    const PasswordNode& current = m_pShownNode->record();
+    const PasswordNode& current = m_shownNode->record();
     PasswordNode updated = current;
-    updated.title = m_shownNode.title;
+    updated.title = m_shownRecord.title;
     if (current.kind == NodeKind::Item) {
-        updated.userName = m_shownNode.userName;
-        updated.password = m_shownNode.password;
-        updated.hintQuestion = m_shownNode.hintQuestion;
-        updated.hintAnswer = m_shownNode.hintAnswer;
-        updated.type = m_shownNode.type;
+        updated.userName = m_shownRecord.userName;
+        updated.password = m_shownRecord.password;
+        updated.hintQuestion = m_shownRecord.hintQuestion;
+        updated.hintAnswer = m_shownRecord.hintAnswer;
+        updated.type = m_shownRecord.type;
     }
-    updated.customFields = m_shownNode.customFields;
-    updated.icon = m_shownNode.icon;
+    updated.customFields = m_shownRecord.customFields;
+    updated.icon = m_shownRecord.icon;
     // Listeners hear of a record only when it really changes; the notes are the notes pane's.
     if (updated != current)
-        m_session->Apply(Edit::SetRecord(m_pShownNode, std::move(updated)).Named(editName));
+        m_session->Apply(Edit::SetRecord(m_shownNode, std::move(updated)).Named(editName));
     else
         Reload();
 }
 
 bool FieldListModel::StoreField(int row, const std::string& bytes) {
     std::string* field =
-        FieldRows::FieldText(m_shownNode, FieldRows::FieldAt(m_shownNode.kind, row));
-    if (field == nullptr || m_pShownNode == nullptr)
+        FieldRows::FieldText(m_shownRecord, FieldRows::FieldAt(m_shownRecord.kind, row));
+    if (field == nullptr || m_shownNode == nullptr)
         return false;
     *field = bytes;
     CommitRows("Edit " + RowName(row).toStdString());
@@ -231,21 +231,21 @@ bool FieldListModel::StoreField(int row, const std::string& bytes) {
 }
 
 void FieldListModel::SetIcon(int icon) {
-    if (m_pShownNode == nullptr || m_tree == nullptr)
+    if (m_shownNode == nullptr || m_tree == nullptr)
         return;
-    m_shownNode.icon = icon;
-    PasswordNode updated = m_pShownNode->record();
+    m_shownRecord.icon = icon;
+    PasswordNode updated = m_shownNode->record();
     updated.icon = icon;
-    m_session->Apply(Edit::SetRecord(m_pShownNode, std::move(updated)).Named("Change Icon"));
+    m_session->Apply(Edit::SetRecord(m_shownNode, std::move(updated)).Named("Change Icon"));
 }
 
 void FieldListModel::BeforeRemove(const TreeNode* parent, std::size_t first, std::size_t last) {
-    if (m_pShownNode == nullptr || parent == nullptr)
+    if (m_shownNode == nullptr || parent == nullptr)
         return;
     for (std::size_t row = first; row <= last; ++row) {
         const TreeNode* doomed = parent->child(row);
         // The record is about to be freed: whatever was typed for it goes with it.
-        if (doomed != nullptr && m_pShownNode->isWithin(doomed)) {
+        if (doomed != nullptr && m_shownNode->isWithin(doomed)) {
             Forget();
             return;
         }
@@ -258,7 +258,7 @@ void FieldListModel::BeforeReset() {
 
 void FieldListModel::AfterRecordChange(const TreeNode* node) {
     // The shown record changed, or the category that names its custom fields did.
-    if (m_pShownNode != nullptr && (node == m_pShownNode || node == m_pShownNode->parent()))
+    if (m_shownNode != nullptr && (node == m_shownNode || node == m_shownNode->parent()))
         Reload();
 }
 

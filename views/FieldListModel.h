@@ -40,8 +40,8 @@ class FieldListModel : public QAbstractTableModel, private TreeListener {
 
     // Shows `node` (null or the tree's top: no rows).
     void Show(TreeNode* node);
-    TreeNode* ShownNode() const { return m_pShownNode; }
-    const PasswordNode& Record() const { return m_shownNode; }
+    TreeNode* ShownNode() const { return m_shownNode; }
+    const PasswordNode& Record() const { return m_shownRecord; }
     // Writes the working copy back into the shown record (a record that would not change is
     // left alone, so listeners hear of real changes only).
     void CommitRows(const std::string& editName = "Edit");
@@ -100,9 +100,9 @@ class FieldListModel : public QAbstractTableModel, private TreeListener {
     FileSession* m_session = nullptr;
     const RecordTree* m_tree = nullptr;
     AppSettings* m_settings = nullptr;
-    TreeNode* m_pShownNode = nullptr;
+    TreeNode* m_shownNode = nullptr;
     // Working copy of the shown record, bytes as the file holds them.
-    PasswordNode m_shownNode;
+    PasswordNode m_shownRecord;
     int m_nRowCount = 0;
     int m_nFieldRowCount = 0;
     // Room for the field rows and the one-time code row.

@@ -9,8 +9,10 @@
 #include "commands/CommandIds.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/CopyCommands.h"
 #include "store/TreeOperations.h"
 #include "support/DocumentTestSupport.h"
+#include "support/OpenFileHandlers.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
 #include "views/FieldRows.h"
@@ -57,6 +59,25 @@ struct Window {
     CPasswordListView* List() const { return frame.GetListView(); }
 };
 
+// The copy commands alone on the same records, without a window.
+struct Handlers : OpenFileHandlers {
+    ClipboardService clipboard;
+    CopyCommands copies{{clipboard, panes}};
+    TreeNode* mail = nullptr;
+    TreeNode* item = nullptr;
+
+    Handlers() {
+        copies.Register(router);
+        mail = InsertNode(document.Session(), root, Node("Mail", NodeKind::Category));
+        PasswordNode record = Node("Web mail", NodeKind::Item);
+        record.userName = "ann";
+        record.password = "pa55-w0rd";
+        record.type = "IMAP";
+        item = InsertNode(document.Session(), mail, record);
+        QGuiApplication::clipboard()->setText("before");
+    }
+};
+
 }  // namespace
 
 class CopyCommandsTest : public QObject {
@@ -98,15 +119,48 @@ class CopyCommandsTest : public QObject {
     }
 
     void onlyAnItemCanBeCopiedFrom() {
-        Window w;
-        w.frame.GetTreeView()->SelectNode(w.mail);
-        for (int id : {ID_COPY_USER_NAME, ID_COPY_PASSWORD}) {
-            QVERIFY(!w.frame.CommandAction(id)->isEnabled());
-            w.frame.OnCommand(id);
-        }
-        QCOMPARE(w.Clipboard()->text(), QString("before"));
-        w.frame.GetTreeView()->SelectNode(w.item);
-        QVERIFY(w.frame.CommandAction(ID_COPY_PASSWORD)->isEnabled());
+        Handlers w;
+        w.panes.SelectNode(w.mail);
+        for (int id : {ID_COPY_USER_NAME, ID_COPY_PASSWORD})
+            QVERIFY(!w.Run(id));
+        // The handler itself copies nothing from a category either.
+        w.copies.CopyUserName();
+        w.copies.CopyPassword();
+        QCOMPARE(Window::Clipboard()->text(), QString("before"));
+        QVERIFY(w.panes.status.isEmpty());
+        w.panes.SelectNode(w.item);
+        QVERIFY(w.router.IsEnabled(ID_COPY_PASSWORD));
+    }
+
+    // The password, or while the field list has the focus on this item the row it marks when
+    // that row holds a value; the status bar names what was copied.
+    void theMarkedRowOrThePasswordIsCopied_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("user name") << int(ID_COPY_USER_NAME) << -1 << "ann"
+                                   << "User Name copied to the clipboard";
+        QTest::newRow("password, list not active") << int(ID_COPY_PASSWORD) << -1 << "pa55-w0rd"
+                                                   << "Password copied to the clipboard";
+        QTest::newRow("the marked row") << int(ID_COPY_PASSWORD) << 8 << "IMAP"
+                                        << "Type copied to the clipboard";
+        QTest::newRow("a marked row without a value") << int(ID_COPY_PASSWORD) << 1 << "pa55-w0rd"
+                                                      << "Password copied to the clipboard";
+    }
+    void theMarkedRowOrThePasswordIsCopied() {
+        QFETCH(int, command);
+        QFETCH(int, mark);
+        QFETCH(QString, copied);
+        QFETCH(QString, status);
+        Handlers w;
+        w.panes.SelectNode(w.item);
+        w.panes.markedRow = mark;
+        QVERIFY(w.Run(command));
+        QCOMPARE(Window::Clipboard()->text(), copied);
+        QCOMPARE(Window::Clipboard()->data(ClipboardService::kSecretHintFormat),
+                 QByteArray("secret"));
+        QCOMPARE(w.panes.status, QStringList{status});
     }
 
     void theListsMenuCopiesTheClickedRow() {

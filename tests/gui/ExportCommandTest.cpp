@@ -3,14 +3,12 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "commands/CommandIds.h"
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
 #include "frame/DesktopHandlers.h"
 #include "frame/ExportCommand.h"
 #include "frame/WorkbookModule.h"
@@ -18,6 +16,7 @@
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
+#include "support/OpenFileHandlers.h"
 
 using namespace quillock;
 using namespace quillock::cmd;
@@ -28,34 +27,23 @@ namespace {
 // An open file Root { Bank { card } } with its settings in a folder of its own; workbooks that
 // get "opened" are only written down, and the desktop has a program for them while
 // `desktopCanOpen` says so.
-struct Window {
-    QTemporaryDir dir;
-    AppSettings settings{dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini")};
-    PasswordDocument document;
-    CMainFrame frame{document};
-    ScriptedPrompts* prompts = nullptr;
+struct Handlers : OpenFileHandlers {
+    ExportCommand exports{{document, Settings(), prompts, panes}};
     QList<QUrl> opened;
     bool openerWorks = true;
     bool desktopCanOpen = true;
-    TreeNode* root = nullptr;
 
-    explicit Window(const char* rootTitle = "Accounts") {
-        auto scripted = std::make_unique<ScriptedPrompts>();
-        prompts = scripted.get();
-        frame.SetPrompts(std::move(scripted));
-        frame.SetAppSettings(&settings);
-        frame.Exports().SetOpener([this](const QUrl& url) {
+    explicit Handlers(const char* rootTitle = "Accounts") : OpenFileHandlers(rootTitle) {
+        exports.Register(router);
+        exports.SetOpener([this](const QUrl& url) {
             opened << url;
             return openerWorks;
         });
-        frame.Exports().SetHandlerCheck([this](const QString&) { return desktopCanOpen; });
-        OpenEmptyFile(document, dir.filePath("open.qlk"));
-        root = InsertNode(document.Session(), nullptr, Node(rootTitle, NodeKind::Root));
+        exports.SetHandlerCheck([this](const QString&) { return desktopCanOpen; });
         PasswordNode card = Node("card", NodeKind::Item);
         card.password = "1234";
         InsertNode(document.Session(),
                    InsertNode(document.Session(), root, Node("Bank", NodeKind::Category)), card);
-        frame.UpdateCommandUI();
     }
 
     QStringList Workbooks() const {
@@ -76,54 +64,54 @@ class ExportCommandTest : public QObject {
 
   private slots:
     void enabledOnlyWhileAFileIsOpen() {
-        Window w;
-        QVERIFY(w.frame.CommandAction(ID_EXPORT_EXCEL)->isEnabled());
+        Handlers w;
+        QVERIFY(w.router.IsEnabled(ID_EXPORT_EXCEL));
         w.document.Close();
-        QVERIFY(!w.frame.CommandAction(ID_EXPORT_EXCEL)->isEnabled());
+        QVERIFY(!w.router.IsEnabled(ID_EXPORT_EXCEL));
     }
 
     // Cancel on the warning stops everything; OK without the box brings the warning back next
     // time; the ticked box is kept in the settings and the warning does not come again.
     void theWarningComesUntilTheBoxIsTicked() {
-        Window w;
-        w.frame.OnCommand(ID_EXPORT_EXCEL);  // Cancel on the warning
-        QCOMPARE(w.prompts->log.size(), 1);
-        QVERIFY(w.prompts->log[0].startsWith("warn: "));
-        QVERIFY(w.prompts->log[0].contains("password"));
-        QVERIFY(w.prompts->log[0].contains("clear text"));
+        Handlers w;
+        w.Run(ID_EXPORT_EXCEL);  // Cancel on the warning
+        QCOMPARE(w.prompts.log.size(), 1);
+        QVERIFY(w.prompts.log[0].startsWith("warn: "));
+        QVERIFY(w.prompts.log[0].contains("password"));
+        QVERIFY(w.prompts.log[0].contains("clear text"));
 
-        w.prompts->log.clear();
-        w.prompts->proceed << true;
-        w.frame.OnCommand(ID_EXPORT_EXCEL);  // then Cancel in the save dialog
-        QCOMPARE(w.prompts->log.size(), 2);
-        QVERIFY(w.prompts->log[0].startsWith("warn: "));
-        QCOMPARE(w.prompts->log[1], kSaveLine + QDir(Documents()).filePath("Accounts.xlsx"));
+        w.prompts.log.clear();
+        w.prompts.proceed << true;
+        w.Run(ID_EXPORT_EXCEL);  // then Cancel in the save dialog
+        QCOMPARE(w.prompts.log.size(), 2);
+        QVERIFY(w.prompts.log[0].startsWith("warn: "));
+        QCOMPARE(w.prompts.log[1], kSaveLine + QDir(Documents()).filePath("Accounts.xlsx"));
         QVERIFY(w.Workbooks().isEmpty());
         QVERIFY(w.opened.isEmpty());
 
-        w.prompts->log.clear();
-        w.prompts->proceed << true;
-        w.prompts->tickDoNotShowAgain << true;
-        w.prompts->files << w.dir.filePath("first.xlsx");
-        w.frame.OnCommand(ID_EXPORT_EXCEL);
-        QCOMPARE(w.prompts->log.size(), 2);
+        w.prompts.log.clear();
+        w.prompts.proceed << true;
+        w.prompts.tickDoNotShowAgain << true;
+        w.prompts.files << w.dir.filePath("first.xlsx");
+        w.Run(ID_EXPORT_EXCEL);
+        QCOMPARE(w.prompts.log.size(), 2);
         QVERIFY(AppSettings(w.dir.filePath("Quillock.conf"), w.dir.filePath("BVQuillock.ini"))
                     .GetHideExportWarning());
 
-        w.prompts->log.clear();
-        w.prompts->files << w.dir.filePath("second.xlsx");
-        w.frame.OnCommand(ID_EXPORT_EXCEL);
-        QCOMPARE(w.prompts->log.size(), 1);
-        QVERIFY(w.prompts->log[0].startsWith("save: "));
+        w.prompts.log.clear();
+        w.prompts.files << w.dir.filePath("second.xlsx");
+        w.Run(ID_EXPORT_EXCEL);
+        QCOMPARE(w.prompts.log.size(), 1);
+        QVERIFY(w.prompts.log[0].startsWith("save: "));
         QCOMPARE(w.Workbooks(), (QStringList{"first.xlsx", "second.xlsx"}));
     }
 
     void aWorkbookIsWrittenForTheOwnerAndOpened() {
-        Window w;
+        Handlers w;
         w.settings.SetHideExportWarning(true);
         const QString path = w.dir.filePath("out.xlsx");
-        w.prompts->files << path;
-        w.frame.OnCommand(ID_EXPORT_EXCEL);
+        w.prompts.files << path;
+        w.Run(ID_EXPORT_EXCEL);
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -133,10 +121,9 @@ class ExportCommandTest : public QObject {
                  QFile::Permissions());
         QCOMPARE(w.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-        QCOMPARE(w.prompts->log, QStringList{"save: Excel Workbooks (*.xlsx) .xlsx at " +
-                                             QDir(Documents()).filePath("Accounts.xlsx")});
-        QCOMPARE(w.frame.statusBar()->currentMessage(),
-                 "Workbook written to " + path + " and opened");
+        QCOMPARE(w.prompts.log, QStringList{"save: Excel Workbooks (*.xlsx) .xlsx at " +
+                                            QDir(Documents()).filePath("Accounts.xlsx")});
+        QCOMPARE(w.panes.status.last(), "Workbook written to " + path + " and opened");
     }
 
     // Either way the status bar says where the workbook went; it is handed to the desktop
@@ -157,17 +144,17 @@ class ExportCommandTest : public QObject {
         QFETCH(bool, openerWorks);
         QFETCH(bool, handedOver);
         QFETCH(QString, note);
-        Window w;
+        Handlers w;
         w.settings.SetHideExportWarning(true);
         w.desktopCanOpen = desktopCanOpen;
         w.openerWorks = openerWorks;
         const QString path = w.dir.filePath("out.xlsx");
-        w.prompts->files << path;
-        w.frame.OnCommand(ID_EXPORT_EXCEL);
+        w.prompts.files << path;
+        w.Run(ID_EXPORT_EXCEL);
         QVERIFY(QFile::exists(path));
         QCOMPARE(w.opened.size(), handedOver ? 1 : 0);
-        QCOMPARE(w.frame.statusBar()->currentMessage(), "Workbook written to " + path + note);
-        QCOMPARE(w.prompts->log.size(), 1);  // the save dialog, no message box
+        QCOMPARE(w.panes.status.last(), "Workbook written to " + path + note);
+        QCOMPARE(w.prompts.log.size(), 1);  // the save dialog, no message box
     }
 
     // The desktop's programs as xdg-open finds them: the user's and the system's lists and
@@ -257,11 +244,11 @@ class ExportCommandTest : public QObject {
     void theFileNameOfferedIsTheSheetName() {
         QFETCH(QByteArray, title);
         QFETCH(QString, offered);
-        Window w(title.constData());
+        Handlers w(title.constData());
         w.settings.SetHideExportWarning(true);
-        w.frame.OnCommand(ID_EXPORT_EXCEL);
+        w.Run(ID_EXPORT_EXCEL);
         QCOMPARE(
-            w.prompts->log,
+            w.prompts.log,
             QStringList{kSaveLine +
                         (offered.isEmpty() ? Documents() : QDir(Documents()).filePath(offered))});
     }
@@ -277,13 +264,13 @@ class ExportCommandTest : public QObject {
     void aFailureIsReportedAndLeavesNoFile() {
         QFETCH(QByteArray, title);
         QFETCH(QString, target);
-        Window w(title.constData());
+        Handlers w(title.constData());
         w.settings.SetHideExportWarning(true);
-        w.prompts->files << w.dir.filePath(target);
-        w.frame.OnCommand(ID_EXPORT_EXCEL);
-        QCOMPARE(w.prompts->log.last(),
+        w.prompts.files << w.dir.filePath(target);
+        w.Run(ID_EXPORT_EXCEL);
+        QCOMPARE(w.prompts.log.last(),
                  "stop: " + QString::fromUtf8(ExcelExporter::kFailureMessage));
-        QCOMPARE(w.prompts->log.last(),
+        QCOMPARE(w.prompts.log.last(),
                  QString("stop: There was a problem exporting the document to MS Excel\nPlease "
                          "contact support@quillock.example for further queries."));
         QVERIFY(!QFile::exists(w.dir.filePath(target)));

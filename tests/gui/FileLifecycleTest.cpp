@@ -12,8 +12,8 @@
 #include "dialogs/CNewFileDlg.h"
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
-#include "frame/CMainFrame.h"
 #include "frame/FileLifecycle.h"
+#include "frame/ImportCommands.h"
 #include "store/AtomicFile.h"
 #include "store/FileLock.h"
 #include "store/PasswordFile.h"
@@ -22,10 +22,9 @@
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
-#include "support/ScriptedWindow.h"
+#include "support/ScriptedHandlers.h"
 #include "support/TreeText.h"
 #include "tests/support/Records.h"
-#include "views/CPasswordTreeView.h"
 
 using namespace quillock;
 using namespace quillock::cmd;
@@ -72,8 +71,11 @@ bool Lockable(const QString& path) {
 
 }  // namespace
 
-class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
+class FileLifecycleTest : public QObject, ScriptedHandlers<ScriptedPrompts> {
     Q_OBJECT
+
+    std::unique_ptr<FileLifecycle> m_files;
+    std::unique_ptr<ImportCommands> m_imports;  // a file can be imported into itself
 
     // A new file in the legacy format, which these tests read back with the store; sealed new
     // files have tests of their own. The dialog asks before it keeps a very weak password, and
@@ -91,16 +93,28 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
             LineEditOf(d, "confirm")->setText(password);
             ClickOk(d);
         });
-        m_frame->OnCommand(command);
+        RunCommand(command);
     }
 
   private slots:
     void init() {
         // Every case starts with a clean recent-file list.
-        StartWindow();
+        StartHandlers();
+        m_files = std::make_unique<FileLifecycle>(
+            FileLifecycle::Context{*m_doc, *m_prompts, m_panes, *m_recent,
+                                   [this] { return m_settings->GetSealNewFiles(); }, [] {}});
+        m_files->Register(*m_router);
+        m_imports =
+            std::make_unique<ImportCommands>(ImportCommands::Context{*m_doc, *m_prompts, m_panes});
+        m_imports->Register(*m_router);
     }
 
-    void cleanup() { QVERIFY(StopWindow()); }
+    void cleanup() {
+        QVERIFY(StopHandlers([this] {
+            m_imports.reset();
+            m_files.reset();
+        }));
+    }
 
     void newThenCloseWritesTheRootAndOpensAgain() {
         const QString path = Path("new.qlk");
@@ -110,7 +124,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         QCOMPARE(QFileInfo(path).size(), 4 + 33 + 4 + 17 + 17 + 17 + 4 * 33 + 12);  // header only
         QCOMPARE(m_settings->RecentFiles(), QStringList{path});
 
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
         QVERIFY(!m_doc->IsOpen());
         QVERIFY(m_doc->Tree().Empty());
         QCOMPARE(RootTitle(*ReadBack(path, "s3cret")), QString("Add Categories and Passwords..."));
@@ -118,13 +132,13 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         Open(path, {"s3cret"});
         QVERIFY(m_doc->IsOpen());
         QCOMPARE(RootTitle(m_doc->Tree()), QString("Add Categories and Passwords..."));
-        QCOMPARE(m_frame->GetTreeView()->SelectedNode(), m_doc->Tree().FirstRoot());
+        QCOMPARE(m_panes.SelectedNode(), m_doc->Tree().FirstRoot());
     }
 
     void threeWrongPasswordsLeaveNoFileOpenAndTheRecentListAlone() {
         const QString path = Path("locked.qlk");
         NewFile(path, "right");
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
         const QStringList recent = m_settings->RecentFiles();
         Open(path, {"wrong", "Right", "RIGHT"});
         QVERIFY(!m_doc->IsOpen());
@@ -138,7 +152,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString path = Path("kept.qlk");
         NewFile(path, "pw");
         AddItem("Bank");
-        m_frame->OnCommand(ID_FILE_OPEN);  // no file chosen: cancelled
+        RunCommand(ID_FILE_OPEN);  // no file chosen: cancelled
         QVERIFY(m_doc->IsOpen());
         QCOMPARE(m_doc->Path(), path);
         const auto saved = ReadBack(path, "pw");
@@ -149,10 +163,10 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString first = Path("first.qlk");
         NewFile(first, "pw");
         AddItem("Mail");
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         const QString copy = Path("copy.qlk");
         m_prompts->files << copy;
-        m_frame->OnCommand(ID_SAVE_AS);
+        RunCommand(ID_SAVE_AS);
         QCOMPARE(m_doc->Path(), copy);
         AddItem("Only in the copy");
         NewFile(Path("second.qlk"), "pw2");
@@ -164,10 +178,10 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
     void deleteRemovesTheFileAfterTheQuestion() {
         const QString path = Path("doomed.qlk");
         NewFile(path, "pw");
-        m_frame->OnCommand(ID_DELETE_FILE);  // answered No
+        RunCommand(ID_DELETE_FILE);  // answered No
         QVERIFY(QFile::exists(path));
         m_prompts->yes << true;
-        m_frame->OnCommand(ID_DELETE_FILE);
+        RunCommand(ID_DELETE_FILE);
         QVERIFY(!QFile::exists(path));
         QVERIFY(!m_doc->IsOpen());
         QVERIFY(m_doc->Tree().Empty());
@@ -187,7 +201,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         QVERIFY(QFile::link(target, path));
         EditRecord(m_doc->Session(), m_doc->Tree().FirstRoot(),
                                  [](PasswordNode& r) { r.title = "Mine"; });
-        m_frame->OnCommand(ID_SAVE_FILE);  // the question's last button cancels
+        RunCommand(ID_SAVE_FILE);  // the question's last button cancels
         QVERIFY2(m_prompts->log.last().startsWith("choose: The file \"" + path +
                                                   "\" was replaced by a symbolic link to \"" +
                                                   target + "\""),
@@ -200,7 +214,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString elsewhere = Path("elsewhere.qlk");
         m_prompts->choices << 0;
         m_prompts->files << elsewhere;
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         QCOMPARE(RootTitle(*ReadBack(elsewhere, "pw")), QString("Mine"));
         QCOMPARE(RootTitle(*ReadBack(target, "pw")), QString("Target"));
     }
@@ -223,7 +237,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         QVERIFY2(!m_prompts->log.filter("is damaged:").isEmpty(),
                  qPrintable(m_prompts->log.join('\n')));
         AddItem("Mine");
-        m_frame->OnCommand(ID_SAVE_FILE);  // cancelled: the last button
+        RunCommand(ID_SAVE_FILE);  // cancelled: the last button
         QVERIFY(m_prompts->log.last().contains("[Save Over It|Save As...|Cancel]"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -231,7 +245,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         file.close();
 
         m_prompts->choices << 0;
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         QCOMPARE(RootTitle(*ReadBack(path, "pw")), QString("Safe"));
         QCOMPARE(ReadBack(path, "pw")->Count(), std::size_t{3});
     }
@@ -242,8 +256,8 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString open = Path("open.qlk");
         NewFile(open, "pw");
         QFile::remove(gone);
-        QCOMPARE(m_frame->RecentFiles(), (QStringList{open, gone}));
-        m_frame->OnCommand(ID_FILE_MRU_FIRST + 1);
+        QCOMPARE(m_recent->Files(), (QStringList{open, gone}));
+        RunCommand(ID_FILE_MRU_FIRST + 1);
         QCOMPARE(m_doc->Path(), open);
         QVERIFY(m_doc->IsOpen());
         QCOMPARE(m_settings->RecentFiles(), QStringList{open});
@@ -254,7 +268,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString good = Path("good.qlk");
         NewFile(good, "pw");
         AddItem("x");
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
         const std::string bytes = ReadWholeFile(QFile::encodeName(good).toStdString());
         const QString truncated = Path("truncated.qlk");
         WriteFileAtomically(QFile::encodeName(truncated).toStdString(),
@@ -278,12 +292,12 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         NewFile(path, "pw");
         AddItem("unsaved edit");
         QDir(Path("sub")).removeRecursively();
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         QVERIFY(m_prompts->log.last().startsWith("stop: The file could not be saved"));
         QVERIFY(m_doc->IsOpen());
         QCOMPARE(m_doc->Tree().FirstRoot()->childCount(), 1u);
         // Closing asks before the edits are dropped; No keeps the file open.
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
         QVERIFY(m_doc->IsOpen());
     }
 
@@ -292,7 +306,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString path = Path("locked-while-open.qlk");
         NewFile(path, "pw");
         QVERIFY(!Lockable(path));
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
         QVERIFY(Lockable(path));
         Open(path, {"pw"});
         QVERIFY(!Lockable(path));
@@ -319,13 +333,13 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         QVERIFY(m_doc->IsOpen());
         QVERIFY(m_doc->IsReadOnly());
         AddItem("mine");
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         QVERIFY(m_prompts->log.last().startsWith("stop: The file \"" + path +
                                                  "\" was opened read-only"));
         QCOMPARE(QFileInfo(path).size(), size);
         const QString copy = Path("copy.qlk");
         m_prompts->files << copy;
-        m_frame->OnCommand(ID_SAVE_AS);
+        RunCommand(ID_SAVE_AS);
         QVERIFY(!m_doc->IsReadOnly());
         QCOMPARE(ReadBack(copy, "pw")->FirstRoot()->childCount(), 2u);
         QCOMPARE(QFileInfo(path).size(), size);
@@ -348,9 +362,9 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString path = Path("shared.qlk");
         QFile::remove(path);
         NewFile(path, "pw");
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         WriteOtherFile(path, "Theirs", "pw");
-        m_frame->OnCommand(ID_SAVE_FILE);  // nothing unsaved: not asked, not written
+        RunCommand(ID_SAVE_FILE);  // nothing unsaved: not asked, not written
         QCOMPARE(RootTitle(*ReadBack(path, "pw")), QString("Theirs"));
         QVERIFY(!m_prompts->log.last().startsWith("choose:"));
 
@@ -359,7 +373,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString elsewhere = Path(QStringLiteral("elsewhere%1.qlk").arg(choice));
         m_prompts->choices << choice;
         m_prompts->files << elsewhere;
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         QVERIFY(m_prompts->log.contains(
             "choose: The file \"" + path +
             "\" was changed by another program since it was opened here. Overwrite those changes "
@@ -372,14 +386,12 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
     }
 
     // A file replaced on disk while nothing is unsaved is offered for reloading when the window
-    // comes to the front; a declined change is not asked about again.
+    // comes to the front (the window's own test shows it asks then); a declined change is not
+    // asked about again.
     void aChangedFileIsOfferedForReloading() {
         const QString path = Path("synced.qlk");
         NewFile(path, "pw");
-        const auto activate = [this] {
-            QEvent event(QEvent::WindowActivate);
-            QApplication::sendEvent(m_frame.get(), &event);
-        };
+        const auto activate = [this] { m_files->OfferReloadIfChanged(); };
         activate();
         QVERIFY(m_prompts->log.filter("Reload").isEmpty());
 
@@ -412,8 +424,8 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                               QFileDevice::ReadGroup | QFileDevice::ReadOther;
         QVERIFY(QFile::setPermissions(path, readable));
-        m_frame->OnCommand(ID_SAVE_FILE);
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         QCOMPARE(m_prompts->log.filter("can be read by other users").size(), 1);
         QVERIFY(m_prompts->log.filter("can be read by other users")[0].startsWith(
             "warn: The file \"" + path + "\""));
@@ -452,7 +464,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
             settings.customFieldNames[0] = "Account";
             settings.rootColour = 0x00123456;
         });
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
 
         // The new file stays in the template's legacy format, to be read back with the store.
         m_settings->SetSealNewFiles(false);
@@ -464,10 +476,10 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
             ClickOk(d);
         });
         AnswerPasswords({"tpw"});
-        m_frame->OnCommand(ID_LOAD_FROM_TEMPLATE);
+        RunCommand(ID_LOAD_FROM_TEMPLATE);
         QCOMPARE(m_doc->Path(), fresh);
         QVERIFY(m_doc->IsOpen());
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
         FileSettings settings;
         QCOMPARE(RootTitle(*ReadBack(fresh, "tpw", &settings)),
                  QString("Add Template Categories and Items..."));
@@ -482,17 +494,17 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         AddItem("edit");
         const QString templ = Path("work.qlt");
         m_prompts->files << templ;
-        m_frame->OnCommand(ID_SAVE_AS_TEMPLATE);
+        RunCommand(ID_SAVE_AS_TEMPLATE);
         QCOMPARE(m_doc->Path(), path);
         QCOMPARE(ReadBack(path, "pw")->FirstRoot()->childCount(), 1u);
         QCOMPARE(ReadBack(templ, "pw")->FirstRoot()->childCount(), 1u);
         QCOMPARE(m_settings->RecentFiles().first(), templ);
     }
-    void closingTheWindowSavesTheOpenFile() {
+    void theSaveBeforeExitWritesTheOpenFile() {
         const QString path = Path("last.qlk");
         NewFile(path, "pw");
         AddItem("typed just before closing");
-        QVERIFY(m_frame->close());
+        QVERIFY(m_files->SaveBeforeExit());
         QCOMPARE(Titles(ReadBack(path, "pw")->FirstRoot()),
                  QStringList{"typed just before closing"});
     }
@@ -507,7 +519,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
             ClickOk(d);
         });
         m_prompts->yes << true;  // "new" is very weak; keep it
-        m_frame->OnCommand(ID_CHANGE_PASSWORD);
+        RunCommand(ID_CHANGE_PASSWORD);
         QCOMPARE(m_doc->Settings().masterPassword, std::string("new"));
         AnswerPasswords({"new"});
         m_driver->WhenOpen<CHintQuestionDlg>([](CHintQuestionDlg* d) {
@@ -515,8 +527,8 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
             LineEditOf(d, "answer")->setText("teal");
             ClickOk(d);
         });
-        m_frame->OnCommand(ID_CHANGE_HINT);
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CHANGE_HINT);
+        RunCommand(ID_CLOSE_FILE);
 
         FileSettings saved;
         ReadBack(path, "new", &saved);
@@ -530,14 +542,14 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
     void editTemplateOpensItAndSavesItsEdits() {
         const QString templ = Path("edit.qlt");
         NewFile(templ, "tpw", ID_NEW_TEMPLATE);
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
         m_prompts->files << templ;
         AnswerPasswords({"tpw"});
-        m_frame->OnCommand(ID_EDIT_TEMPLATE);
+        RunCommand(ID_EDIT_TEMPLATE);
         QVERIFY(m_prompts->log.contains("open: Password Template Files (*.qlt) .qlt"));
         QCOMPARE(m_doc->Path(), templ);
         AddItem("Bank");
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         QCOMPARE(Titles(ReadBack(templ, "tpw")->FirstRoot()), QStringList{"Bank"});
         QCOMPARE(m_settings->RecentFiles().first(), templ);
     }
@@ -570,12 +582,12 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         });
         if (!cancelDialog)
             AnswerPasswords({"a", "b", "c"});
-        m_frame->OnCommand(ID_LOAD_FROM_TEMPLATE);
+        RunCommand(ID_LOAD_FROM_TEMPLATE);
         QCOMPARE(m_doc->Path(), open);
         QVERIFY(m_doc->IsOpen());
         QCOMPARE(Titles(m_doc->Tree().FirstRoot()), QStringList{"kept"});
         QVERIFY(!QFile::exists(fresh));
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
         QVERIFY(!QFile::exists(fresh));
         QCOMPARE(Titles(ReadBack(open, "pw")->FirstRoot()), QStringList{"kept"});
     }
@@ -584,9 +596,9 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString path = Path("argument.qlk");
         NewFile(path, "pw");
         AddItem("Mail");
-        m_frame->OnCommand(ID_CLOSE_FILE);
+        RunCommand(ID_CLOSE_FILE);
         AnswerPasswords({"pw"});
-        m_frame->Files().OpenFromCommandLine(path);
+        m_files->OpenFromCommandLine(path);
         QVERIFY(m_doc->IsOpen());
         QCOMPARE(m_doc->Path(), path);
         QCOMPARE(Titles(m_doc->Tree().FirstRoot()), QStringList{"Mail"});
@@ -599,14 +611,14 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         const QString path = Path("self.qlk");
         NewFile(path, "pw");
         AddItem("Mail");
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         m_prompts->files << path;
         AnswerPasswords({"pw"});
-        m_frame->OnCommand(ID_IMPORT_QUILLOCK);
+        RunCommand(ID_IMPORT_QUILLOCK);
         const TreeNode* root = m_doc->Tree().FirstRoot();
         QCOMPARE(Titles(root), (QStringList{"Mail", "Add Categories and Passwords..."}));
         QCOMPARE(Titles(root->child(1)), QStringList{"Mail"});
-        m_frame->OnCommand(ID_SAVE_FILE);
+        RunCommand(ID_SAVE_FILE);
         QCOMPARE(ReadBack(path, "pw")->Count(), 4u);
     }
 
@@ -618,7 +630,7 @@ class FileLifecycleTest : public QObject, ScriptedWindow<ScriptedPrompts> {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir(m_dir.path()).mkpath("stuck.qlk/inside"));
         m_prompts->yes << true;
-        m_frame->OnCommand(ID_DELETE_FILE);
+        RunCommand(ID_DELETE_FILE);
         QVERIFY(m_prompts->log.last().startsWith("stop: The file \"" + path +
                                                  "\" could not be deleted: "));
         QVERIFY(m_doc->IsOpen());

@@ -495,7 +495,7 @@ class ListViewTest : public QObject {
             f.Press(Qt::Key_Tab);
         QCOMPARE(QString::fromStdString(f.savings->record().title), title);
         QCOMPARE(f.list->RowText(3), title);
-        QCOMPARE(f.list->InPlaceEdit() ? f.list->m_nEditRow : -1, editorRow);
+        QCOMPARE(f.list->InPlaceEdit() ? f.list->EditRow() : -1, editorRow);
         // An emptied title is refused with a word; anything typed is stored in silence.
         QCOMPARE(f.prompts.messages.isEmpty(), !typed.isEmpty());
     }
@@ -582,7 +582,7 @@ class ListViewTest : public QObject {
             key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
         f.Press(static_cast<Qt::Key>(key), modifiers);
         QCOMPARE(f.list->SelectionMark(), newMark);
-        QCOMPARE(f.list->InPlaceEdit() ? f.list->m_nEditRow : -1, editorRow);
+        QCOMPARE(f.list->InPlaceEdit() ? f.list->EditRow() : -1, editorRow);
         QCOMPARE(f.iconRequests.size(), iconDialog ? 1 : 0);
         // Row 1 is reached by keys at its left edge, never at the value switch.
         QCOMPARE(f.settings.GetShowPasswords(), 0);
@@ -649,7 +649,7 @@ class ListViewTest : public QObject {
         f.Press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(f.savings->record().type, std::string("Mail"));
         QVERIFY(f.list->InPlaceEdit());
-        QCOMPARE(f.list->m_nEditRow, 7);
+        QCOMPARE(f.list->EditRow(), 7);
         QCOMPARE(f.list->InPlaceEdit()->text(), QString("Rex"));
     }
 
@@ -731,9 +731,7 @@ class ListViewTest : public QObject {
             f.Press(Qt::Key_Escape);
         } else {
             f.elsewhere->setFocus();
-            f.list->EndInPlaceEdit();
-            f.list->m_nEditRow = 0;
-            f.list->CommitRows();
+            f.list->LeaveRecord();
         }
         QCOMPARE(f.prompts.messages.size(), 1);
         QVERIFY(f.prompts.messages.first().contains("Title"));
@@ -767,7 +765,7 @@ class ListViewTest : public QObject {
         Fixture f;
         f.list->ShowSelectedNode(f.bank);
         f.list->BeginEditRow(1);
-        QCOMPARE(f.list->m_nEditRow, 4);
+        QCOMPARE(f.list->EditRow(), 4);
         QCOMPARE(f.list->InPlaceEdit()->text(), QString("Website"));
         f.Type("Portal");
         f.Press(Qt::Key_Return);
@@ -783,8 +781,7 @@ class ListViewTest : public QObject {
         EditRecord(f.session, f.bank, [](PasswordNode& r) { r.customFields[1] = "IBAN"; });
         QCOMPARE(f.list->RowText(3), QString("Renamed"));
         QCOMPARE(f.list->RowName(10), QString("IBAN"));
-        f.list->m_nEditRow = 0;
-        f.list->CommitRows();
+        f.list->LeaveRecord();  // nothing is being edited
         QCOMPARE(f.savings->record().title, std::string("Renamed"));
     }
 
@@ -814,9 +811,7 @@ class ListViewTest : public QObject {
         else
             Remove(f.session, f.loose);
         // What the window does before it moves the selection.
-        f.list->EndInPlaceEdit();
-        f.list->m_nEditRow = 0;
-        f.list->CommitRows();
+        f.list->LeaveRecord();
         f.tree.RemoveListener(&counter);
         if (forgotten) {
             QCOMPARE(counter.writes, 0);
@@ -859,7 +854,7 @@ class ListViewTest : public QObject {
         QCOMPARE(f.list->SelectionMark(), 5);
         if (choice == "Modify") {
             QVERIFY(f.list->InPlaceEdit());
-            QCOMPARE(f.list->m_nEditRow, 5);
+            QCOMPARE(f.list->EditRow(), 5);
             QCOMPARE(deletes.size(), 0);
         } else {
             QVERIFY(!f.list->InPlaceEdit());
@@ -973,7 +968,7 @@ class ListViewTest : public QObject {
         f.list->ShowSelectedNode(f.savings);
         f.list->OnModify();
         QVERIFY(f.list->InPlaceEdit());
-        QCOMPARE(f.list->m_nEditRow, 3);
+        QCOMPARE(f.list->EditRow(), 3);
         QCOMPARE(f.list->SelectionMark(), 3);
     }
 };

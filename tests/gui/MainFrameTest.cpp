@@ -538,6 +538,29 @@ class MainFrameTest : public QObject {
         QCOMPARE(list->text(QAccessible::Name), QString("Field list"));
     }
 
+    // Coming back to the window is when a change another program made to the open file is
+    // offered for reloading.
+    void activatingTheWindowOffersToReloadAChangedFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("open.qlk");
+        PasswordDocument document;
+        testing::OpenEmptyFile(document, path);
+        CMainFrame frame(document);
+        auto scripted = std::make_unique<testing::ScriptedPrompts>();
+        testing::ScriptedPrompts* prompts = scripted.get();
+        frame.SetPrompts(std::move(scripted));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&frame, &activate);
+        QVERIFY(prompts->log.isEmpty());
+
+        RecordTree other;
+        InsertNode(other, nullptr, testing::Node("Theirs", NodeKind::Root));
+        WritePasswordFile(QFile::encodeName(path).toStdString(), other,
+                          FileSettings::NewFile("secret", "", ""));
+        QApplication::sendEvent(&frame, &activate);  // declined
+        QCOMPARE(prompts->log.filter("Reload").size(), 1);
+    }
+
     void fileCaptionFormula() {
         const QList<QPair<QString, QString>> cases{
             {"C:\\data\\My Safe.qlk", "My Safe.qlk   "},

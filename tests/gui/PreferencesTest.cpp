@@ -10,9 +10,12 @@
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/PreferenceCommands.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
+#include "support/OpenFileHandlers.h"
+#include "support/OpenFileWindow.h"
 #include "views/CInPlaceEdit.h"
 #include "views/CNotesView.h"
 #include "views/CPasswordListView.h"
@@ -29,53 +32,22 @@ namespace {
 
 // An open file Root { Mail { m1 }, r1 } whose panes have fonts of their own; the font profile
 // lives at `fontPath` (by default a fresh file in the test's folder).
-struct Window {
-    QTemporaryDir dir;
-    std::unique_ptr<AppSettings> settings;
-    PasswordDocument document;
-    CMainFrame frame{document};
-    ScriptedPrompts* prompts = nullptr;
-    TreeNode* root = nullptr;
+struct Window : OpenFileWindow {
     TreeNode* mail = nullptr;
     TreeNode* m1 = nullptr;
     TreeNode* r1 = nullptr;
 
-    explicit Window(const QString& fontFile = "BVQuillock.ini") {
-        settings = std::make_unique<AppSettings>(SettingsPath(), dir.filePath(fontFile));
-        auto scripted = std::make_unique<ScriptedPrompts>();
-        prompts = scripted.get();
-        frame.SetPrompts(std::move(scripted));
-        frame.SetAppSettings(settings.get());
-        OpenEmptyFile(document, FilePath());
-        root = InsertNode(document.Session(), nullptr, Node("Root", NodeKind::Root));
+    Window() {
         PasswordNode category = Node("Mail", NodeKind::Category);
         category.customFields[0] = "Server";
         mail = InsertNode(document.Session(), root, category);
         m1 = InsertNode(document.Session(), mail, Node("m1", NodeKind::Item));
         r1 = InsertNode(document.Session(), root, Node("r1", NodeKind::Item));
-        frame.GetTreeView()->SetTreeFont(LogFontFromFont(QFont("Tree Face", 11)));
-        frame.GetListView()->SetListFont(LogFontFromFont(QFont("List Face", 12)));
-        frame.GetNotesView()->SetNotesFont(LogFontFromFont(QFont("Notes Face", 13)));
         frame.GetTreeView()->SelectNode(root);
         frame.UpdateCommandUI();
     }
 
-    QString SettingsPath() const { return dir.filePath("Quillock.conf"); }
-    QString FontPath() const { return dir.filePath("BVQuillock.ini"); }
     QString FilePath() const { return dir.filePath("open.qlk"); }
-
-    // The three records as a fresh reader of the profile finds them: tree, list, notes.
-    QList<QByteArray> StoredFonts() const {
-        AppSettings reread(SettingsPath(), FontPath());
-        return {LogFontToBytes(reread.ReadFontSetting(setting::kTreeViewFont)),
-                LogFontToBytes(reread.ReadFontSetting(setting::kListViewFont)),
-                LogFontToBytes(reread.ReadFontSetting(setting::kNotesViewFont))};
-    }
-    QList<QByteArray> PaneFonts() const {
-        return {LogFontToBytes(LogFontFromFont(frame.GetTreeView()->font())),
-                LogFontToBytes(LogFontFromFont(frame.GetListView()->font())),
-                LogFontToBytes(LogFontFromFont(frame.GetNotesView()->font()))};
-    }
 
     QColor Foreground(const TreeNode* node) const {
         const PasswordTreeModel* model = frame.GetTreeView()->TreeModel();
@@ -99,6 +71,32 @@ CColorSwatch* Swatch(QWidget* dialog, const char* name) {
     return swatch;
 }
 
+// The preference commands alone, without a window: panes that show fonts of their own, the
+// font profile at `FontPath()` (by default a fresh file in the test's folder).
+struct Handlers : OpenFileHandlers {
+    PreferenceCommands preferences{{document, Settings(), prompts, panes}};
+
+    explicit Handlers(const QString& fontFile = "BVQuillock.ini")
+        : OpenFileHandlers("Root", fontFile) {
+        preferences.Register(router);
+        panes.SetFonts(LogFontFromFont(QFont("Tree Face", 11)),
+                       LogFontFromFont(QFont("List Face", 12)),
+                       LogFontFromFont(QFont("Notes Face", 13)));
+    }
+
+    QString FontPath() const { return dir.filePath("BVQuillock.ini"); }
+    QList<QByteArray> StoredFonts() const {
+        AppSettings reread(dir.filePath("Quillock.conf"), FontPath());
+        return {LogFontToBytes(reread.ReadFontSetting(setting::kTreeViewFont)),
+                LogFontToBytes(reread.ReadFontSetting(setting::kListViewFont)),
+                LogFontToBytes(reread.ReadFontSetting(setting::kNotesViewFont))};
+    }
+    QList<QByteArray> PaneFonts() const {
+        return {LogFontToBytes(panes.fonts[0]), LogFontToBytes(panes.fonts[1]),
+                LogFontToBytes(panes.fonts[2])};
+    }
+};
+
 }  // namespace
 
 class PreferencesTest : public QObject {
@@ -108,7 +106,7 @@ class PreferencesTest : public QObject {
     // A first run has no records: the choosers open at the panes' fonts, and OK without a
     // change stores exactly those.
     void firstRunOkStoresThePanesFonts() {
-        Window w;
+        Handlers w;
         const QList<QByteArray> before = w.PaneFonts();
         ModalDriver driver;
         driver.WhenOpen<CPreferencesDlg>([](CPreferencesDlg* d) {
@@ -117,46 +115,46 @@ class PreferencesTest : public QObject {
             Click(d, "notesFont");  // each chooser is cancelled
             ClickOk(d);
         });
-        w.frame.OnCommand(ID_FONT_PREFERENCE);
+        w.Run(ID_FONT_PREFERENCE);
         QVERIFY(!driver.stuck);
-        QCOMPARE(w.prompts->fontsOffered.size(), 3);
-        QCOMPARE(w.prompts->fontsOffered[0].family(), QString("Tree Face"));
-        QCOMPARE(w.prompts->fontsOffered[1].family(), QString("List Face"));
-        QCOMPARE(w.prompts->fontsOffered[2].family(), QString("Notes Face"));
+        QCOMPARE(w.prompts.fontsOffered.size(), 3);
+        QCOMPARE(w.prompts.fontsOffered[0].family(), QString("Tree Face"));
+        QCOMPARE(w.prompts.fontsOffered[1].family(), QString("List Face"));
+        QCOMPARE(w.prompts.fontsOffered[2].family(), QString("Notes Face"));
         QCOMPARE(w.StoredFonts(), before);
         QCOMPARE(w.PaneFonts(), before);
-        QVERIFY(w.prompts->log.isEmpty());
+        QVERIFY(w.prompts.log.isEmpty());
     }
 
     void aChosenFontIsStoredWithTheOthersAndShownAtOnce() {
-        Window w;
+        Handlers w;
         const QList<QByteArray> before = w.PaneFonts();
-        w.prompts->fonts << QFont("Chosen Face", 15);
+        w.prompts.fonts << QFont("Chosen Face", 15);
         ModalDriver driver;
         driver.WhenOpen<CPreferencesDlg>([](CPreferencesDlg* d) {
             Click(d, "notesFont");
             ClickOk(d);
         });
-        w.frame.OnCommand(ID_FONT_PREFERENCE);
-        QCOMPARE(w.frame.GetNotesView()->font().family(), QString("Chosen Face"));
-        QCOMPARE(w.frame.GetNotesView()->font().pointSize(), 15);
+        w.Run(ID_FONT_PREFERENCE);
+        QCOMPARE(FontFromLogFont(w.panes.fonts[2], QFont()).family(), QString("Chosen Face"));
+        QCOMPARE(FontFromLogFont(w.panes.fonts[2], QFont()).pointSize(), 15);
         const QList<QByteArray> stored = w.StoredFonts();
         QCOMPARE(stored[0], before[0]);
         QCOMPARE(stored[1], before[1]);
         QCOMPARE(stored[2], LogFontToBytes(LogFontFromFont(QFont("Chosen Face", 15))));
-        QCOMPARE(w.frame.NotesFont().lfFaceName, "Chosen Face");
+        QCOMPARE(w.panes.fonts[2].lfFaceName, "Chosen Face");
     }
 
     void cancelStoresAndShowsNothing() {
-        Window w;
+        Handlers w;
         const QList<QByteArray> before = w.PaneFonts();
-        w.prompts->fonts << QFont("Chosen Face", 15);
+        w.prompts.fonts << QFont("Chosen Face", 15);
         ModalDriver driver;
         driver.WhenOpen<CPreferencesDlg>([](CPreferencesDlg* d) {
             Click(d, "treeFont");
             ClickCancel(d);
         });
-        w.frame.OnCommand(ID_FONT_PREFERENCE);
+        w.Run(ID_FONT_PREFERENCE);
         QVERIFY(!QFile::exists(w.FontPath()));
         QCOMPARE(w.PaneFonts(), before);
     }
@@ -164,31 +162,31 @@ class PreferencesTest : public QObject {
     // The profile cannot be written (its folder is a file): the fonts still apply for this run
     // and one message says so.
     void anUnwritableProfileKeepsTheFontsForTheRun() {
-        Window w("blocker/BVQuillock.ini");
+        Handlers w("blocker/BVQuillock.ini");
         QFile blocker(w.dir.filePath("blocker"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        w.prompts->fonts << QFont("Chosen Face", 15);
+        w.prompts.fonts << QFont("Chosen Face", 15);
         ModalDriver driver;
         driver.WhenOpen<CPreferencesDlg>([](CPreferencesDlg* d) {
             Click(d, "listFont");
             ClickOk(d);
         });
-        w.frame.OnCommand(ID_FONT_PREFERENCE);
-        QCOMPARE(w.frame.GetListView()->font().family(), QString("Chosen Face"));
-        QCOMPARE(w.prompts->log.size(), 1);
-        QVERIFY(w.prompts->log[0].startsWith("info: The fonts could not be saved"));
+        w.Run(ID_FONT_PREFERENCE);
+        QCOMPARE(FontFromLogFont(w.panes.fonts[1], QFont()).family(), QString("Chosen Face"));
+        QCOMPARE(w.prompts.log.size(), 1);
+        QVERIFY(w.prompts.log[0].startsWith("info: The fonts could not be saved"));
     }
 
     void enablingOfTheFileSettings() {
-        Window w;
+        Handlers w;
         for (int id : {ID_COLOR_SETTINGS, ID_EDIT_CUSTOM_FIELDS})
-            QVERIFY(w.frame.CommandAction(id)->isEnabled());
-        QVERIFY(w.frame.CommandAction(ID_FONT_PREFERENCE)->isEnabled());
+            QVERIFY(w.router.IsEnabled(id));
+        QVERIFY(w.router.IsEnabled(ID_FONT_PREFERENCE));
         w.document.Close();
         for (int id : {ID_COLOR_SETTINGS, ID_EDIT_CUSTOM_FIELDS})
-            QVERIFY(!w.frame.CommandAction(id)->isEnabled());
-        QVERIFY(w.frame.CommandAction(ID_FONT_PREFERENCE)->isEnabled());
+            QVERIFY(!w.router.IsEnabled(id));
+        QVERIFY(w.router.IsEnabled(ID_FONT_PREFERENCE));
     }
 
     // Cancel changes nothing; OK shows the new colours in the tree at once, and they are saved
@@ -197,7 +195,7 @@ class PreferencesTest : public QObject {
         Window w;
         const QList<ColorRef> start = w.FileColours();
         QSignalSpy settingsChanged(&w.document, &PasswordDocument::settingsChanged);
-        w.prompts->colours << QColor(1, 2, 3);
+        w.prompts.colours << QColor(1, 2, 3);
         ModalDriver cancelling;
         cancelling.WhenOpen<CColorSettingsDlg>([](CColorSettingsDlg* d) {
             QTest::mouseClick(Swatch(d, "rootColour"), Qt::LeftButton);
@@ -208,7 +206,7 @@ class PreferencesTest : public QObject {
         QCOMPARE(settingsChanged.size(), 0);
 
         QSignalSpy repaint(w.frame.GetTreeView()->TreeModel(), &QAbstractItemModel::dataChanged);
-        w.prompts->colours << QColor(0x12, 0x34, 0x56) << QColor(0, 128, 0) << QColor(200, 0, 200);
+        w.prompts.colours << QColor(0x12, 0x34, 0x56) << QColor(0, 128, 0) << QColor(200, 0, 200);
         QList<QColor> offered;
         ModalDriver driver;
         driver.WhenOpen<CColorSettingsDlg>([&offered](CColorSettingsDlg* d) {

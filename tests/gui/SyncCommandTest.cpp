@@ -7,12 +7,14 @@
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
+#include "frame/FileLifecycle.h"
+#include "frame/RecentFileMenu.h"
 #include "frame/SyncCommand.h"
 #include "store/PasswordFile.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
-#include "views/CPasswordTreeView.h"
+#include "support/OpenFileHandlers.h"
 
 using namespace quillock;
 using namespace quillock::cmd;
@@ -28,19 +30,18 @@ QStringList TopTitles(const RecordTree& tree) {
     return titles;
 }
 
-struct Window {
-    QTemporaryDir dir;
-    AppSettings settings{dir.filePath("Quillock.conf"), dir.filePath("BVQuillock.ini")};
-    PasswordDocument document;
-    CMainFrame frame{document};
-    ScriptedPrompts* prompts = nullptr;
+// Synchronize with the file handling it reloads through, on no open file until a test opens one.
+struct Handlers : OpenFileHandlers {
+    QObject menuOwner;
+    RecentFileMenu recentFiles{&menuOwner, [](int) {}};
+    FileLifecycle files{{document, prompts, panes, recentFiles, [] { return false; }, [] {}}};
+    SyncCommand sync{{document, Settings(), prompts, files, panes}};
     ModalDriver driver;  // a master-password prompt would hang without it; it then sets stuck
 
-    Window() {
-        auto scripted = std::make_unique<ScriptedPrompts>();
-        prompts = scripted.get();
-        frame.SetPrompts(std::move(scripted));
-        frame.SetAppSettings(&settings);
+    Handlers() {
+        files.Register(router);
+        sync.Register(router);
+        document.Close();
     }
 
     // "safe.qlk" open with Root { Bank }, the category selected and not saved yet.
@@ -49,8 +50,7 @@ struct Window {
         OpenEmptyFile(document, path);
         TreeNode* root = InsertNode(document.Session(), nullptr, Node("Accounts", NodeKind::Root));
         TreeNode* bank = InsertNode(document.Session(), root, Node("Bank", NodeKind::Category));
-        frame.GetTreeView()->SelectNode(bank);
-        frame.UpdateCommandUI();
+        panes.SelectNode(bank);
         return path;
     }
 
@@ -82,22 +82,23 @@ class SyncCommandTest : public QObject {
 
   private slots:
     void offeredInTheToolsMenuAndAlwaysEnabled() {
-        Window w;
-        w.frame.UpdateCommandUI();
-        QAction* action = w.frame.CommandAction(ID_SYNCHRONIZE);
+        PasswordDocument document;
+        CMainFrame frame(document);
+        frame.UpdateCommandUI();
+        QAction* action = frame.CommandAction(ID_SYNCHRONIZE);
         QVERIFY(action != nullptr);
         QVERIFY(action->isEnabled());
         QCOMPARE(action->statusTip(), QString("Synchronize"));
     }
 
     void savesStartsTheProgramAndShowsTheSameFileWithoutThePrompt() {
-        Window w;
+        Handlers w;
         const QString path = w.OpenFileWithUnsavedCategory();
         const QString record = w.dir.filePath("args.txt");
         const QString script = w.RecordingScript(record);
         w.settings.SetSyncCommand("\"" + script + "\" --now \"two words\" ; \"$(touch x)\"");
 
-        w.frame.OnCommand(ID_SYNCHRONIZE);
+        w.Run(ID_SYNCHRONIZE);
 
         // Started with its arguments as given: no shell ran, so nothing was split or expanded.
         QTRY_VERIFY(QFile::exists(record));
@@ -113,19 +114,19 @@ class SyncCommandTest : public QObject {
         QVERIFY(w.document.IsOpen());
         QCOMPARE(w.document.Path(), path);
         QCOMPARE(TopTitles(w.document.Tree()), QStringList{"Bank"});
-        QCOMPARE(w.frame.GetTreeView()->SelectedNode(), w.document.Tree().FirstRoot());
-        QCOMPARE(w.prompts->log, QStringList());
+        QCOMPARE(w.panes.SelectedNode(), w.document.Tree().FirstRoot());
+        QCOMPARE(w.prompts.log, QStringList());
     }
 
     void withNoFileOpenOnlyStartsTheProgram() {
-        Window w;
+        Handlers w;
         const QString record = w.dir.filePath("args.txt");
         w.settings.SetSyncCommand("\"" + w.RecordingScript(record) + "\" --show");
-        w.frame.OnCommand(ID_SYNCHRONIZE);
+        w.Run(ID_SYNCHRONIZE);
         QTRY_VERIFY(QFile::exists(record));
         QCOMPARE(Lines(record), QStringList{"--show"});
         QVERIFY(!w.document.IsOpen());
-        QCOMPARE(w.prompts->log, QStringList());
+        QCOMPARE(w.prompts.log, QStringList());
     }
 
     void withoutACommandNothingStartsAndTheFileIsStillReloaded_data() {
@@ -135,36 +136,36 @@ class SyncCommandTest : public QObject {
     }
     void withoutACommandNothingStartsAndTheFileIsStillReloaded() {
         QFETCH(QString, command);
-        Window w;
+        Handlers w;
         const QString path = w.OpenFileWithUnsavedCategory();
         if (!command.isNull())
             w.settings.SetSyncCommand(command);
         int starts = 0;
-        w.frame.Sync().SetLauncher([&](const QString&, const QStringList&) {
+        w.sync.SetLauncher([&](const QString&, const QStringList&) {
             ++starts;
             return true;
         });
-        w.frame.OnCommand(ID_SYNCHRONIZE);
+        w.Run(ID_SYNCHRONIZE);
         QCOMPARE(starts, 0);
         QVERIFY(w.document.IsOpen());
         QCOMPARE(w.document.Path(), path);
-        QCOMPARE(w.frame.GetTreeView()->SelectedNode(), w.document.Tree().FirstRoot());
+        QCOMPARE(w.panes.SelectedNode(), w.document.Tree().FirstRoot());
         QVERIFY(!w.document.IsModified());
-        QCOMPARE(w.prompts->log, QStringList());
+        QCOMPARE(w.prompts.log, QStringList());
     }
 
     void aProgramThatCannotStartIsReportedAndTheFileStillReloaded() {
-        Window w;
+        Handlers w;
         const QString path = w.OpenFileWithUnsavedCategory();
         w.settings.SetSyncCommand(w.dir.filePath("no such program"));
-        w.frame.OnCommand(ID_SYNCHRONIZE);
-        QCOMPARE(w.prompts->log.size(), 1);
+        w.Run(ID_SYNCHRONIZE);
+        QCOMPARE(w.prompts.log.size(), 1);
         QVERIFY(
-            w.prompts->log.first().startsWith("stop: The synchronisation program could not "
-                                              "be started"));
+            w.prompts.log.first().startsWith("stop: The synchronisation program could not "
+                                             "be started"));
         QVERIFY(w.document.IsOpen());
         QCOMPARE(TopTitles(w.document.Tree()), QStringList{"Bank"});
-        QCOMPARE(w.frame.GetTreeView()->SelectedNode(), w.document.Tree().FirstRoot());
+        QCOMPARE(w.panes.SelectedNode(), w.document.Tree().FirstRoot());
     }
 };
 
