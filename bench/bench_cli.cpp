@@ -30,6 +30,7 @@
 #include "store/AtomicFile.h"
 #include "store/Blowfish.h"
 #include "store/FieldCipher.h"
+#include "store/FileSession.h"
 #include "store/FileSettings.h"
 #include "store/Import.h"
 #include "store/PasswordFile.h"
@@ -221,7 +222,6 @@ void BM_ImportAndSaveCommaSeparated(benchmark::State& state) {
     using namespace quillock;
     const std::string& source = CommaSeparatedPath();
     const std::string target = Scratch().File("imported.pwd");
-    const FileSettings settings = FileSettings::NewFile(kPassword, "", "");
     double operation = 0, floor = 0, importOnly = 0;
     for (auto _ : state) {
         // Floor: the same bytes, read from disk.
@@ -230,17 +230,17 @@ void BM_ImportAndSaveCommaSeparated(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes.data());
         floor += Seconds(Clock::now() - readStart);
 
-        auto tree = std::make_unique<RecordTree>();
-        PasswordNode root;
-        root.kind = NodeKind::Root;
-        root.icon = kCategoryIcon;
-        root.title = "Imported";
-        TreeNode* rootNode = tree->Insert(nullptr, TVI_LAST, root);
+        // A new file with its root, as the window's New makes it; the file is written here,
+        // outside the clock, so the import is timed against a file that exists.
+        auto session = std::make_unique<FileSession>();
+        fs::remove(target);
+        session->Create(target, kPassword, "", "", "Imported", false);
+        TreeNode* rootNode = session->Tree().Top()->firstChild();
 
         const auto start = Clock::now();
-        const ImportReport report = ImportDelimitedFile(source, *tree, rootNode, ",");
+        const ImportReport report = ImportDelimitedFile(source, *session, rootNode, ",");
         const auto imported = Clock::now();
-        WritePasswordFile(target, *tree, settings);
+        session->Save();
         const auto saved = Clock::now();
         operation += Seconds(saved - start);
         importOnly += Seconds(imported - start);
@@ -250,7 +250,7 @@ void BM_ImportAndSaveCommaSeparated(benchmark::State& state) {
             state.SkipWithError("the import did not add every line");
             break;
         }
-        tree.reset();  // outside the clock: freeing the records is not part of the operation
+        session.reset();  // outside the clock: freeing the records is not part of the operation
     }
     ReportAgainstFloor(state, operation, floor);
     state.counters["import_ms"] = importOnly / static_cast<double>(state.iterations()) * 1e3;
