@@ -74,9 +74,6 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
       m_clipboard(std::make_unique<ClipboardService>()) {
     setObjectName("mainFrame");
     setWindowTitle(QStringLiteral("Quillock"));
-    QIcon appIcon(QString::fromLatin1(pictures::kAppIcon48));
-    appIcon.addFile(QString::fromLatin1(pictures::kAppIcon128));  // for docks and dense screens
-    setWindowIcon(appIcon);
     m_router.SetStateProvider([this] { return CurrentState(); });
     m_router.SetFailureReporter([this](const QString& message) { Prompts().Stop(this, message); });
     CreateClient();
@@ -375,6 +372,12 @@ void CMainFrame::ShowWindow() {
         show();  // a window closed maximized comes back maximized
     else
         showMaximized();
+}
+
+void CMainFrame::FinishStartup() {
+    QIcon appIcon(QString::fromLatin1(pictures::kAppIcon48));
+    appIcon.addFile(QString::fromLatin1(pictures::kAppIcon128));  // for docks and dense screens
+    setWindowIcon(appIcon);
 }
 
 QStringList CMainFrame::RecentFiles() const {
