@@ -3,7 +3,9 @@
 // their settings in a scratch directory, and quit as soon as the window is shown (Quillock
 // because QUILLOCK_EXIT_WHEN_SHOWN is set). Each iteration starts both programs, one after the
 // other, so a change in the machine's load falls on both.
-// Counters: quillock_ms and minimal_ms are mean milliseconds per start; ratio is their quotient.
+// Counters: quillock_ms and minimal_ms are mean milliseconds per start; ratio is their quotient;
+// x_minimal_median (with _min and _max) is the median over the iterations of Quillock's start over
+// the empty window's start in the same iteration.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -101,6 +104,13 @@ int RunToEnd(const char* program, char** environment) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The program measured: the one built beside this benchmark, or the one QUILLOCK_BENCH_APP names
+// (to set two builds side by side).
+const char* AppPath() {
+    const char* other = std::getenv("QUILLOCK_BENCH_APP");
+    return other != nullptr && *other != '\0' ? other : QUILLOCK_APP_PATH;
+}
+
 void BM_StartupToShownWindow(benchmark::State& state) {
     quillock::bench::ScratchDir scratch("quillock-bench-startup");
     fs::create_directories(scratch.File("config"));
@@ -108,21 +118,24 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     ChildEnvironment environment(scratch);
     // One start of each before the clock: the first start writes the settings and the data
     // files, and brings both programs and their libraries into the page cache.
-    if (RunToEnd(QUILLOCK_APP_PATH, environment.Get()) != 0 ||
+    if (RunToEnd(AppPath(), environment.Get()) != 0 ||
         RunToEnd(MINIMAL_WINDOW_PATH, environment.Get()) != 0) {
         state.SkipWithError("a program did not start and quit by itself");
         return;
     }
     double quillock = 0, minimal = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         const auto minimalStart = Clock::now();
         const int minimalStatus = RunToEnd(MINIMAL_WINDOW_PATH, environment.Get());
-        minimal += Seconds(Clock::now() - minimalStart);
+        const double minimalElapsed = Seconds(Clock::now() - minimalStart);
+        minimal += minimalElapsed;
 
         const auto start = Clock::now();
-        const int status = RunToEnd(QUILLOCK_APP_PATH, environment.Get());
+        const int status = RunToEnd(AppPath(), environment.Get());
         const double elapsed = Seconds(Clock::now() - start);
         quillock += elapsed;
+        ratios.push_back(elapsed / minimalElapsed);
         state.SetIterationTime(elapsed);
         if (status != 0 || minimalStatus != 0) {
             state.SkipWithError("a program did not start and quit by itself");
@@ -133,9 +146,14 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     state.counters["quillock_ms"] = quillock / n * 1e3;
     state.counters["minimal_ms"] = minimal / n * 1e3;
     state.counters["ratio"] = minimal > 0 ? quillock / minimal : 0;
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["x_minimal_median"] = ratios[ratios.size() / 2];
+        state.counters["x_minimal_min"] = ratios.front();
+        state.counters["x_minimal_max"] = ratios.back();
+    }
 }
-// A start is a few hundred milliseconds; two seconds of them keep one slow start from
-// deciding the figure.
-BENCHMARK(BM_StartupToShownWindow)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+// Fifteen interleaved starts of each give a median that one slow start cannot move.
+BENCHMARK(BM_StartupToShownWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
