@@ -407,11 +407,18 @@ void Timed(benchmark::internal::Benchmark* b) {
         ->Unit(benchmark::kMillisecond);
 }
 
+// The benchmarks set against OpenSSL: a fixed number of interleaved iterations, enough for a
+// median that one slow iteration on a busy machine cannot move, whatever one iteration takes.
+constexpr int kInterleavedRuns = 11;
+void AgainstOpenSsl(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(kInterleavedRuns)->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Apply(Timed);
-BENCHMARK(BM_Save)->Arg(10'000)->Arg(100'000)->Apply(Timed);
-BENCHMARK(BM_Serialize)->Arg(10'000)->Arg(100'000)->Apply(Timed);
+BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Apply(AgainstOpenSsl);
+BENCHMARK(BM_Save)->Arg(10'000)->Arg(100'000)->Apply(AgainstOpenSsl);
+BENCHMARK(BM_Serialize)->Arg(10'000)->Arg(100'000)->Apply(AgainstOpenSsl);
 BENCHMARK(BM_WriteSerialized)->Arg(100'000)->Apply(Timed);
 BENCHMARK(BM_SyncFloor)->Apply(Timed);
 BENCHMARK(BM_LoadedTreeHeap)
