@@ -66,6 +66,7 @@ bool CQuillockApp::InitInstance(const QStringList& arguments, bool show) {
         // Once the window is up: the file named on the command line behind its password, or
         // else the Open dialog, so a user starts where work starts.
         QTimer::singleShot(0, m_mainFrame.get(), [this] {
+            m_mainFrame->FinishStartup();
             m_mainFrame->IdleMonitor().Start();
             for (const QString& problem : m_settings->Problems())
                 m_mainFrame->Files().DeferNotice(problem);

@@ -3,8 +3,12 @@
 //  - importing 100,000 comma-separated lines and saving the result, against reading the same
 //    bytes from disk;
 //  - `quillock-cli ls FILE -R` on a 100,000-record file as a whole process, against deciphering
-//    the file's enciphered bytes plus starting the program (`quillock-cli --help`).
-// Counters ending in _ms are mean milliseconds per iteration; "ratio" is operation / floor.
+//    the file's enciphered bytes plus starting the program (`quillock-cli --help`), and against
+//    OpenSSL's command deciphering the same enciphered bytes (`openssl enc -d -bf-ecb -nopad`)
+//    as a whole process, started in the same iteration.
+// Counters ending in _ms are mean milliseconds per iteration; "ratio" is operation / floor;
+// x_openssl_median (with _min and _max) is the median over the iterations of the listing's time
+// over OpenSSL's in the same iteration.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -30,6 +34,7 @@
 #include "store/AtomicFile.h"
 #include "store/Blowfish.h"
 #include "store/FieldCipher.h"
+#include "store/FileSession.h"
 #include "store/FileSettings.h"
 #include "store/Import.h"
 #include "store/PasswordFile.h"
@@ -97,6 +102,8 @@ struct SampleFile {
     // The file's enciphered bytes, every field's blocks one after another, as they are
     // enciphered on disk (as binary, not the hex text the file stores).
     std::vector<std::uint8_t> cipherBytes;
+    // The same bytes in a file of their own, for OpenSSL's command.
+    std::string cipherPath;
 };
 
 void AppendFieldBlocks(std::string_view text, std::vector<std::uint8_t>& out) {
@@ -162,15 +169,20 @@ const SampleFile& LargeFile() {
         const Blowfish engine({reinterpret_cast<const std::uint8_t*>(kDefaultFieldKey.data()),
                                kDefaultFieldKey.size()});
         engine.EncryptEcb(out.cipherBytes.data(), out.cipherBytes.size() / Blowfish::kBlockSize);
+        out.cipherPath = Scratch().File("large.bf");
+        std::ofstream(out.cipherPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.cipherBytes.data()),
+                   static_cast<std::streamsize>(out.cipherBytes.size()));
         return out;
     }();
     return file;
 }
 
-// Runs the command-line program to its end with `input` on its standard input and its output
-// thrown away (or written to `outputPath`). Returns the exit status, -1 when it did not exit.
-int RunCli(const std::vector<std::string>& args, std::string_view input,
-           const char* outputPath = "/dev/null") {
+// Runs `program` (looked up in PATH when it has no slash) to its end with `input` on its
+// standard input and its output thrown away (or written to `outputPath`). Returns the exit
+// status, -1 when it did not exit.
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               std::string_view input, const char* outputPath = "/dev/null") {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe2");
@@ -186,16 +198,16 @@ int RunCli(const std::vector<std::string>& args, std::string_view input,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
+    std::vector<std::string> copies{program};
+    copies.insert(copies.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    static std::string program = QUILLOCK_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
     for (std::string& a : copies)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[0]);
     if (spawned != 0)
@@ -206,6 +218,41 @@ int RunCli(const std::vector<std::string>& args, std::string_view input,
             throw std::system_error(errno, std::generic_category(), "waitpid");
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The command-line program, as RunProgram runs it: the one built beside this benchmark, or the
+// one QUILLOCK_BENCH_CLI names (to set two builds side by side).
+int RunCli(const std::vector<std::string>& args, std::string_view input,
+           const char* outputPath = "/dev/null") {
+    const char* other = std::getenv("QUILLOCK_BENCH_CLI");
+    return RunProgram(other != nullptr && *other != '\0' ? other : QUILLOCK_CLI_PATH, args, input,
+                      outputPath);
+}
+
+// OpenSSL's command deciphering the file's enciphered bytes, Blowfish in ECB mode without
+// padding, output thrown away. Its key is 16 bytes (its own default for Blowfish); the cipher's
+// work per byte does not depend on the key's length.
+int RunOpenSslDecipher(const std::string& cipherPath) {
+    std::string key;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : quillock::kDefaultFieldKey.substr(0, 16)) {
+        key += kHex[static_cast<unsigned char>(c) >> 4];
+        key += kHex[static_cast<unsigned char>(c) & 15];
+    }
+    return RunProgram("openssl",
+                      {"enc", "-d", "-bf-ecb", "-nopad", "-provider", "legacy", "-K", key, "-in",
+                       cipherPath, "-out", "/dev/null"},
+                      "");
+}
+
+// The median, the least and the most of some ratios, as counters named after `name`.
+void ReportRatios(benchmark::State& state, const std::string& name, std::vector<double> ratios) {
+    if (ratios.empty())
+        return;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters[name + "_median"] = ratios[ratios.size() / 2];
+    state.counters[name + "_min"] = ratios.front();
+    state.counters[name + "_max"] = ratios.back();
 }
 
 // The ratio and the mean milliseconds of an operation and its floor.
@@ -221,7 +268,6 @@ void BM_ImportAndSaveCommaSeparated(benchmark::State& state) {
     using namespace quillock;
     const std::string& source = CommaSeparatedPath();
     const std::string target = Scratch().File("imported.pwd");
-    const FileSettings settings = FileSettings::NewFile(kPassword, "", "");
     double operation = 0, floor = 0, importOnly = 0;
     for (auto _ : state) {
         // Floor: the same bytes, read from disk.
@@ -230,17 +276,17 @@ void BM_ImportAndSaveCommaSeparated(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes.data());
         floor += Seconds(Clock::now() - readStart);
 
-        auto tree = std::make_unique<RecordTree>();
-        PasswordNode root;
-        root.kind = NodeKind::Root;
-        root.icon = kCategoryIcon;
-        root.title = "Imported";
-        TreeNode* rootNode = tree->Insert(nullptr, TVI_LAST, root);
+        // A new file with its root, as the window's New makes it; the file is written here,
+        // outside the clock, so the import is timed against a file that exists.
+        auto session = std::make_unique<FileSession>();
+        fs::remove(target);
+        session->Create(target, kPassword, "", "", "Imported", false);
+        TreeNode* rootNode = session->Tree().Top()->firstChild();
 
         const auto start = Clock::now();
-        const ImportReport report = ImportDelimitedFile(source, *tree, rootNode, ",");
+        const ImportReport report = ImportDelimitedFile(source, *session, rootNode, ",");
         const auto imported = Clock::now();
-        WritePasswordFile(target, *tree, settings);
+        session->Save();
         const auto saved = Clock::now();
         operation += Seconds(saved - start);
         importOnly += Seconds(imported - start);
@@ -250,7 +296,7 @@ void BM_ImportAndSaveCommaSeparated(benchmark::State& state) {
             state.SkipWithError("the import did not add every line");
             break;
         }
-        tree.reset();  // outside the clock: freeing the records is not part of the operation
+        session.reset();  // outside the clock: freeing the records is not part of the operation
     }
     ReportAgainstFloor(state, operation, floor);
     state.counters["import_ms"] = importOnly / static_cast<double>(state.iterations()) * 1e3;
@@ -285,8 +331,21 @@ void BM_CliListRecursive(benchmark::State& state) {
         return;
     }
 
-    double operation = 0, decipher = 0, start = 0;
+    // OpenSSL's command must be there and take the bytes, or there is no baseline.
+    if (RunOpenSslDecipher(file.cipherPath) != 0) {
+        state.SkipWithError("openssl enc -d -bf-ecb did not run (is the openssl command there?)");
+        return;
+    }
+
+    double operation = 0, decipher = 0, start = 0, openssl = 0;
+    std::vector<double> opensslRatios;
     for (auto _ : state) {
+        // OpenSSL's command over the same enciphered bytes, as a whole process.
+        const auto opensslStart = Clock::now();
+        const int opensslStatus = RunOpenSslDecipher(file.cipherPath);
+        const double opensslTime = Seconds(Clock::now() - opensslStart);
+        openssl += opensslTime;
+
         // Floor, part 1: starting the program and letting it exit.
         const auto helpStart = Clock::now();
         const int helpStatus = RunCli({"--help"}, "");
@@ -303,18 +362,22 @@ void BM_CliListRecursive(benchmark::State& state) {
         const int lsStatus = RunCli({"ls", file.path, "-R"}, input);
         const double ls = Seconds(Clock::now() - lsStart);
         operation += ls;
+        opensslRatios.push_back(ls / opensslTime);
         state.SetIterationTime(ls);
-        if (helpStatus != 0 || lsStatus != 0) {
-            state.SkipWithError("quillock-cli exited with an error");
+        if (helpStatus != 0 || lsStatus != 0 || opensslStatus != 0) {
+            state.SkipWithError("quillock-cli or openssl exited with an error");
             break;
         }
     }
     ReportAgainstFloor(state, operation, decipher + start);
+    ReportRatios(state, "x_openssl", opensslRatios);
     const double n = static_cast<double>(state.iterations());
     state.counters["decipher_ms"] = decipher / n * 1e3;
     state.counters["start_ms"] = start / n * 1e3;
+    state.counters["openssl_ms"] = openssl / n * 1e3;
     state.counters["cipher_MB"] = static_cast<double>(file.cipherBytes.size()) / 1e6;
 }
-BENCHMARK(BM_CliListRecursive)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+// Fifteen interleaved runs of the three programs give a median that one slow run cannot move.
+BENCHMARK(BM_CliListRecursive)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,14 +3,19 @@
 // their settings in a scratch directory, and quit as soon as the window is shown (Quillock
 // because QUILLOCK_EXIT_WHEN_SHOWN is set). Each iteration starts both programs, one after the
 // other, so a change in the machine's load falls on both.
-// Counters: quillock_ms and minimal_ms are mean milliseconds per start; ratio is their quotient.
+// Counters: quillock_ms and minimal_ms are mean milliseconds per start; ratio is their quotient;
+// x_minimal_median (with _min and _max) is the median over the iterations of Quillock's start over
+// the empty window's start in the same iteration; x_minimal_cpu_* the same for the processor time
+// each used.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -67,8 +72,10 @@ class ChildEnvironment {
 };
 
 // Starts `program`, output thrown away, and waits for it to end. Returns the exit status;
-// -1 when it did not exit normally or ran past the deadline (it is killed then).
-int RunToEnd(const char* program, char** environment) {
+// -1 when it did not exit normally or ran past the deadline (it is killed then). `cpuSeconds`
+// gets the processor time the program used (user and system): on a machine busy with other
+// work it tells far more steadily than the clock what the start itself costs.
+int RunToEnd(const char* program, char** environment, double* cpuSeconds = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -85,8 +92,9 @@ int RunToEnd(const char* program, char** environment) {
     // A program that does not quit by itself would hang the run; a start never takes this long.
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     int status = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
         if (done < 0 && errno != EINTR)
@@ -98,7 +106,20 @@ int RunToEnd(const char* program, char** environment) {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    if (cpuSeconds != nullptr) {
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The program measured: the one built beside this benchmark, or the one QUILLOCK_BENCH_APP names
+// (to set two builds side by side).
+const char* AppPath() {
+    const char* other = std::getenv("QUILLOCK_BENCH_APP");
+    return other != nullptr && *other != '\0' ? other : QUILLOCK_APP_PATH;
 }
 
 void BM_StartupToShownWindow(benchmark::State& state) {
@@ -108,21 +129,29 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     ChildEnvironment environment(scratch);
     // One start of each before the clock: the first start writes the settings and the data
     // files, and brings both programs and their libraries into the page cache.
-    if (RunToEnd(QUILLOCK_APP_PATH, environment.Get()) != 0 ||
+    if (RunToEnd(AppPath(), environment.Get()) != 0 ||
         RunToEnd(MINIMAL_WINDOW_PATH, environment.Get()) != 0) {
         state.SkipWithError("a program did not start and quit by itself");
         return;
     }
     double quillock = 0, minimal = 0;
+    std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     for (auto _ : state) {
+        double minimalCpu = 0;
+        double quillockCpu = 0;
         const auto minimalStart = Clock::now();
-        const int minimalStatus = RunToEnd(MINIMAL_WINDOW_PATH, environment.Get());
-        minimal += Seconds(Clock::now() - minimalStart);
+        const int minimalStatus = RunToEnd(MINIMAL_WINDOW_PATH, environment.Get(), &minimalCpu);
+        const double minimalElapsed = Seconds(Clock::now() - minimalStart);
+        minimal += minimalElapsed;
 
         const auto start = Clock::now();
-        const int status = RunToEnd(QUILLOCK_APP_PATH, environment.Get());
+        const int status = RunToEnd(AppPath(), environment.Get(), &quillockCpu);
         const double elapsed = Seconds(Clock::now() - start);
         quillock += elapsed;
+        ratios.push_back(elapsed / minimalElapsed);
+        if (minimalCpu > 0)
+            cpuRatios.push_back(quillockCpu / minimalCpu);
         state.SetIterationTime(elapsed);
         if (status != 0 || minimalStatus != 0) {
             state.SkipWithError("a program did not start and quit by itself");
@@ -133,9 +162,18 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     state.counters["quillock_ms"] = quillock / n * 1e3;
     state.counters["minimal_ms"] = minimal / n * 1e3;
     state.counters["ratio"] = minimal > 0 ? quillock / minimal : 0;
+    const auto report = [&state](const std::string& name, std::vector<double>& values) {
+        if (values.empty())
+            return;
+        std::sort(values.begin(), values.end());
+        state.counters[name + "_median"] = values[values.size() / 2];
+        state.counters[name + "_min"] = values.front();
+        state.counters[name + "_max"] = values.back();
+    };
+    report("x_minimal", ratios);
+    report("x_minimal_cpu", cpuRatios);
 }
-// A start is a few hundred milliseconds; two seconds of them keep one slow start from
-// deciding the figure.
-BENCHMARK(BM_StartupToShownWindow)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+// Fifteen interleaved starts of each give a median that one slow start cannot move.
+BENCHMARK(BM_StartupToShownWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

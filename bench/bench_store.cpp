@@ -1,10 +1,13 @@
 // Benchmarks of the password store on generated files of 10,000 and 100,000 records.
 //
 // Loading and saving are measured against the raw Blowfish work the same file needs: every
-// iteration times the raw ECB pass over exactly the file's enciphered byte count and then the
-// store operation, and the counter x_raw_cipher is the ratio of the fastest of each. Both run on
-// the same machine in the same state, so the ratio holds across machines where absolute times do
-// not. The aim is a load and a save within twice the raw cipher time, and a loaded tree within
+// iteration times an ECB pass over exactly the file's enciphered byte count with our own engine
+// and with OpenSSL's (BF_ecb_encrypt, block by block, as a program using libcrypto does), then
+// the store operation. x_raw_cipher is the ratio of the fastest store time to the fastest pass
+// of our engine; x_openssl_median (with _min and _max) is the median over the iterations of the
+// store time over OpenSSL's time in the same iteration. Both run on the same machine in the same
+// state, so the ratios hold across machines where absolute times do not. The aim is a load within
+// 1.3 times OpenSSL's pass over the same bytes, a save within 1.5 times, and a loaded tree within
 // 1 KiB of heap per record.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +30,11 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+// The low-level Blowfish calls are what a program deciphering blocks itself uses; OpenSSL 3
+// marks them deprecated.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/blowfish.h>
 
 #include "ScratchDir.h"
 #include "TypicalRecords.h"
@@ -153,7 +161,7 @@ const Corpus* GetCorpus(benchmark::State& state) {
 }
 
 // The raw cipher work of a file: its enciphered bytes as one contiguous run of blocks, under the
-// key the store uses.
+// key the store uses, through our engine and through OpenSSL's.
 class RawCipherWork {
   public:
     explicit RawCipherWork(std::size_t bytes)
@@ -165,6 +173,8 @@ class RawCipherWork {
             const std::uint32_t word = rng();
             std::memcpy(m_data.data() + i, &word, std::min<std::size_t>(4, m_data.size() - i));
         }
+        BF_set_key(&m_openssl, static_cast<int>(kDefaultFieldKey.size()),
+                   reinterpret_cast<const unsigned char*>(kDefaultFieldKey.data()));
     }
     Clock::duration Encipher() {
         const auto start = Clock::now();
@@ -178,24 +188,40 @@ class RawCipherWork {
         benchmark::ClobberMemory();
         return Clock::now() - start;
     }
+    Clock::duration OpenSsl(int direction) {
+        const auto start = Clock::now();
+        const std::size_t whole = m_data.size() / Blowfish::kBlockSize * Blowfish::kBlockSize;
+        for (std::size_t i = 0; i < whole; i += Blowfish::kBlockSize)
+            BF_ecb_encrypt(m_data.data() + i, m_data.data() + i, &m_openssl, direction);
+        benchmark::ClobberMemory();
+        return Clock::now() - start;
+    }
+    Clock::duration OpenSslEncipher() { return OpenSsl(BF_ENCRYPT); }
+    Clock::duration OpenSslDecipher() { return OpenSsl(BF_DECRYPT); }
 
   private:
     Blowfish m_engine;
+    BF_KEY m_openssl{};
     std::vector<std::uint8_t> m_data;
 };
 
-// The store time and the raw cipher time of each iteration. The fastest of each is the one least
-// disturbed by the rest of the machine; their ratio is the figure reported.
+// The store time, the raw cipher time and OpenSSL's time of each iteration. The fastest of the
+// first two is the one least disturbed by the rest of the machine; against OpenSSL each
+// iteration gives a ratio of its own, and the median of those is the figure to quote.
 class PairedTimes {
   public:
-    void Add(benchmark::State& state, Clock::duration raw, Clock::duration store) {
+    void Add(benchmark::State& state, Clock::duration raw, Clock::duration store,
+             Clock::duration openssl = {}) {
         const double rawSeconds = std::chrono::duration<double>(raw).count();
         const double storeSeconds = std::chrono::duration<double>(store).count();
+        const double opensslSeconds = std::chrono::duration<double>(openssl).count();
         m_bestRaw = std::min(m_bestRaw, rawSeconds);
         m_bestStore = std::min(m_bestStore, storeSeconds);
+        if (opensslSeconds > 0)
+            m_opensslRatios.push_back(storeSeconds / opensslSeconds);
         state.SetIterationTime(storeSeconds);
     }
-    void Report(benchmark::State& state, const Corpus& corpus) const {
+    void Report(benchmark::State& state, const Corpus& corpus) {
         if (state.iterations() == 0 || m_bestRaw <= 0)
             return;
         state.counters["x_raw_cipher"] = m_bestStore / m_bestRaw;
@@ -204,12 +230,19 @@ class PairedTimes {
         state.counters["store_ms_min"] = m_bestStore * 1e3;
         state.counters["cipher_MB"] = static_cast<double>(corpus.cipherBytes) / 1e6;
         state.counters["file_MB"] = static_cast<double>(corpus.fileBytes) / 1e6;
+        if (!m_opensslRatios.empty()) {
+            std::sort(m_opensslRatios.begin(), m_opensslRatios.end());
+            state.counters["x_openssl_median"] = m_opensslRatios[m_opensslRatios.size() / 2];
+            state.counters["x_openssl_min"] = m_opensslRatios.front();
+            state.counters["x_openssl_max"] = m_opensslRatios.back();
+        }
         state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(corpus.cipherBytes));
     }
 
   private:
     double m_bestRaw = std::numeric_limits<double>::infinity();
     double m_bestStore = std::numeric_limits<double>::infinity();
+    std::vector<double> m_opensslRatios;
 };
 
 // Opening a file: read from disk (the OS cache holds it) into a fresh tree.
@@ -220,13 +253,14 @@ void BM_Load(benchmark::State& state) {
     RawCipherWork raw(corpus->cipherBytes);
     PairedTimes times;
     for (auto _ : state) {
+        const Clock::duration opensslTime = raw.OpenSslDecipher();
         const Clock::duration rawTime = raw.Decipher();
         RecordTree tree;
         FileSettings settings;
         const auto start = Clock::now();
         ReadPasswordFile(corpus->path, tree, settings, {});
         const Clock::duration storeTime = Clock::now() - start;
-        times.Add(state, rawTime, storeTime);
+        times.Add(state, rawTime, storeTime, opensslTime);
         if (tree.Count() != corpus->records) {
             state.SkipWithError("the loaded tree has the wrong size");
             break;
@@ -247,11 +281,12 @@ void BM_Save(benchmark::State& state) {
     RawCipherWork raw(corpus->cipherBytes);
     PairedTimes times;
     for (auto _ : state) {
+        const Clock::duration opensslTime = raw.OpenSslEncipher();
         const Clock::duration rawTime = raw.Encipher();
         const auto start = Clock::now();
         WritePasswordFile(path, corpus->tree, corpus->settings);
         const Clock::duration storeTime = Clock::now() - start;
-        times.Add(state, rawTime, storeTime);
+        times.Add(state, rawTime, storeTime, opensslTime);
     }
     times.Report(state, *corpus);
 }
@@ -264,13 +299,14 @@ void BM_Serialize(benchmark::State& state) {
     RawCipherWork raw(corpus->cipherBytes);
     PairedTimes times;
     for (auto _ : state) {
+        const Clock::duration opensslTime = raw.OpenSslEncipher();
         const Clock::duration rawTime = raw.Encipher();
         std::string bytes;
         const auto start = Clock::now();
         bytes = SerializePasswordFile(corpus->tree, corpus->settings);
         const Clock::duration storeTime = Clock::now() - start;
         benchmark::DoNotOptimize(bytes.data());
-        times.Add(state, rawTime, storeTime);
+        times.Add(state, rawTime, storeTime, opensslTime);
         if (bytes.size() != corpus->fileBytes) {
             state.SkipWithError("the serialized file has the wrong size");
             break;
@@ -371,11 +407,18 @@ void Timed(benchmark::internal::Benchmark* b) {
         ->Unit(benchmark::kMillisecond);
 }
 
+// The benchmarks set against OpenSSL: a fixed number of interleaved iterations, enough for a
+// median that one slow iteration on a busy machine cannot move, whatever one iteration takes.
+constexpr int kInterleavedRuns = 11;
+void AgainstOpenSsl(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Iterations(kInterleavedRuns)->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Apply(Timed);
-BENCHMARK(BM_Save)->Arg(10'000)->Arg(100'000)->Apply(Timed);
-BENCHMARK(BM_Serialize)->Arg(10'000)->Arg(100'000)->Apply(Timed);
+BENCHMARK(BM_Load)->Arg(10'000)->Arg(100'000)->Apply(AgainstOpenSsl);
+BENCHMARK(BM_Save)->Arg(10'000)->Arg(100'000)->Apply(AgainstOpenSsl);
+BENCHMARK(BM_Serialize)->Arg(10'000)->Arg(100'000)->Apply(AgainstOpenSsl);
 BENCHMARK(BM_WriteSerialized)->Arg(100'000)->Apply(Timed);
 BENCHMARK(BM_SyncFloor)->Apply(Timed);
 BENCHMARK(BM_LoadedTreeHeap)

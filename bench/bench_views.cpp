@@ -31,6 +31,7 @@
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "commands/CommandIds.h"
+#include "store/Edit.h"
 #include "store/RecordTree.h"
 #include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
@@ -178,7 +179,7 @@ Bench& TheBench() {
         }
         b->document = new PasswordDocument;
         b->frame = new CMainFrame(*b->document);
-        b->document->Tree().ReplaceWith(loaded);
+        b->document->Session().Apply(Edit::Import(nullptr, loaded));
         b->tree = b->frame->GetTreeView();
         b->tree->SelectNode(b->document->Tree().FirstRoot());
         b->frame->UpdateCommandUI();
@@ -385,9 +386,10 @@ void BM_SortBigCategory(benchmark::State& state) {
     Settle();
     double operation = 0, floor = 0;
     for (auto _ : state) {
-        b.document->Tree().SortChildren(big, [&](const PasswordNode& x, const PasswordNode& y) {
-            return shuffleKey.at(&x) < shuffleKey.at(&y);
-        });
+        b.document->Session().Apply(
+            Edit::Sort(big, [&](const PasswordNode& x, const PasswordNode& y) {
+                return shuffleKey.at(&x) < shuffleKey.at(&y);
+            }));
         b.plainModel->setSortRole(kShuffleRole);
         plainBig->sortChildren(0);
         b.plainModel->setSortRole(Qt::DisplayRole);

@@ -143,6 +143,14 @@ void NodePath::AppendEscaped(std::string& out, std::string_view title) {
     });
 }
 
+bool NodePath::IsPlainTitle(std::string_view title) noexcept {
+    for (const char c : title) {
+        if (c < 0x20 || c > 0x7E || c == '/' || c == '\\' || c == '[')
+            return false;
+    }
+    return true;
+}
+
 void NodePath::AppendStep(std::string& out, const Step& step) {
     AppendEscaped(out, step.title);
     if (step.index > 0)

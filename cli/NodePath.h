@@ -37,6 +37,10 @@ class NodePath {
     static void AppendEscaped(std::string& out, std::string_view title);
     // Appends a step: its title, escaped, and its index if it has one.
     static void AppendStep(std::string& out, const Step& step);
+    // Whether a title is printable ASCII without "/", "\\" or "[": the same bytes in every code
+    // page and in UTF-8, written as it is. Most titles are; a listing skips the conversion and
+    // the escaping for them.
+    static bool IsPlainTitle(std::string_view title) noexcept;
 };
 
 }  // namespace quillock::cli

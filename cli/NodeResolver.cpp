@@ -124,7 +124,17 @@ void NodeResolver::AppendChildList(std::string& out, const TreeNode& node) const
 }
 
 void NodeResolver::AppendListName(std::string& out, const TreeNode& node, std::size_t index) const {
-    NodePath::AppendStep(out, {m_codec.ToUtf8(node.record().title), index});
+    const std::string& title = node.record().title;
+    if (NodePath::IsPlainTitle(title)) {
+        out += title;
+        if (index > 0) {
+            out += '[';
+            out += std::to_string(index);
+            out += ']';
+        }
+    } else {
+        NodePath::AppendStep(out, {m_codec.ToUtf8(title), index});
+    }
     if (HoldsRecords(node))
         out += '/';
 }

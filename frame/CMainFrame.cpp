@@ -78,9 +78,6 @@ CMainFrame::CMainFrame(PasswordDocument& document, QWidget* parent)
       m_clipboard(std::make_unique<ClipboardService>()) {
     setObjectName("mainFrame");
     setWindowTitle(QStringLiteral("Quillock"));
-    QIcon appIcon(QString::fromLatin1(pictures::kAppIcon48));
-    appIcon.addFile(QString::fromLatin1(pictures::kAppIcon128));  // for docks and dense screens
-    setWindowIcon(appIcon);
     CreateClient();
     RouteCommandsOn(m_router, m_doc, *m_panes, *m_prompts);
     CreateActions();
@@ -388,6 +385,12 @@ void CMainFrame::ShowWindow() {
         show();  // a window closed maximized comes back maximized
     else
         showMaximized();
+}
+
+void CMainFrame::FinishStartup() {
+    QIcon appIcon(QString::fromLatin1(pictures::kAppIcon48));
+    appIcon.addFile(QString::fromLatin1(pictures::kAppIcon128));  // for docks and dense screens
+    setWindowIcon(appIcon);
 }
 
 QStringList CMainFrame::RecentFiles() const {

@@ -74,6 +74,9 @@ class CMainFrame : public QMainWindow {
     void UpdateFileCaption();
     // Shows the window as it was last closed, or maximized when no layout is stored.
     void ShowWindow();
+    // What the first window can show without: the window icon (two pictures to decode; the
+    // desktop shows the installed icon meanwhile). Called once the window is up.
+    void FinishStartup();
     // Re-evaluates the enabling of every command.
     void UpdateCommandUI();
 

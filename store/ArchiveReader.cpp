@@ -30,11 +30,6 @@ void ArchiveReader::FailEndOfFile(const std::string& what) const {
                      what + " at byte " + std::to_string(m_pos));
 }
 
-void ArchiveReader::Need(std::size_t count, const char* what) const {
-    if (count > Remaining())
-        FailEndOfFile(what);
-}
-
 std::uint8_t ArchiveReader::ReadByte() {
     Need(1, "a string length");
     return static_cast<std::uint8_t>(m_bytes[m_pos++]);
@@ -47,15 +42,7 @@ std::uint16_t ArchiveReader::ReadShort() {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-std::uint32_t ArchiveReader::ReadWord() {
-    Need(4, "a number");
-    const auto* p = reinterpret_cast<const std::uint8_t*>(m_bytes.data() + m_pos);
-    m_pos += 4;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::string_view ArchiveReader::ReadStringView(std::string& scratch) {
+std::string_view ArchiveReader::ReadStringViewSlow(std::string& scratch) {
     // The prefix: a byte below FF is the length; otherwise a 16-bit value follows, where FFFF
     // announces a 32-bit length and FFFE marks a UTF-16 string whose own prefix comes next.
     bool wide = false;

@@ -143,8 +143,48 @@ void Blowfish::DecryptBlock(std::uint32_t& left, std::uint32_t& right) const noe
     Decipher(m_p, m_s, left, right);
 }
 
+namespace {
+
+// Blocks in ECB mode do not depend on each other, but the rounds of one block do: each round
+// waits for the table lookups of the one before. Running four blocks through the rounds side by
+// side keeps the processor's load units busy while each block waits, which makes a long run of
+// blocks about twice as fast as taking them one at a time.
+constexpr std::size_t kLanes = 4;
+
+template <bool kDecrypt>
+inline void CipherLanes(const std::uint32_t* p, const SBoxes& s, std::uint8_t* data) noexcept {
+    std::uint32_t l[kLanes];
+    std::uint32_t r[kLanes];
+    const std::size_t first = kDecrypt ? 17 : 0;
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        l[k] = LoadLe32(data + 8 * k) ^ p[first];
+        r[k] = LoadLe32(data + 8 * k + 4);
+    }
+#pragma GCC unroll 8
+    for (std::size_t round = 1; round <= 16; round += 2) {
+        const std::uint32_t odd = kDecrypt ? p[17 - round] : p[round];
+        const std::uint32_t even = kDecrypt ? p[16 - round] : p[round + 1];
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < kLanes; ++k)
+            r[k] ^= F(s, l[k]) ^ odd;
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < kLanes; ++k)
+            l[k] ^= F(s, r[k]) ^ even;
+    }
+    const std::uint32_t last = kDecrypt ? p[0] : p[17];
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        StoreLe32(data + 8 * k, r[k] ^ last);
+        StoreLe32(data + 8 * k + 4, l[k]);
+    }
+}
+
+}  // namespace
+
 void Blowfish::EncryptEcb(std::uint8_t* data, std::size_t blockCount) const noexcept {
-    for (std::size_t i = 0; i < blockCount; ++i, data += kBlockSize) {
+    std::size_t i = 0;
+    for (; i + kLanes <= blockCount; i += kLanes, data += kLanes * kBlockSize)
+        CipherLanes<false>(m_p, m_s, data);
+    for (; i < blockCount; ++i, data += kBlockSize) {
         std::uint32_t l = LoadLe32(data);
         std::uint32_t r = LoadLe32(data + 4);
         Encipher(m_p, m_s, l, r);
@@ -154,7 +194,10 @@ void Blowfish::EncryptEcb(std::uint8_t* data, std::size_t blockCount) const noex
 }
 
 void Blowfish::DecryptEcb(std::uint8_t* data, std::size_t blockCount) const noexcept {
-    for (std::size_t i = 0; i < blockCount; ++i, data += kBlockSize) {
+    std::size_t i = 0;
+    for (; i + kLanes <= blockCount; i += kLanes, data += kLanes * kBlockSize)
+        CipherLanes<true>(m_p, m_s, data);
+    for (; i < blockCount; ++i, data += kBlockSize) {
         std::uint32_t l = LoadLe32(data);
         std::uint32_t r = LoadLe32(data + 4);
         Decipher(m_p, m_s, l, r);

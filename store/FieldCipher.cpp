@@ -7,6 +7,10 @@
 #include <memory>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "store/Secrets.h"
 
 namespace quillock {
@@ -35,6 +39,7 @@ constexpr std::array<bool, 256> MakeHexDigitSet() {
 }
 constexpr std::array<bool, 256> kIsHexDigit = MakeHexDigitSet();
 
+#if !defined(__SSE2__)
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
@@ -79,6 +84,32 @@ inline std::uint32_t DecodeHex8(std::uint64_t chars, std::uint64_t& invalid) noe
     v = (v | (v >> 8)) & 0x0000FFFF0000FFFF;
     return static_cast<std::uint32_t>(v | (v >> 16));
 }
+#endif
+
+#if defined(__SSE2__)
+// Sixteen hex characters into the eight bytes of one block, with SSE2 (which every x86-64
+// processor has). Clears bits of `valid` for any character that is not a lowercase hex digit.
+inline void DecodeBlockSse2(const char* in, std::uint8_t* out, __m128i& valid) noexcept {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    // A digit's value is c - '0' (0 to 9), a letter's c - 'a' + 10 (10 to 15); a saturating
+    // subtraction tells which of the two lies in its range.
+    const __m128i digit = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+    const __m128i letter = _mm_sub_epi8(chars, _mm_set1_epi8('a'));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_subs_epu8(digit, _mm_set1_epi8(9)), zero);
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_subs_epu8(letter, _mm_set1_epi8(5)), zero);
+    valid = _mm_and_si128(valid, _mm_or_si128(isDigit, isLetter));
+    const __m128i values =
+        _mm_or_si128(_mm_and_si128(isDigit, digit),
+                     _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    // Each 16-bit lane holds a pair: the high nibble's value in its low byte, the low nibble's
+    // in its high byte. Join them into the lane's low byte, then pack the lanes into bytes.
+    const __m128i joined =
+        _mm_or_si128(_mm_and_si128(_mm_slli_epi16(values, 4), _mm_set1_epi16(0x00F0)),
+                     _mm_srli_epi16(values, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(joined, joined));
+}
+#endif
 
 // Decodes the whole blocks of a field's hex into `out`, which has room for hex.size() / 16 * 8
 // bytes. Returns false when any character is not a lowercase hex digit, the characters of an
@@ -86,12 +117,19 @@ inline std::uint32_t DecodeHex8(std::uint64_t chars, std::uint64_t& invalid) noe
 bool DecodeBlocks(std::string_view hex, std::uint8_t* out) noexcept {
     const std::size_t blocks = hex.size() / 16;
     const char* in = hex.data();
+#if defined(__SSE2__)
+    __m128i validLanes = _mm_set1_epi8(-1);
+    for (std::size_t i = 0; i < blocks; ++i, in += 16, out += 8)
+        DecodeBlockSse2(in, out, validLanes);
+    bool valid = _mm_movemask_epi8(validLanes) == 0xFFFF;
+#else
     std::uint64_t invalid = 0;
     for (std::size_t i = 0; i < blocks; ++i, in += 16, out += 8) {
         StoreLe32(out, DecodeHex8(LoadLe64(in), invalid));
         StoreLe32(out + 4, DecodeHex8(LoadLe64(in + 8), invalid));
     }
     bool valid = (invalid & kHighBits) == 0;
+#endif
     for (std::size_t i = blocks * 16; i < hex.size() / 2 * 2; ++i)
         valid &= kIsHexDigit[static_cast<unsigned char>(hex[i])];
     return valid;
@@ -105,18 +143,18 @@ std::size_t TextLength(const std::uint8_t* bytes, std::size_t size) noexcept {
     return nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes) : size;
 }
 
-// Resizes a batch buffer to `size`. When it must move to make room, the old memory, which may
-// hold the texts of an earlier record beyond the current end, is wiped before it is freed.
-void ResizeWiping(std::vector<std::uint8_t>& bytes, std::size_t size) {
-    if (size > bytes.capacity()) {
-        std::vector<std::uint8_t> larger;
-        larger.reserve(std::max(size, 2 * bytes.capacity()));
-        larger.assign(bytes.begin(), bytes.end());
-        bytes.resize(bytes.capacity());
-        WipeBytes(bytes.data(), bytes.size());
-        bytes.swap(larger);
-    }
-    bytes.resize(size);
+// Makes room for `size` bytes in a batch buffer, whose every byte is in use as far as the vector
+// knows: the batch keeps its own count of the bytes that hold fields, so adding one never fills
+// the room with zeros first. When the buffer must move, the old memory, which may hold the texts
+// of earlier records, is wiped before it is freed.
+void Reserve(std::vector<std::uint8_t>& bytes, std::size_t used, std::size_t size) {
+    if (size <= bytes.size())
+        return;
+    std::vector<std::uint8_t> larger(std::max(size, 2 * bytes.size()));
+    if (used > 0)
+        std::memcpy(larger.data(), bytes.data(), used);
+    WipeBytes(bytes.data(), bytes.size());
+    bytes.swap(larger);
 }
 
 std::span<const std::uint8_t> KeyBytes(std::string_view key) {
@@ -188,26 +226,31 @@ bool FieldCipher::IsValidHex(std::string_view hex) noexcept {
 }
 
 bool DecryptBatch::Add(std::string_view hex) {
-    const std::size_t offset = m_bytes.size();
+    const std::size_t offset = m_used;
     const std::size_t size = hex.size() / 16 * 8;
-    ResizeWiping(m_bytes, offset + size);
+    Reserve(m_bytes, m_used, offset + size);
     if (DecodeBlocks(hex, m_bytes.data() + offset)) {
         m_fields.push_back({offset, size});
+        m_used = offset + size;
         return true;
     }
-    m_bytes.resize(offset);
     m_fields.push_back({offset, 0});
     return false;
 }
 
+void DecryptBatch::DropFrom(std::size_t index) noexcept {
+    if (index >= m_fields.size())
+        return;
+    m_used = m_fields[index].offset;
+    m_fields.resize(index);
+}
+
 void DecryptBatch::Decipher(const FieldCipher& cipher) noexcept {
-    cipher.m_engine.DecryptEcb(m_bytes.data(), m_bytes.size() / 8);
+    cipher.m_engine.DecryptEcb(m_bytes.data(), m_used / 8);
 }
 
 void DecryptBatch::Wipe() noexcept {
-    // Grown to its capacity (which moves nothing), the buffer is wiped whole, the bytes that a
-    // longer record left past the current end included.
-    m_bytes.resize(m_bytes.capacity());
+    // The whole buffer, the bytes that a longer batch left past the current end included.
     WipeBytes(m_bytes.data(), m_bytes.size());
     Clear();
 }
@@ -219,23 +262,23 @@ std::string_view DecryptBatch::Text(std::size_t index) const noexcept {
 }
 
 void EncryptBatch::Add(std::string_view text) {
-    const std::size_t offset = m_bytes.size();
+    const std::size_t offset = m_used;
     const std::size_t size = FieldCipher::HexLength(text.size()) / 2;
-    // The new room comes zeroed: the NUL and the padding are already there.
-    ResizeWiping(m_bytes, offset + size);
+    Reserve(m_bytes, m_used, offset + size);
+    std::uint8_t* bytes = m_bytes.data() + offset;
     if (!text.empty())
-        std::memcpy(m_bytes.data() + offset, text.data(), text.size());
+        std::memcpy(bytes, text.data(), text.size());
+    // The NUL and the zero padding to whole blocks.
+    std::memset(bytes + text.size(), 0, size - text.size());
     m_fields.push_back({offset, size});
+    m_used = offset + size;
 }
 
 void EncryptBatch::Encipher(const FieldCipher& cipher) noexcept {
-    cipher.m_engine.EncryptEcb(m_bytes.data(), m_bytes.size() / 8);
+    cipher.m_engine.EncryptEcb(m_bytes.data(), m_used / 8);
 }
 
 void EncryptBatch::Wipe() noexcept {
-    // Grown to its capacity (which moves nothing), the buffer is wiped whole, the bytes that a
-    // longer record left past the current end included.
-    m_bytes.resize(m_bytes.capacity());
     WipeBytes(m_bytes.data(), m_bytes.size());
     Clear();
 }

@@ -46,11 +46,11 @@ class FieldCipher {
     Blowfish m_engine;
 };
 
-// Deciphers the fields of one record together. Each field's hex is decoded into one buffer as
-// the field is added, and a single pass of the cipher then runs over the blocks of all of them:
-// a record's fields are mostly one to three blocks long, and one pass lets the processor work on
-// the blocks of different fields at the same time. Each field's text is exactly what
-// FieldCipher::Decrypt gives for its hex.
+// Deciphers many fields together (a reader gives it the fields of a few hundred records). Each
+// field's hex is decoded into one buffer as the field is added, and a single pass of the cipher
+// then runs over the blocks of all of them: fields are mostly one to three blocks long, and one
+// long pass lets the cipher work on several blocks at the same time. Each field's text is
+// exactly what FieldCipher::Decrypt gives for its hex.
 class DecryptBatch {
   public:
     DecryptBatch() = default;
@@ -59,14 +59,16 @@ class DecryptBatch {
     // The deciphered texts do not outlive the batch.
     ~DecryptBatch() { Wipe(); }
 
-    // Forgets the fields added so far; their memory is kept for the next record.
+    // Forgets the fields added so far; their memory is kept for the next ones.
     void Clear() noexcept {
         m_fields.clear();
-        m_bytes.clear();
+        m_used = 0;
     }
     // Decodes the hex of one more field. Returns false when the hex is not valid (the field then
     // reads as empty, as FieldCipher::Decrypt gives it).
     bool Add(std::string_view hex);
+    // Forgets the fields from the `index`th on (those of a record that turned out cut short).
+    void DropFrom(std::size_t index) noexcept;
     // Deciphers every field added since the last Clear.
     void Decipher(const FieldCipher& cipher) noexcept;
     // Overwrites all the memory the batch has used, then forgets the fields.
@@ -83,7 +85,9 @@ class DecryptBatch {
         std::size_t size;  // whole blocks only; 0 for a field whose hex is damaged
     };
     std::vector<Field> m_fields;
+    // Grown, never shrunk; the fields take its first m_used bytes.
     std::vector<std::uint8_t> m_bytes;
+    std::size_t m_used = 0;
 };
 
 // Enciphers the fields of one record together, for the same reason as DecryptBatch: the texts
@@ -99,7 +103,7 @@ class EncryptBatch {
 
     void Clear() noexcept {
         m_fields.clear();
-        m_bytes.clear();
+        m_used = 0;
     }
     // Adds one more text, with its NUL and zero padding to whole blocks.
     void Add(std::string_view text);
@@ -121,7 +125,9 @@ class EncryptBatch {
         std::size_t size;
     };
     std::vector<Field> m_fields;
+    // Grown, never shrunk; the texts take its first m_used bytes.
     std::vector<std::uint8_t> m_bytes;
+    std::size_t m_used = 0;
 };
 
 // Field encryption with the default key.

@@ -50,23 +50,25 @@ FileSettings PasswordFileReader::ReadHeaderFields() {
     return s;
 }
 
-void PasswordFileReader::ReadRecord(std::int32_t& group, std::int32_t& parentGroup,
-                                    PasswordNode& record, std::size_t& invalidFields) {
-    group = m_archive.ReadInt();
-    parentGroup = m_archive.ReadInt();
-    m_texts.Clear();
-    for (int f = 0; f < 7; ++f)
-        invalidFields += m_texts.Add(m_archive.ReadStringView(m_scratch)) ? 0 : 1;
-    const std::int32_t icon = m_archive.ReadInt();
-    const auto kind = static_cast<NodeKind>(m_archive.ReadInt());
-    for (int f = 0; f < 4; ++f)
-        invalidFields += m_texts.Add(m_archive.ReadStringView(m_scratch)) ? 0 : 1;
-    m_texts.Decipher(m_cipher);
-    // Each text is made at its exact length, in place.
-    const auto text = [this](std::size_t f) { return std::string(m_texts.Text(f)); };
-    record = PasswordNode{
-        text(0), text(1), text(2), text(3), text(4),
-        text(5), text(6), icon,    kind,    {text(7), text(8), text(9), text(10)}};
+std::size_t PasswordFileReader::ReadRecord() {
+    const std::size_t firstText = m_texts.Count();
+    try {
+        PendingRecord record{};
+        record.group = m_archive.ReadInt();
+        record.parentGroup = m_archive.ReadInt();
+        std::size_t invalid = 0;
+        for (int f = 0; f < 7; ++f)
+            invalid += m_texts.Add(m_archive.ReadStringView(m_scratch)) ? 0 : 1;
+        record.icon = m_archive.ReadInt();
+        record.kind = static_cast<NodeKind>(m_archive.ReadInt());
+        for (int f = 0; f < 4; ++f)
+            invalid += m_texts.Add(m_archive.ReadStringView(m_scratch)) ? 0 : 1;
+        m_pending.push_back(record);
+        return invalid;
+    } catch (const StoreError&) {
+        m_texts.DropFrom(firstText);
+        throw;
+    }
 }
 
 PasswordFileReader::Placement PasswordFileReader::ReadRecords(RecordTree& tree,
@@ -90,12 +92,13 @@ PasswordFileReader::Placement PasswordFileReader::ReadRecords(RecordTree& tree,
     };
 
     Placement placement;
-    const auto place = [&](std::int32_t group, std::int32_t parentGroup, PasswordNode&& record) {
+    const auto place = [&](const PendingRecord& pending, std::size_t firstText) {
         Latest placed{tree.Top(), 0};
-        if (parentGroup == -1) {
+        NodeKind kind = pending.kind;
+        if (pending.parentGroup == -1) {
             if (topLevelKind)
-                record.kind = *topLevelKind;
-        } else if (const Latest* parent = lookup(parentGroup)) {
+                kind = *topLevelKind;
+        } else if (const Latest* parent = lookup(pending.parentGroup)) {
             if (parent->depth + 1 < levels)
                 placed = {parent->node, parent->depth + 1};
             else
@@ -103,38 +106,59 @@ PasswordFileReader::Placement PasswordFileReader::ReadRecords(RecordTree& tree,
         } else {
             ++placement.misplaced;
         }
-        placed.node = tree.Insert(placed.node, TVI_LAST, std::move(record));
-        if (group >= 0 && static_cast<std::size_t>(group) < denseLimit)
-            dense[group] = placed;
+        // The record is made where it stays, each text at its exact length.
+        placed.node = tree.AppendBuilt(placed.node, [&](PasswordNode& record) {
+            const auto text = [&](std::size_t f) { return std::string(m_texts.Text(firstText + f)); };
+            record.title = text(0);
+            record.userName = text(1);
+            record.password = text(2);
+            record.hintQuestion = text(3);
+            record.hintAnswer = text(4);
+            record.type = text(5);
+            record.notes = text(6);
+            record.icon = pending.icon;
+            record.kind = kind;
+            for (std::size_t f = 0; f < 4; ++f)
+                record.customFields[f] = text(7 + f);
+        });
+        if (pending.group >= 0 && static_cast<std::size_t>(pending.group) < denseLimit)
+            dense[pending.group] = placed;
         else
-            sparse[group] = placed;
+            sparse[pending.group] = placed;
+    };
+    // Deciphers the texts of the records read so far in one pass, then puts the records in the
+    // tree in file order.
+    const auto buildRun = [&] {
+        m_texts.Decipher(m_cipher);
+        for (std::size_t i = 0; i < m_pending.size(); ++i)
+            place(m_pending[i], i * kTextsPerRecord);
+        m_pending.clear();
+        m_texts.Clear();
     };
 
-    std::int32_t group = 0;
-    std::int32_t parentGroup = 0;
+    m_pending.reserve(kRecordsPerRun);
     for (std::int32_t i = 0; i < m_count; ++i) {
-        PasswordNode record;
-        ReadRecord(group, parentGroup, record, placement.invalidFields);
-        place(group, parentGroup, std::move(record));
+        placement.invalidFields += ReadRecord();
+        if (m_pending.size() == kRecordsPerRun)
+            buildRun();
     }
     // Whole records after the counted ones (a count that was changed, or a negative one) are
     // records of the file all the same: dropping them here would drop them from the next save.
     while (m_archive.Remaining() >= kMinRecordSize) {
         const std::size_t start = m_archive.Position();
-        PasswordNode record;
-        std::size_t invalid = 0;
         try {
-            ReadRecord(group, parentGroup, record, invalid);
+            placement.invalidFields += ReadRecord();
         } catch (const StoreError& e) {
             if (e.code() != StoreError::Code::EndOfFile)
                 throw;
             m_archive.Rewind(start);
             break;
         }
-        placement.invalidFields += invalid;
         ++placement.uncounted;
-        place(group, parentGroup, std::move(record));
+        if (m_pending.size() == kRecordsPerRun)
+            buildRun();
     }
+    buildRun();
     placement.trailingBytes = m_archive.Remaining();
     m_texts.Wipe();
     return placement;

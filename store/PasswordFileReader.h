@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/ArchiveReader.h"
 #include "store/FieldCipher.h"
@@ -77,19 +78,33 @@ class PasswordFileReader {
     const HeaderDamage& headerDamage() const noexcept { return m_headerDamage; }
 
   private:
+    // The numbers of a record whose texts wait in m_texts.
+    struct PendingRecord {
+        std::int32_t group;
+        std::int32_t parentGroup;
+        std::int32_t icon;
+        NodeKind kind;
+    };
+    // Records are read in runs of this many: their texts are deciphered in one pass, then the
+    // records are built.
+    static constexpr std::size_t kRecordsPerRun = 512;
+    static constexpr std::size_t kTextsPerRecord = 11;
+
     FileSettings ReadHeaderFields();
     std::string ReadField();
-    // Reads one record into `record`; counts its invalid texts into `invalidFields`.
-    void ReadRecord(std::int32_t& group, std::int32_t& parentGroup, PasswordNode& record,
-                    std::size_t& invalidFields);
+    // Reads one record's numbers into m_pending and adds its texts to m_texts. Returns how many
+    // of its texts are not valid hex. Throws StoreError(EndOfFile) when the record is cut short;
+    // whatever of it was read is forgotten then.
+    std::size_t ReadRecord();
 
     ArchiveReader m_archive;
     const FieldCipher& m_cipher;
     std::int32_t m_count = 0;
     HeaderDamage m_headerDamage;
     std::string m_scratch;
-    // The texts of the record being read, deciphered together.
+    // The texts of the records of the current run, deciphered together.
     DecryptBatch m_texts;
+    std::vector<PendingRecord> m_pending;
 };
 
 }  // namespace quillock

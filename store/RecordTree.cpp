@@ -52,6 +52,20 @@ TreeNode* RecordTree::Insert(TreeNode* parent, TreePosition position, PasswordNo
     return raw;
 }
 
+TreeNode* RecordTree::AppendNode(TreeNode* parent, std::unique_ptr<TreeNode> node) {
+    if (parent == nullptr)
+        parent = m_top.get();
+    const std::size_t row = parent->childCount();
+    node->m_parent = parent;
+    node->m_row = row;
+    TreeNode* raw = node.get();
+    Notify([&](TreeListener& l) { l.BeforeInsert(parent, row, row); });
+    parent->m_children.push_back(std::move(node));
+    ++m_count;
+    Notify([&](TreeListener& l) { l.AfterInsert(parent, row, row); });
+    return raw;
+}
+
 std::size_t RecordTree::SubtreeSize(const TreeNode& node) {
     std::size_t size = 0;
     std::vector<const TreeNode*> pending{&node};

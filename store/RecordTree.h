@@ -38,6 +38,11 @@ class RecordTree {
     TreeNode* Insert(TreeNode* parent, TreePosition position, const PasswordNode& record);
     // The same, taking the record over without copying it (a load inserts every record so).
     TreeNode* Insert(TreeNode* parent, TreePosition position, PasswordNode&& record);
+    // Appends a new record as the last child of `parent` (null: the top level), which must be a
+    // node of this tree, and lets `fill` write the record where it stays: a load makes each
+    // record so, once, instead of making it and moving it into its node.
+    template <class Fill>
+    TreeNode* AppendBuilt(TreeNode* parent, Fill&& fill);
     // Removes the node with its whole subtree and frees their records.
     void Remove(TreeNode* node);
     // Removes every record.
@@ -98,6 +103,7 @@ class RecordTree {
         const std::function<void(const TreeNode&, std::size_t depth)>& visit) const;
 
   private:
+    TreeNode* AppendNode(TreeNode* parent, std::unique_ptr<TreeNode> node);
     template <typename F>
     void Notify(F&& f) {
         for (TreeListener* l : m_listeners)
@@ -107,10 +113,16 @@ class RecordTree {
     static std::size_t SubtreeSize(const TreeNode& node);
 
   private:
-
     std::unique_ptr<TreeNode> m_top;
     std::size_t m_count = 0;
     mutable std::vector<TreeListener*> m_listeners;
 };
+
+template <class Fill>
+TreeNode* RecordTree::AppendBuilt(TreeNode* parent, Fill&& fill) {
+    std::unique_ptr<TreeNode> node = NewNode(PasswordNode());
+    fill(node->m_record);
+    return AppendNode(parent, std::move(node));
+}
 
 }  // namespace quillock

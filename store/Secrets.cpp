@@ -13,10 +13,13 @@ void WipeBytes(void* data, std::size_t size) noexcept {
 }
 
 void WipeString(std::string& text) noexcept {
-    // Growing to the capacity reallocates nothing and makes every byte of the buffer part of
-    // the string, so all of it can be overwritten.
-    text.resize(text.capacity());
-    WipeBytes(text.data(), text.size());
+    // Zeros as many as the capacity: that reallocates nothing and overwrites every byte of the
+    // buffer in one pass, the bytes past the end included. A tree's teardown wipes millions of
+    // strings, so this is one fill per string rather than a fill and a wipe. The fill runs in
+    // the library, out of the compiler's sight, and the barrier after it tells the compiler
+    // that the bytes are read, so neither can drop it as a store to memory about to be freed.
+    text.assign(text.capacity(), '\0');
+    __asm__ __volatile__("" : : "r"(text.data()) : "memory");
     text.clear();
 }
 

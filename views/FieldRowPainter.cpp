@@ -27,14 +27,20 @@ const QColor kValueColour(2, 66, 111);
 
 }  // namespace
 
-FieldRowPainter::FieldRowPainter()
-    : m_toggleImages(LoadBitmapImageList(QString::fromLatin1(pictures::kValueToggle16),
-                                         pictures::kSmallImageWidth)),
-      m_iconImages(LoadBitmapImageList(QString::fromLatin1(pictures::kRecordIcons16),
-                                       pictures::kSmallImageWidth)),
-      m_linkImage(LoadBitmapImageList(QString::fromLatin1(pictures::kLinkGlobe16),
-                                      pictures::kSmallImageWidth)
-                      .value(0)) {}
+FieldRowPainter::FieldRowPainter() = default;
+
+const FieldRowPainter::Pictures& FieldRowPainter::LoadedPictures() const {
+    if (!m_pictures) {
+        m_pictures = Pictures{LoadBitmapImageList(QString::fromLatin1(pictures::kValueToggle16),
+                                                  pictures::kSmallImageWidth),
+                              LoadBitmapImageList(QString::fromLatin1(pictures::kRecordIcons16),
+                                                  pictures::kSmallImageWidth),
+                              LoadBitmapImageList(QString::fromLatin1(pictures::kLinkGlobe16),
+                                                  pictures::kSmallImageWidth)
+                                  .value(0)};
+    }
+    return *m_pictures;
+}
 
 int FieldRowPainter::RowHeight(const QFontMetrics& metrics) {
     return std::max(kMinimumRowHeight, metrics.height() + 3);
@@ -60,17 +66,18 @@ void FieldRowPainter::PaintRow(QPainter& painter, const FieldListModel& model, i
     painter.drawText(value.adjusted(kTextIndent, 0, 0, -1), flags, text);
 
     const int imageTop = name.top() + std::max(0, (height - 1 - kImageSize) / 2);
+    const Pictures& images = LoadedPictures();
     if (row == FieldRows::kToggleRow && model.Record().kind == NodeKind::Item) {
         const int image =
             model.ShowValues() ? pictures::kValuesShownImage : pictures::kValuesHiddenImage;
         painter.drawPixmap(paneWidth - FieldRows::kToggleZone, imageTop,
-                           m_toggleImages.value(image));
+                           images.toggleImages.value(image));
     }
     if (row == model.IconRow())
         painter.drawPixmap(value.left() + kTextIndent, imageTop,
-                           m_iconImages.value(model.Record().icon));
+                           images.iconImages.value(model.Record().icon));
     if (FieldRows::IsLinkText(text))
-        painter.drawPixmap(value.left() - FieldRows::kLinkZone, imageTop, m_linkImage);
+        painter.drawPixmap(value.left() - FieldRows::kLinkZone, imageTop, images.linkImage);
 }
 
 }  // namespace quillock

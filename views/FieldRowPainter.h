@@ -3,6 +3,8 @@
 #include <QList>
 #include <QPixmap>
 
+#include <optional>
+
 class QFont;
 class QFontMetrics;
 class QPainter;
@@ -28,9 +30,16 @@ class FieldRowPainter {
                   const QRect& value, int paneWidth, bool current, const QFont& font) const;
 
   private:
-    QList<QPixmap> m_toggleImages;
-    QList<QPixmap> m_iconImages;
-    QPixmap m_linkImage;
+    struct Pictures {
+        QList<QPixmap> toggleImages;
+        QList<QPixmap> iconImages;
+        QPixmap linkImage;
+    };
+    // The pictures load with the first row painted: the window starts with no file open and
+    // paints no rows, so its start does not wait for them.
+    const Pictures& LoadedPictures() const;
+
+    mutable std::optional<Pictures> m_pictures;
 };
 
 }  // namespace quillock

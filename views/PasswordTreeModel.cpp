@@ -29,9 +29,7 @@ PasswordTreeModel::PasswordTreeModel(const RecordTree& tree, const FileSettings*
                                      QObject* parent)
     : QAbstractItemModel(parent),
       m_tree(tree),
-      m_settings(settings),
-      m_icons(LoadBitmapImageList(QString::fromLatin1(pictures::kRecordIcons16),
-                                  pictures::kSmallImageWidth)) {
+      m_settings(settings) {
     m_tree.AddListener(this);
 }
 
@@ -142,12 +140,18 @@ QVariant PasswordTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return FromFileText(record.title);
-        case Qt::DecorationRole:
+        case Qt::DecorationRole: {
+            // The pictures load with the first record shown: the window starts with an empty
+            // tree, so its start does not wait for them.
+            if (!m_icons)
+                m_icons = LoadBitmapImageList(QString::fromLatin1(pictures::kRecordIcons16),
+                                              pictures::kSmallImageWidth);
             // The icon number comes from the file as it stands; a number the strip has no
             // picture for shows none.
-            if (record.icon >= 0 && record.icon < m_icons.size())
-                return m_icons.at(record.icon);
+            if (record.icon >= 0 && record.icon < m_icons->size())
+                return m_icons->at(record.icon);
             return {};
+        }
         case Qt::ForegroundRole: {
             if (m_settings == nullptr)
                 return {};

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPixmap>
 
+#include <optional>
 #include <vector>
 
 #include "store/FileSettings.h"
@@ -77,7 +78,7 @@ class PasswordTreeModel : public QAbstractItemModel, public TreeListener {
 
     const RecordTree& m_tree;
     const FileSettings* m_settings = nullptr;
-    QList<QPixmap> m_icons;
+    mutable std::optional<QList<QPixmap>> m_icons;
 
     // Persistent indexes of the children being reordered, with their nodes, held from
     // BeforeReorder to AfterReorder.

@@ -281,6 +281,65 @@ TEST(PasswordFile, DamageIsReportedWithWhatWasKeptAndNoRecordIsDropped) {
     EXPECT_NE(both.damage[1].find("7 byte(s)"), std::string::npos) << both.damage[1];
 }
 
+TEST(PasswordFile, ALargeFileReadsInOrderAcrossRunsWithUncountedAndCutRecords) {
+    // Records are read and deciphered in runs of a few hundred; a file of a thousand and more
+    // crosses several runs, with categories and their items on either side of each boundary.
+    constexpr int kCategories = 40;
+    constexpr int kItemsEach = 30;
+    constexpr int kRecords = 1 + kCategories * (1 + kItemsEach);
+    constexpr int kCounted = 700;
+    HandWrittenFile file(kCounted);
+    file.Record(0, -1, "R", NodeKind::Root);
+    int written = 1;
+    for (int c = 0; c < kCategories; ++c) {
+        file.Record(1, 0, "C" + std::to_string(c), NodeKind::Category);
+        ++written;
+        for (int i = 0; i < kItemsEach; ++i, ++written) {
+            PasswordNode item = testing_support::Record("I" + std::to_string(written), NodeKind::Item);
+            item.notes = std::string(static_cast<std::size_t>(written % 37), 'n');
+            file.Record(2 + c, 1, item);
+        }
+    }
+    ASSERT_EQ(written, kRecords);
+    std::string bytes = file.out.bytes();
+    // One damaged text just past the first run, and a whole record cut short at the end.
+    const std::string damaged = EncryptField("I520");
+    bytes.replace(bytes.find(damaged), 2, "XY");
+    HandWrittenFile extra(0);
+    const std::size_t header = extra.out.bytes().size();
+    extra.Record(2, 1, "cut", NodeKind::Item);
+    const std::string cut = extra.out.bytes().substr(header, 60);
+    bytes += cut;
+
+    RecordTree tree;
+    FileSettings settings;
+    const ReadResult result = ParsePasswordFile(bytes, "t", tree, settings, kAccept);
+    ASSERT_EQ(tree.Count(), static_cast<std::size_t>(kRecords));
+    ASSERT_EQ(result.damage.size(), 3u);
+    const std::string uncounted = "counts 700 record(s), but " +
+                                  std::to_string(kRecords - kCounted) + " more followed";
+    EXPECT_NE(result.damage[0].find(uncounted), std::string::npos) << result.damage[0];
+    EXPECT_NE(result.damage[1].find("60 byte(s) at the end"), std::string::npos)
+        << result.damage[1];
+    EXPECT_NE(result.damage[2].find("1 text(s)"), std::string::npos) << result.damage[2];
+
+    // Every record under its parent, in file order, with its own texts.
+    const TreeNode* root = tree.FirstRoot();
+    ASSERT_EQ(root->childCount(), static_cast<std::size_t>(kCategories));
+    int number = 1;
+    for (int c = 0; c < kCategories; ++c) {
+        const TreeNode* category = root->child(static_cast<std::size_t>(c));
+        EXPECT_EQ(category->record().title, "C" + std::to_string(c));
+        ++number;
+        ASSERT_EQ(category->childCount(), static_cast<std::size_t>(kItemsEach));
+        for (int i = 0; i < kItemsEach; ++i, ++number) {
+            const PasswordNode& item = category->child(static_cast<std::size_t>(i))->record();
+            EXPECT_EQ(item.title, number == 520 ? "" : "I" + std::to_string(number));
+            EXPECT_EQ(item.notes, std::string(static_cast<std::size_t>(number % 37), 'n'));
+        }
+    }
+}
+
 TEST(PasswordFile, EachStoredFieldOfARecordReadsByTheRulesOfOneField) {
     // Eleven stored texts of every kind side by side in one record, two of them in the UTF-16
     // form, which is converted while the record is read.
