@@ -216,10 +216,12 @@ void ConfirmRepairIfAsked(LoadedFile& file, const ParsedArguments& args) {
 
 // The file's bytes for `text` given to the field of `a`; notes keep their lines with CR LF as
 // the program writes them.
-SecretString FieldValue(const TextCodec& codec, const Assignment& a, std::string_view text) {
+// `of` names the record (" of 'path'") for a text the file cannot hold.
+SecretString FieldValue(const TextCodec& codec, const Assignment& a, std::string_view text,
+                        const std::string& of) {
     const bool notes = a.text != nullptr && a.text->member == &PasswordNode::notes;
     return SecretString(
-        codec.ToFile(notes ? WithCrLf(text) : std::string(text), FieldDescription(a)));
+        codec.ToFile(notes ? WithCrLf(text) : std::string(text), FieldDescription(a) + of));
 }
 
 // The generator options of `generate` and `add --generate`, over the last choice kept in the
@@ -310,6 +312,8 @@ void Commands::Create(const ParsedArguments& args) {
         throw CliError::Usage("give either --hint-answer or --hint-answer-prompt");
     if (args.Has("legacy") && args.Has("sealed"))
         throw CliError::Usage("give either --legacy or --sealed");
+    // A new file's texts are in its own encoding: UTF-8 unless it is to be legacy.
+    m_codec.FollowFile(!args.Has("legacy"));
     const std::string* givenQuestion = args.Value("hint-question");
     const std::string* givenAnswer = args.Value("hint-answer");
     // A question without an answer would offer a recovery that cannot work.
@@ -341,6 +345,7 @@ void Commands::Create(const ParsedArguments& args) {
         throw CliError::Failure(kWeakHintAnswer);
 
     FileSession session(m_cipher);
+    session.SetCodePage(m_codec.legacyCodePage());
     try {
         // Sealed unless asked otherwise: a legacy file can be read by anyone who has a copy.
         session.Create(path, password.str(), question, answer.str(), kNewRootTitle,
@@ -375,6 +380,7 @@ void Commands::Seal(const ParsedArguments& args) {
     // Sealing again keeps parameters stronger than the standard ones, and raises weaker ones.
     file.session().SetSealParams(SealParams::Standard());
     file.session().SetSealed(true);
+    m_codec.FollowFile(true);
     file.Save();
 }
 
@@ -384,6 +390,16 @@ void Commands::Unseal(const ParsedArguments& args) {
     if (std::filesystem::exists(std::filesystem::symlink_status(output, error)))
         throw CliError::Failure("'" + output + "' " + kExistsAlready);
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
+    const bool wasSealed = file.sealed();
+    try {
+        // The texts go to the settings' code page; one it lacks stops the command, naming the
+        // record, the field and the character, before anything is written.
+        file.session().SetSealed(false);
+    } catch (const StoreError& e) {
+        throw CliError::Failure("cannot store '" + file.path() + "' unsealed: " + e.detail() +
+                                "; change it first, or keep the file sealed");
+    }
+    m_codec.FollowFile(false);
     try {
         const FileLock lock(output);
         WriteNewPasswordFile(output, file.tree(), file.settings(), WriteOptions{}, m_cipher);
@@ -398,6 +414,12 @@ void Commands::Unseal(const ParsedArguments& args) {
                  "password in it, without the master password; delete it once the other program "
                  "is done with it\n",
                  shown.c_str());
+    if (wasSealed) {
+        std::fprintf(m_err,
+                     "quillock-cli: note: the records' identities and change times, which "
+                     "merging copies of a sealed file uses, are not kept in '%s'\n",
+                     shown.c_str());
+    }
 }
 
 void Commands::List(const ParsedArguments& args) {
@@ -581,19 +603,21 @@ void Commands::Add(const ParsedArguments& args) {
     if (generate)
         generatorOptions = GeneratorOptions(args, RememberedGeneratorOptions());
 
+    // The texts are converted once the file is open: a sealed one takes any character.
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    ConfirmRepairIfAsked(file, args);
+    const std::string of = " of '" + steps.back().title + "'";
     PasswordNode record;
-    record.title = m_codec.ToFile(steps.back().title, "title");
+    record.title = m_codec.ToFile(steps.back().title, "title" + of);
     record.kind = category ? NodeKind::Category : NodeKind::Item;
     record.icon = category ? kCategoryIcon : kItemIcon;
     if (const std::string* user = args.Value("user"))
-        record.userName = m_codec.ToFile(*user, "user name");
+        record.userName = m_codec.ToFile(*user, "user name" + of);
     if (const std::string* type = args.Value("type"))
-        record.type = m_codec.ToFile(*type, "type");
+        record.type = m_codec.ToFile(*type, "type" + of);
     if (const std::string* notes = args.Value("notes"))
-        record.notes = m_codec.ToFile(WithCrLf(*notes), "notes");
+        record.notes = m_codec.ToFile(WithCrLf(*notes), "notes" + of);
 
-    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    ConfirmRepairIfAsked(file, args);
     const NodeResolver resolver(file.tree(), m_codec);
     const Steps parentSteps(steps.begin(), steps.end() - 1);
     TreeNode* parent = resolver.Resolve(parentSteps);
@@ -601,11 +625,11 @@ void Commands::Add(const ParsedArguments& args) {
     CheckTitleFree(*parent, record.title, nullptr, parentSteps, steps.back().title);
     if (args.Has("password-prompt")) {
         const SecretString typed = m_passwords.ReadNew("Item password", "Passwords do not match.");
-        record.password = m_codec.ToFile(typed.view(), "item password");
+        record.password = m_codec.ToFile(typed.view(), "item password" + of);
     }
     if (generatorOptions) {
         const SecretString made(PasswordGenerator().Generate(*generatorOptions));
-        record.password = m_codec.ToFile(made.view(), "generated password");
+        record.password = m_codec.ToFile(made.view(), "generated password" + of);
     }
 
     file.session().Apply(Edit::Insert(parent, TVI_LAST, std::move(record)).Named("Add"));
@@ -632,7 +656,8 @@ void Commands::Edit(const ParsedArguments& args) {
         if (name == "icon") {
             a.icon = ParseIcon(value);
         } else {
-            a.value = FieldValue(m_codec, a, value);
+            // Converted once the file is open, to its texts.
+            a.value = SecretString(std::string(value));
         }
         assignments.push_back(std::move(a));
     }
@@ -647,13 +672,18 @@ void Commands::Edit(const ParsedArguments& args) {
     ConfirmRepairIfAsked(file, args);
     const NodeResolver resolver(file.tree(), m_codec);
     TreeNode* node = resolver.Resolve(steps);
+    const std::string of = " of '" + args.Positional(1) + "'";
+    for (Assignment& a : assignments) {
+        if (!a.icon && !a.value.empty())
+            a.value = FieldValue(m_codec, a, a.value.view(), of);
+    }
 
     // The values asked for come after the master password, in the order of the options.
     for (std::size_t i = given.size(); i < assignments.size(); ++i) {
         Assignment& a = assignments[i];
         const SecretString typed =
             m_passwords.ReadNew("New " + FieldDescription(a), "The two entries do not match.");
-        a.value = FieldValue(m_codec, a, typed.view());
+        a.value = FieldValue(m_codec, a, typed.view(), of);
     }
 
     PasswordNode updated = node->record();
@@ -750,8 +780,8 @@ void Commands::Import(const ParsedArguments& args) {
             [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
             if (state.failedAttempts > 0)
                 return std::nullopt;
-            const SecretString typed = m_passwords.Read(what);
-            return SealedEntry{SecretString(m_codec.PasswordToFile(typed.view())), false};
+            // A sealed file's secrets are asked for as typed (UTF-8).
+            return SealedEntry{m_passwords.Read(what), false};
         };
         report =
             ImportPasswordFile(source, file.session(), target, prompt, sealedPrompt, m_cipher,
