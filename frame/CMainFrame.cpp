@@ -332,6 +332,8 @@ void CMainFrame::CreateCommandHandlers() {
     m_seals.reset();  // its status-bar pane goes before the new one comes
     m_seals = std::make_unique<SealCommands>(*this, m_doc);
     m_seals->Register(m_router);
+    // A value a legacy file cannot hold can be kept by sealing the file instead.
+    GetListView()->SetSealOffer([this] { return m_seals->SealForText(); });
 }
 
 void CMainFrame::SetPrompts(std::unique_ptr<class Prompts> prompts) {

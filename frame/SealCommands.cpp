@@ -13,6 +13,7 @@
 #include "frame/CMainFrame.h"
 #include "frame/FileLifecycle.h"
 #include "store/PasswordStrength.h"
+#include "store/StoreError.h"
 
 namespace quillock {
 
@@ -77,10 +78,30 @@ void SealCommands::OnSealFile() {
         if (!m_doc.IsSealed())
             SealLegacyFile();
         else if (m_frame.Prompts().AskYesNo(&m_frame, kUnsealQuestion))
-            m_doc.SetSealed(false);
+            ChangeFormat(false);
     }
     // The menu ticked or unticked its entry on the click; it shows the file's state instead.
     ShowFormat();
+}
+
+bool SealCommands::SealForText() {
+    if (m_doc.IsOpen() && !m_doc.IsSealed())
+        SealLegacyFile();
+    ShowFormat();
+    return m_doc.IsOpen() && m_doc.IsSealed();
+}
+
+void SealCommands::ChangeFormat(bool sealed) {
+    try {
+        m_doc.SetSealed(sealed);
+    } catch (const StoreError& error) {
+        // A text the other format cannot hold: the user changes it first.
+        m_frame.Prompts().Stop(
+            &m_frame, QStringLiteral("The file stays %1: %2.\n\nChange that text, then try again.")
+                          .arg(sealed ? QStringLiteral("in the legacy format")
+                                      : QStringLiteral("sealed"),
+                               QString::fromStdString(error.detail())));
+    }
 }
 
 void SealCommands::SealLegacyFile() {
@@ -94,8 +115,8 @@ void SealCommands::SealLegacyFile() {
                 FromFileText(m_doc.Settings().hintAnswer).toStdString()))
             return;
     }
-    m_doc.SetSealed(true);
-    if (m_frame.Prompts().AskYesNo(&m_frame, kChangePasswordOffer))
+    ChangeFormat(true);
+    if (m_doc.IsSealed() && m_frame.Prompts().AskYesNo(&m_frame, kChangePasswordOffer))
         files.OnChangePassword();
 }
 

@@ -39,7 +39,9 @@ void ForEachSettingsText(const FileSettings& s, Visit&& visit) {
         visit(s.customFieldNames[i], "name of custom field " + std::to_string(i + 1));
 }
 
-bool Recode(std::string& text, const CodePage& from, const CodePage& to) {
+}  // namespace
+
+bool RecodeText(std::string& text, const CodePage& from, const CodePage& to) {
     if (Same(from, to))
         return false;
     std::optional<std::string> converted = to.FromUtf8(from.ToUtf8(text));
@@ -47,6 +49,12 @@ bool Recode(std::string& text, const CodePage& from, const CodePage& to) {
         return false;
     text = std::move(*converted);
     return true;
+}
+
+namespace {
+
+bool Recode(std::string& text, const CodePage& from, const CodePage& to) {
+    return RecodeText(text, from, to);
 }
 
 }  // namespace

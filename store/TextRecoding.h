@@ -32,6 +32,7 @@ std::optional<std::string> UnfitFile(const RecordTree& tree, const FileSettings&
 
 // Converts the texts; each must have been found fit (a text that is not stays as it was).
 // Returns whether anything changed.
+bool RecodeText(std::string& text, const CodePage& from, const CodePage& to);
 bool RecodeRecord(PasswordNode& record, const CodePage& from, const CodePage& to);
 bool RecodeSettings(FileSettings& settings, const CodePage& from, const CodePage& to);
 // Converts the whole of a tree that no listener watches (one being read or imported): it throws
