@@ -27,11 +27,10 @@ std::string TextCodec::ToFile(std::string_view text, std::string_view field) con
                                     ": it is not valid UTF-8");
         }
         const std::optional<char32_t> c = m_codePage.FirstUnfit(text);
-        throw CliError::Failure("cannot store the " + std::string(field) +
-                                ": it holds the character " +
-                                CodePage::Describe(c.value_or(U'\uFFFD')) +
-                                ", which the file's code page (" + m_codePage.name() +
-                                ") lacks; 'seal' the file to store any character");
+        throw CliError::Failure(
+            "cannot store the " + std::string(field) + ": it holds the character " +
+            CodePage::Describe(c.value_or(U'\uFFFD')) + ", which the file's code page (" +
+            m_codePage.name() + ") lacks; 'seal' the file to store any character");
     }
     return std::move(*bytes);
 }

@@ -18,9 +18,7 @@ class TextCodec {
     explicit TextCodec(const CodePage& codePage) : m_codePage(codePage) {}
 
     // The encoding of the open file's texts.
-    const CodePage& codePage() const noexcept {
-        return m_sealed ? CodePage::Utf8() : m_codePage;
-    }
+    const CodePage& codePage() const noexcept { return m_sealed ? CodePage::Utf8() : m_codePage; }
     // The code page of the settings: legacy files keep their texts in it.
     const CodePage& legacyCodePage() const noexcept { return m_codePage; }
     // The file a command works on was opened, sealed or unsealed: its texts are converted to

@@ -47,11 +47,11 @@ QString UnstorableTextMessage(const QString& what, const QString& text, const QS
                    "(code page %2). Please use other characters.")
             .arg(what, QString::fromStdString(FileCodePage().name()));
     }
-    const QString where =
-        record.isEmpty() ? QStringLiteral("The %1").arg(what)
-                         : QStringLiteral("The %1 of \"%2\"").arg(what, record);
-    return QStringLiteral("%1 holds the character %2, which this file cannot hold: it keeps its "
-                          "texts in code page %3.")
+    const QString where = record.isEmpty() ? QStringLiteral("The %1").arg(what)
+                                           : QStringLiteral("The %1 of \"%2\"").arg(what, record);
+    return QStringLiteral(
+               "%1 holds the character %2, which this file cannot hold: it keeps its "
+               "texts in code page %3.")
         .arg(where, QString::fromStdString(CodePage::Describe(*unfit)),
              QString::fromStdString(FileCodePage().name()));
 }

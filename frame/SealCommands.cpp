@@ -97,10 +97,10 @@ void SealCommands::ChangeFormat(bool sealed) {
     } catch (const StoreError& error) {
         // A text the other format cannot hold: the user changes it first.
         m_frame.Prompts().Stop(
-            &m_frame, QStringLiteral("The file stays %1: %2.\n\nChange that text, then try again.")
-                          .arg(sealed ? QStringLiteral("in the legacy format")
-                                      : QStringLiteral("sealed"),
-                               QString::fromStdString(error.detail())));
+            &m_frame,
+            QStringLiteral("The file stays %1: %2.\n\nChange that text, then try again.")
+                .arg(sealed ? QStringLiteral("in the legacy format") : QStringLiteral("sealed"),
+                     QString::fromStdString(error.detail())));
     }
 }
 

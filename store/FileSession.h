@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "store/CodePage.h"
 #include "store/Edit.h"
 #include "store/FieldCipher.h"
 #include "store/FileIdentity.h"
 #include "store/FileLock.h"
 #include "store/FileSettings.h"
-#include "store/CodePage.h"
 #include "store/PasswordFile.h"
 #include "store/RecordStamper.h"
 #include "store/RecordTree.h"
@@ -110,9 +110,9 @@ class FileSession {
                     const SealedPasswordPrompt& sealedPrompt, Access access = Access::Write);
     // Writes a new file holding only the header, then opens it with a root titled `rootTitle`
     // (not on disk until the first save); nothing to undo. The texts are in the new file's
-    // encoding: UTF-8 when `sealed`, the legacy code page otherwise. With `exclusive` the file written
-    // holds the root too, and an existing file is never replaced (StoreError AlreadyExists). A
-    // failure leaves the session as it was.
+    // encoding: UTF-8 when `sealed`, the legacy code page otherwise. With `exclusive` the file
+    // written holds the root too, and an existing file is never replaced (StoreError
+    // AlreadyExists). A failure leaves the session as it was.
     void Create(const std::string& path, const std::string& password, const std::string& question,
                 const std::string& answer, const std::string& rootTitle, bool sealed,
                 bool exclusive = false);

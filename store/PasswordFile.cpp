@@ -295,8 +295,8 @@ void ToUtf8Texts(RecordTree& read, FileSettings& settings, const CodePage& codeP
             ++undefined;
         text = codePage.ToUtf8(text);
     };
-    for (std::string* text : {&settings.signature, &settings.masterPassword,
-                              &settings.hintQuestion, &settings.hintAnswer})
+    for (std::string* text : {&settings.signature, &settings.masterPassword, &settings.hintQuestion,
+                              &settings.hintAnswer})
         convert(*text);
     for (std::string& name : settings.customFieldNames)
         convert(name);
@@ -305,9 +305,9 @@ void ToUtf8Texts(RecordTree& read, FileSettings& settings, const CodePage& codeP
         [&](const TreeNode& node, std::size_t) { nodes.push_back(const_cast<TreeNode*>(&node)); });
     for (TreeNode* node : nodes) {
         PasswordNode record = node->record();
-        for (std::string* text : {&record.title, &record.userName, &record.password,
-                                  &record.hintQuestion, &record.hintAnswer, &record.type,
-                                  &record.notes})
+        for (std::string* text :
+             {&record.title, &record.userName, &record.password, &record.hintQuestion,
+              &record.hintAnswer, &record.type, &record.notes})
             convert(*text);
         for (std::string& field : record.customFields)
             convert(field);
@@ -481,8 +481,7 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
             RecordTree::SetStamp(const_cast<TreeNode&>(node), (*details.stamps)[next++]);
         });
     };
-    const ReadResult inner =
-        ParseLegacy(legacy->view(), path, tree, settings, {}, cipher, adjust);
+    const ReadResult inner = ParseLegacy(legacy->view(), path, tree, settings, {}, cipher, adjust);
     result.misplacedRecords = inner.misplacedRecords;
     result.tooDeepRecords = inner.tooDeepRecords;
     result.damage = inner.damage;
@@ -507,8 +506,8 @@ ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSetti
             throw;
         }
     }();
-    ReadResult result = ParsePasswordFile(bytes.view(), path, tree, settings, prompt,
-                                          sealedPrompt, cipher, keys, codePage);
+    ReadResult result = ParsePasswordFile(bytes.view(), path, tree, settings, prompt, sealedPrompt,
+                                          cipher, keys, codePage);
     result.identity = bytes.identity();
     return result;
 }

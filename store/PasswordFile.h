@@ -158,12 +158,9 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
 // answer opened it; `keys` are used and filled as by ReadPasswordFile; `details` get the
 // version, the text encoding and the stamps (not the legacy bytes); `codePage` is that of an
 // older file's texts. Throws StoreError(Damaged), (NewerVersion) or (Sealed) as above.
-std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std::string& path,
-                                              const SealedPasswordPrompt& sealedPrompt,
-                                              bool* byHintAnswer = nullptr,
-                                              SealParams* params = nullptr,
-                                              SealKeyCache* keys = nullptr,
-                                              SealedFile::Opened* details = nullptr,
-                                              const CodePage& codePage = CodePage::Default());
+std::optional<SecretString> UnlockSealedBytes(
+    std::string_view bytes, const std::string& path, const SealedPasswordPrompt& sealedPrompt,
+    bool* byHintAnswer = nullptr, SealParams* params = nullptr, SealKeyCache* keys = nullptr,
+    SealedFile::Opened* details = nullptr, const CodePage& codePage = CodePage::Default());
 
 }  // namespace quillock

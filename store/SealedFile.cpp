@@ -369,8 +369,8 @@ SealedFile::Status SealedFile::ReadHeader(std::string_view bytes, Header& header
 
 std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
                              std::string_view question, std::string_view answer,
-                             const SealParams& params, const RandomFill& random,
-                             SealKeyCache* keys, const std::vector<RecordStamp>& stamps) {
+                             const SealParams& params, const RandomFill& random, SealKeyCache* keys,
+                             const std::vector<RecordStamp>& stamps) {
     std::string out;
     Writer writer([&out](std::string_view piece) { out += piece; }, legacy.size(), password,
                   question, answer, params, random, keys, stamps.size());

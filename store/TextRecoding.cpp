@@ -24,8 +24,8 @@ void ForEachRecordText(const PasswordNode& r, Visit&& visit) {
         visit(*texts[i], std::string(kNames[i]));
     const bool names = r.kind != NodeKind::Item;
     for (std::size_t i = 0; i < r.customFields.size(); ++i) {
-        visit(r.customFields[i], (names ? "name of custom field " : "custom field ") +
-                                     std::to_string(i + 1));
+        visit(r.customFields[i],
+              (names ? "name of custom field " : "custom field ") + std::to_string(i + 1));
     }
 }
 
@@ -71,8 +71,8 @@ std::optional<std::string> UnfitText(const std::string& text, const CodePage& fr
     if (const std::optional<unsigned char> byte = from.FirstUndefined(text)) {
         char number[8];
         std::snprintf(number, sizeof number, "0x%02X", static_cast<unsigned>(*byte));
-        return "the " + field + " of " + owner + " holds the byte " + number + ", which code page " +
-               from.name() + " does not define";
+        return "the " + field + " of " + owner + " holds the byte " + number +
+               ", which code page " + from.name() + " does not define";
     }
     if (from.IsUtf8() && !CodePage::IsValidUtf8(text))
         return "the " + field + " of " + owner + " holds bytes that are not UTF-8";
@@ -123,9 +123,9 @@ std::optional<std::string> UnfitFile(const RecordTree& tree, const FileSettings&
 
 bool RecodeRecord(PasswordNode& record, const CodePage& from, const CodePage& to) {
     bool changed = false;
-    for (std::string* text : {&record.title, &record.userName, &record.password,
-                              &record.hintQuestion, &record.hintAnswer, &record.type,
-                              &record.notes})
+    for (std::string* text :
+         {&record.title, &record.userName, &record.password, &record.hintQuestion,
+          &record.hintAnswer, &record.type, &record.notes})
         changed |= Recode(*text, from, to);
     for (std::string& field : record.customFields)
         changed |= Recode(field, from, to);
@@ -134,8 +134,8 @@ bool RecodeRecord(PasswordNode& record, const CodePage& from, const CodePage& to
 
 bool RecodeSettings(FileSettings& settings, const CodePage& from, const CodePage& to) {
     bool changed = false;
-    for (std::string* text : {&settings.signature, &settings.masterPassword,
-                              &settings.hintQuestion, &settings.hintAnswer})
+    for (std::string* text : {&settings.signature, &settings.masterPassword, &settings.hintQuestion,
+                              &settings.hintAnswer})
         changed |= Recode(*text, from, to);
     for (std::string& name : settings.customFieldNames)
         changed |= Recode(name, from, to);

@@ -78,19 +78,17 @@ bool FieldEditSession::OfferToSeal(const QString& text) {
     if (!m_prompts)
         return false;
     const QString name = m_model.RowName(m_row);
-    const QString message =
-        UnstorableTextMessage(name.isEmpty() ? QStringLiteral("value") : name, text,
-                              FromFileText(m_model.Record().title));
+    const QString message = UnstorableTextMessage(name.isEmpty() ? QStringLiteral("value") : name,
+                                                  text, FromFileText(m_model.Record().title));
     if (!m_sealOffer) {
         m_prompts->Stop(&m_list, message);
         return false;
     }
-    if (!m_prompts->AskYesNo(&m_list,
-                             message + QStringLiteral(
-                                           "\n\nSeal the file instead? A sealed file holds any "
-                                           "character (the Windows program cannot open it). "
-                                           "Otherwise the value stays in its editor to be "
-                                           "changed.")))
+    if (!m_prompts->AskYesNo(
+            &m_list, message + QStringLiteral("\n\nSeal the file instead? A sealed file holds any "
+                                              "character (the Windows program cannot open it). "
+                                              "Otherwise the value stays in its editor to be "
+                                              "changed.")))
         return false;
     return m_sealOffer();
 }

@@ -174,8 +174,7 @@ TEST_F(CliTest, SealedFilesTakeAnyTextAndLegacyOnesSayWhatTheyCannotHold) {
 
         const std::string legacyFile = dir / "legacy.qlk";
         WriteFileAtomically(legacyFile, legacy);
-        const RunResult refused =
-            Run({"add", legacyFile, "/Bank/x", "--item", "--user", c.text});
+        const RunResult refused = Run({"add", legacyFile, "/Bank/x", "--item", "--user", c.text});
         if (c.lacking == nullptr) {
             EXPECT_EQ(refused.status, 0) << refused.err;
             continue;
@@ -208,7 +207,9 @@ TEST_F(CliTest, SealedFilesTakeAnyTextAndLegacyOnesSayWhatTheyCannotHold) {
     const std::unique_ptr<StoredFile> stored = ReadStored(out);
     const TreeNode* latin = ChildTitled(ChildTitled(stored->tree.FirstRoot(), "Bank"), "Latin-1");
     ASSERT_NE(latin, nullptr);
-    EXPECT_EQ(latin->record().userName, "Gr\xFC\xDF" "e caf\xE9");
+    EXPECT_EQ(latin->record().userName,
+              "Gr\xFC\xDF"
+              "e caf\xE9");
 }
 
 }  // namespace

@@ -28,25 +28,27 @@ using testing_support::TempDir;
 // stamps: password "pw", hint "Q\xE9?" / "ans", cheapest derivation, all texts in Windows-1252.
 // Root "Caf\xE9" holding the item "Stra\xDF" "e" (user "\xE9l\xE8ve", password "p\xE4ss").
 const char kVersion1Hex[] =
-    "514c4b5345414c0001000000010000000000000000200000000000000300000051e93f82020000000000000200a5aa23"
-    "79417ae8115d950957d69ac09424aec1501e43e95d634533db1a0e573f640f28612b48954427381935299d0937b72812"
-    "93e8a32deda8feda4faba52a71c0199dff4215d8281eb599f109d67656a16e42a901786392019c5c040509bd06a6a437"
-    "87771ce2725ce42fea54e4d268b6be0d84d200a5cc32dbc1b1f6b3f4bf12529b018acef064e0a59684a2779b293b14af"
-    "e53ea87a0075c4b869b641391357828a74e78fd7029bff8657aa93166c1ee7259e16912e95afc4d89c1b351c09d5a050"
-    "d148c568b5eae9ce7ea5e788924a2dcaf7e33b606b89d2cd851a575c9e2ce23850319b97bf54aa94f4113620f4401933"
-    "883bd24f86d0f1c91ab88b175a74f42ed5ee49e3e807027414aa7c3c233934b7083df1be50218466983d73b86b0a7d2c"
-    "f802d57b943abf66b757101465fc71da82e566647b266cda67854f22024919508e38eeda657334ea96ff603da964d467"
-    "6a86106099fb781fcd0a6ef7522bbd0a72a415ebc324f3b64a2e02eee4853f44333d14357ab205170b371386bf933c5d"
-    "98d35fdb43540a489644912b545a9da556e8ba6038f73f437b70c0654a175d19e34d3df20e3c8aec00814770b1ca31f5"
-    "69d29a743391a8ea3715cfa0e5fe70e7927886eecb809b356d4cb4514d003c598f743e25c83f48c48aeb935590f8d711"
-    "a37fa885401c5c63fbe4fb936753257ba69cef9bc4f620b0ae80d6647e4a228f6d03a96410a4c1ccfd530be526d95a91"
-    "5b674076025d8975733a88dd8fc37035dac39f714029d1e1c2787cb78034c06fac8d43d2a6325299af854267337a2f38"
-    "1c4cec27e5228a36330a6f4e3a12b7064530b0a531f9f5d57ae00b5e45ef8b035e20a7368b4cb1461816962f082e641b"
-    "ef9a81312fa13ba82f5ff000bd2d924daea335d1084c4688081ef138e6560661cb13cf05e9f1ebc40b1c7ff146008c48"
-    "3c71889dc6ca46f66ffd77dd79dbb3089ea04ab25bcc8f43ef38a743a7a9c7879f530bad3b475dcaef05ae8ebea9ae7b"
-    "fe92b996da077bc30bca3de2cb785f54564541d6d8bfa72c7d066e98721ebccd42157825890657f232c069d9eebd075a"
-    "85027ca21ee8a7b15f57e83698ca4447afa480ebc68d485171e026c1ac37008d93764e8f3a5ffda8e0a98a1eed50c3d7"
-    "64ff6e979c456b8f6a8df49a3a9aba56008992cfacfbc41aebfc7f1f5cf187e52da4e29dee2f466bd8";
+    "514c4b5345414c0001000000010000000000000000200000000000000300000051e93f82020000000000000200"
+    "a5aa2379417ae8115d950957d69ac09424aec1501e43e95d634533db1a0e573f640f28612b4895442738193529"
+    "9d0937b7281293e8a32deda8feda4faba52a71c0199dff4215d8281eb599f109d67656a16e42a901786392019c"
+    "5c040509bd06a6a43787771ce2725ce42fea54e4d268b6be0d84d200a5cc32dbc1b1f6b3f4bf12529b018acef0"
+    "64e0a59684a2779b293b14afe53ea87a0075c4b869b641391357828a74e78fd7029bff8657aa93166c1ee7259e"
+    "16912e95afc4d89c1b351c09d5a050d148c568b5eae9ce7ea5e788924a2dcaf7e33b606b89d2cd851a575c9e2c"
+    "e23850319b97bf54aa94f4113620f4401933883bd24f86d0f1c91ab88b175a74f42ed5ee49e3e807027414aa7c"
+    "3c233934b7083df1be50218466983d73b86b0a7d2cf802d57b943abf66b757101465fc71da82e566647b266cda"
+    "67854f22024919508e38eeda657334ea96ff603da964d4676a86106099fb781fcd0a6ef7522bbd0a72a415ebc3"
+    "24f3b64a2e02eee4853f44333d14357ab205170b371386bf933c5d98d35fdb43540a489644912b545a9da556e8"
+    "ba6038f73f437b70c0654a175d19e34d3df20e3c8aec00814770b1ca31f569d29a743391a8ea3715cfa0e5fe70"
+    "e7927886eecb809b356d4cb4514d003c598f743e25c83f48c48aeb935590f8d711a37fa885401c5c63fbe4fb93"
+    "6753257ba69cef9bc4f620b0ae80d6647e4a228f6d03a96410a4c1ccfd530be526d95a915b674076025d897573"
+    "3a88dd8fc37035dac39f714029d1e1c2787cb78034c06fac8d43d2a6325299af854267337a2f381c4cec27e522"
+    "8a36330a6f4e3a12b7064530b0a531f9f5d57ae00b5e45ef8b035e20a7368b4cb1461816962f082e641bef9a81"
+    "312fa13ba82f5ff000bd2d924daea335d1084c4688081ef138e6560661cb13cf05e9f1ebc40b1c7ff146008c48"
+    "3c71889dc6ca46f66ffd77dd79dbb3089ea04ab25bcc8f43ef38a743a7a9c7879f530bad3b475dcaef05ae8ebe"
+    "a9ae7bfe92b996da077bc30bca3de2cb785f54564541d6d8bfa72c7d066e98721ebccd42157825890657f232c0"
+    "69d9eebd075a85027ca21ee8a7b15f57e83698ca4447afa480ebc68d485171e026c1ac37008d93764e8f3a5ffd"
+    "a8e0a98a1eed50c3d764ff6e979c456b8f6a8df49a3a9aba56008992cfacfbc41aebfc7f1f5cf187e52da4e29d"
+    "ee2f466bd8";
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
@@ -196,7 +198,9 @@ TEST(SealedText, SealingAndUnsealingConvertTheTextsAndTheJournal) {
     PasswordNode record = s.I1->record();
     record.title = "Caf\xE9";
     s.session.Apply(Edit::SetRecord(s.I1, record));
-    record.title = "Stra\xDF" "e";
+    record.title =
+        "Stra\xDF"
+        "e";
     s.session.Apply(Edit::SetRecord(s.I1, record));
 
     s.session.SetSealed(true);
@@ -205,7 +209,9 @@ TEST(SealedText, SealingAndUnsealingConvertTheTextsAndTheJournal) {
     EXPECT_EQ(s.I1->record().title, "Caf\u00e9");
     s.session.Redo();
     s.session.SetSealed(false);
-    EXPECT_EQ(s.I1->record().title, "Stra\xDF" "e");
+    EXPECT_EQ(s.I1->record().title,
+              "Stra\xDF"
+              "e");
     s.session.Undo();
     EXPECT_EQ(s.I1->record().title, "Caf\xE9");
 
@@ -247,8 +253,7 @@ TEST(RecordStamps, EachEditStampsAndUndoRestores) {
              for (const RecordStamp& old : before)
                  EXPECT_NE(old.id, made.id);
          }},
-        {"copy",
-         [](StampedSession& s) { return Edit::Copy(*s.C1, nullptr, TVI_LAST); },
+        {"copy", [](StampedSession& s) { return Edit::Copy(*s.C1, nullptr, TVI_LAST); },
          [](StampedSession& s, const std::vector<RecordStamp>& before) {
              const TreeNode* copy = s.session.Tree().Top()->child(1);
              for (const TreeNode* n : {copy, static_cast<const TreeNode*>(copy->child(0))}) {
@@ -271,8 +276,7 @@ TEST(RecordStamps, EachEditStampsAndUndoRestores) {
              EXPECT_EQ(s.I1->stamp().base, before[2].changed);
              EXPECT_EQ(s.I1->stamp().changed, 5000);
          }},
-        {"move",
-         [](StampedSession& s) { return Edit::Move(s.I1, s.R, TVI_LAST); },
+        {"move", [](StampedSession& s) { return Edit::Move(s.I1, s.R, TVI_LAST); },
          [](StampedSession& s, const std::vector<RecordStamp>& before) {
              EXPECT_EQ(s.I1->stamp().id, before[2].id);
              EXPECT_EQ(s.I1->stamp().base, before[2].base);
@@ -280,8 +284,8 @@ TEST(RecordStamps, EachEditStampsAndUndoRestores) {
          }},
         {"import",
          [](StampedSession& s) {
-             static RecordTree incoming;
-             incoming.Clear();
+             // The edit takes the records; the tree they came in goes.
+             RecordTree incoming;
              testing_support::Add(incoming, nullptr, "Imported", NodeKind::Item);
              return Edit::Import(s.R, incoming);
          },
@@ -346,8 +350,7 @@ TEST(RecordStamps, SealedFilesKeepThemAndOlderOrLegacyRecordsGetIds) {
     // id, until the file is sealed again.
     back.SetSealed(false);
     back.Save();
-    EXPECT_EQ(ReadWholeFile(back.Path()),
-              SerializePasswordFile(back.Tree(), back.Settings()));
+    EXPECT_EQ(ReadWholeFile(back.Path()), SerializePasswordFile(back.Tree(), back.Settings()));
     const std::string path = back.Path();
     back.Close();
     FileSession legacy;
@@ -433,8 +436,7 @@ std::string SealPayload(const std::string& payload) {
     std::array<unsigned char, crypto_secretstream_xchacha20poly1305_HEADERBYTES> header{};
     crypto_secretstream_xchacha20poly1305_init_push(&state, header.data(), segmentKey.data());
     out.append(header.begin(), header.end());
-    std::vector<unsigned char> chunk(payload.size() +
-                                     crypto_secretstream_xchacha20poly1305_ABYTES);
+    std::vector<unsigned char> chunk(payload.size() + crypto_secretstream_xchacha20poly1305_ABYTES);
     crypto_secretstream_xchacha20poly1305_push(
         &state, chunk.data(), nullptr, reinterpret_cast<const unsigned char*>(payload.data()),
         payload.size(), reinterpret_cast<const unsigned char*>(additional.data()),
@@ -480,8 +482,7 @@ TEST(RecordStamps, ADamagedOrCutStampTableIsRefused) {
         RecordTree tree;
         FileSettings settings;
         try {
-            ParsePasswordFile(SealPayload(c.payload), "/x/a.qlk", tree, settings, {},
-                              Typing("pw"));
+            ParsePasswordFile(SealPayload(c.payload), "/x/a.qlk", tree, settings, {}, Typing("pw"));
             ADD_FAILURE() << "read";
         } catch (const StoreError& e) {
             EXPECT_EQ(e.code(), StoreError::Code::Damaged);
@@ -513,8 +514,7 @@ TEST(SealedText, ImportsJoinTheOpenFilesTexts) {
         ImportPasswordFile(sealedSource, legacy.session, legacy.R, {}, Typing("pw"));
         ADD_FAILURE() << "imported";
     } catch (const StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"\u0141\" (U+0141)"), std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"\u0141\" (U+0141)"), std::string::npos) << e.what();
     }
     EXPECT_EQ(legacy.session.Tree().Count(), before);
 
