@@ -21,15 +21,18 @@ LoadedFile::LoadedFile(std::string path, Access access, PasswordInput& passwords
         [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
         if (state.failedAttempts > 0)
             return std::nullopt;
-        const SecretString typed = passwords.Read("Master password");
-        return SealedEntry{SecretString(codec.PasswordToFile(typed.view())), false};
+        // A sealed file's secrets are asked for as typed (UTF-8).
+        return SealedEntry{passwords.Read("Master password"), false};
     };
+    m_session.SetCodePage(codec.legacyCodePage());
+    codec.FollowFile(false);
     const ReadResult result =
         m_session.Open(path, prompt, sealedPrompt,
                        access == Access::Write ? FileSession::Access::Write
                                                : FileSession::Access::ReadOnly);
     if (result.status == ReadStatus::Cancelled)
         throw CliError(kExitWrongPassword, path + ": Wrong password.");
+    codec.FollowFile(m_session.IsSealed());
     // A sealed file is saved with the cost it was read with, so the key that unlocked it serves
     // every save; only `seal` raises a cheaper one to the standard cost.
     if (result.format.sealed)

@@ -10,21 +10,27 @@ std::string TextCodec::ToUtf8(std::string_view bytes) const {
 }
 
 void TextCodec::AppendUtf8(std::string& out, std::string_view bytes) const {
-    m_codePage.AppendAsUtf8(out, bytes);
+    codePage().AppendAsUtf8(out, bytes);
 }
 
 std::optional<std::string> TextCodec::TryToFile(std::string_view text) const {
     if (!CodePage::IsValidUtf8(text))
-        return std::string(text);
-    return m_codePage.FromUtf8(text);
+        return m_sealed ? std::nullopt : std::optional<std::string>(text);
+    return codePage().FromUtf8(text);
 }
 
 std::string TextCodec::ToFile(std::string_view text, std::string_view field) const {
     std::optional<std::string> bytes = TryToFile(text);
     if (!bytes) {
-        throw CliError::Failure("cannot store the " + std::string(field) +
-                                ": it holds a character that the file's code page (" +
-                                m_codePage.name() + ") lacks");
+        if (m_sealed) {
+            throw CliError::Failure("cannot store the " + std::string(field) +
+                                    ": it is not valid UTF-8");
+        }
+        const std::optional<char32_t> c = m_codePage.FirstUnfit(text);
+        throw CliError::Failure(
+            "cannot store the " + std::string(field) + ": it holds the character " +
+            CodePage::Describe(c.value_or(U'\uFFFD')) + ", which the file's code page (" +
+            m_codePage.name() + ") lacks; 'seal' the file to store any character");
     }
     return std::move(*bytes);
 }

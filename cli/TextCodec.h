@@ -8,14 +8,23 @@
 
 namespace quillock::cli {
 
-// Converts between the command line's UTF-8 and the code page a password file keeps its texts
-// in. Text that is not valid UTF-8 is taken to be in the code page already, as the importer
-// does, so a script working in the file's own code page still gets its bytes through unchanged.
+// Converts between the command line's UTF-8 and the texts of the open file: the code page of
+// the settings for a legacy file, UTF-8 for a sealed one (see FollowFile). Text that is not
+// valid UTF-8 is taken to be in the code page already, as the importer does, so a script working
+// in a legacy file's own code page still gets its bytes through unchanged; a sealed file takes
+// UTF-8 only.
 class TextCodec {
   public:
     explicit TextCodec(const CodePage& codePage) : m_codePage(codePage) {}
 
-    const CodePage& codePage() const noexcept { return m_codePage; }
+    // The encoding of the open file's texts.
+    const CodePage& codePage() const noexcept { return m_sealed ? CodePage::Utf8() : m_codePage; }
+    // The code page of the settings: legacy files keep their texts in it.
+    const CodePage& legacyCodePage() const noexcept { return m_codePage; }
+    // The file a command works on was opened, sealed or unsealed: its texts are converted to
+    // and from its encoding from now on. A command works on one file at a time, and every
+    // conversion is for that file, so the codec follows it rather than each call naming it.
+    void FollowFile(bool sealed) const noexcept { m_sealed = sealed; }
 
     // The UTF-8 form of text from the file.
     std::string ToUtf8(std::string_view bytes) const;
@@ -32,6 +41,7 @@ class TextCodec {
 
   private:
     const CodePage& m_codePage;
+    mutable bool m_sealed = false;
 };
 
 }  // namespace quillock::cli

@@ -9,9 +9,30 @@
 #include "dialogs/CHintQuestionDlg.h"
 #include "dialogs/CLoadFromTemplateDlg.h"
 #include "dialogs/CNewFileDlg.h"
+#include "document/FileText.h"
 #include "widgets/WaitCursor.h"
 
 namespace quillock {
+
+namespace {
+
+// The dialogs take and show the texts of the file being opened, whatever file was open before:
+// a sealed file's secrets and question are UTF-8, a legacy file's are in the settings' code page.
+template <typename Ask>
+auto WithFileText(bool sealed, Ask&& ask) -> decltype(ask()) {
+    const bool was = SealedFileText();
+    SetSealedFileText(sealed);
+    try {
+        auto answer = ask();
+        SetSealedFileText(was);
+        return answer;
+    } catch (...) {
+        SetSealedFileText(was);
+        throw;
+    }
+}
+
+}  // namespace
 
 PasswordPrompt MakeEnterPasswordPrompt(QWidget* parent, Prompts& prompts) {
     // The store may keep the prompt longer than the window lives; without its window the
@@ -19,13 +40,15 @@ PasswordPrompt MakeEnterPasswordPrompt(QWidget* parent, Prompts& prompts) {
     QPointer<QWidget> owner(parent);
     return [owner, &prompts](const FileSettings& file) {
         const WaitCursor::Pause normalCursor;
-        CEnterPasswordDlg dialog(prompts, owner.data());
-        dialog.SetExpectedPassword(file.masterPassword);
-        dialog.SetHint(file.hintQuestion, file.hintAnswer);
-        // Recovery through the hint needs an answer to check: with none stored, anybody pressing
-        // OK on an empty answer would be shown the password.
-        dialog.SetShowHintButton(!file.hintAnswer.empty());
-        return dialog.exec() == QDialog::Accepted;
+        return WithFileText(false, [&] {
+            CEnterPasswordDlg dialog(prompts, owner.data());
+            dialog.SetExpectedPassword(file.masterPassword);
+            dialog.SetHint(file.hintQuestion, file.hintAnswer);
+            // Recovery through the hint needs an answer to check: with none stored, anybody
+            // pressing OK on an empty answer would be shown the password.
+            dialog.SetShowHintButton(!file.hintAnswer.empty());
+            return dialog.exec() == QDialog::Accepted;
+        });
     };
 }
 
@@ -33,26 +56,30 @@ namespace {
 
 std::optional<SealedEntry> AskSealedPassword(QWidget* parent, Prompts& prompts,
                                              const SealedPromptState& state) {
-    CEnterPasswordDlg dialog(prompts, parent);
-    dialog.SetCheckedByCaller(true);
-    dialog.SetHint(state.file.hintQuestion, std::string());
-    dialog.SetShowHintButton(state.hintRecoveryOffered);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    if (dialog.enteredByHint())
-        return SealedEntry{SecretString(dialog.hintAnswer()), true};
-    return SealedEntry{SecretString(dialog.password()), false};
+    return WithFileText(true, [&]() -> std::optional<SealedEntry> {
+        CEnterPasswordDlg dialog(prompts, parent);
+        dialog.SetCheckedByCaller(true);
+        dialog.SetHint(state.file.hintQuestion, std::string());
+        dialog.SetShowHintButton(state.hintRecoveryOffered);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        if (dialog.enteredByHint())
+            return SealedEntry{SecretString(dialog.hintAnswer()), true};
+        return SealedEntry{SecretString(dialog.password()), false};
+    });
 }
 
 std::optional<SealedEntry> AskSealedHintAnswer(QWidget* parent, Prompts& prompts,
                                                const SealedPromptState& state) {
-    CHintQuestionDlg hint(prompts, parent);
-    hint.SetSetMode(false);
-    hint.SetQuestion(state.file.hintQuestion);
-    hint.SetCheckedByCaller(true);
-    if (hint.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return SealedEntry{SecretString(hint.answer()), true};
+    return WithFileText(true, [&]() -> std::optional<SealedEntry> {
+        CHintQuestionDlg hint(prompts, parent);
+        hint.SetSetMode(false);
+        hint.SetQuestion(state.file.hintQuestion);
+        hint.SetCheckedByCaller(true);
+        if (hint.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return SealedEntry{SecretString(hint.answer()), true};
+    });
 }
 
 }  // namespace

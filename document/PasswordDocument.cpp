@@ -3,12 +3,15 @@
 #include <QFile>
 
 #include "store/Secrets.h"
+#include "store/StoreError.h"
+#include "store/TextRecoding.h"
 
 namespace quillock {
 
 PasswordDocument::PasswordDocument(const FieldCipher& cipher, const CodePage& codePage,
                                    QObject* parent)
     : QObject(parent), m_codePage(codePage), m_session(cipher) {
+    m_session.SetCodePage(codePage);
     m_session.AddListener(this);
 }
 
@@ -49,7 +52,33 @@ void PasswordDocument::Create(const QString& path, const std::string& password,
                               const std::string& question, const std::string& answer,
                               const std::string& rootTitle, bool sealed) {
     m_pending = path;
-    m_session.Create(NativePath(path), password, question, answer, rootTitle, sealed);
+    // The texts come in the open file's encoding; the new file takes them in its own.
+    const CodePage& from = FileCodePage();
+    const CodePage& to = sealed ? CodePage::Utf8() : m_codePage;
+    const auto convert = [&](const std::string& text, const char* field) {
+        if (const std::optional<std::string> unfit = UnfitText(text, from, to, field, "the file"))
+            throw StoreError(StoreError::Code::InvalidEdit, NativePath(path), *unfit);
+        std::string converted = text;
+        RecodeText(converted, from, to);
+        return converted;
+    };
+    SecretString convertedPassword(convert(password, "master password"));
+    SecretString convertedAnswer(convert(answer, "hint answer"));
+    m_session.Create(NativePath(path), convertedPassword.str(), convert(question, "hint question"),
+                     convertedAnswer.str(), rootTitle, sealed);
+}
+
+void PasswordDocument::SetSealed(bool sealed) {
+    // The texts are converted as the format changes: the views that hear of each record read it
+    // in the new encoding already.
+    const bool was = SealedFileText();
+    SetSealedFileText(sealed);
+    try {
+        m_session.SetSealed(sealed);
+    } catch (...) {
+        SetSealedFileText(was);
+        throw;
+    }
 }
 
 void PasswordDocument::EditSettings(const std::function<void(FileSettings&)>& edit,

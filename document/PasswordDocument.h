@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "document/FileText.h"
 #include "store/CodePage.h"
 #include "store/Edit.h"
 #include "store/FieldCipher.h"
@@ -57,7 +58,9 @@ class PasswordDocument : public QObject, private SessionListener {
 
     // Whether the open file is sealed (see SealedFile), or will be from its next save on.
     bool IsSealed() const { return m_session.IsSealed(); }
-    void SetSealed(bool sealed) { m_session.SetSealed(sealed); }
+    // Throws StoreError(InvalidEdit) naming a text the new format cannot hold (see
+    // FileSession::SetSealed), changing nothing.
+    void SetSealed(bool sealed);
     void SetSealParams(const SealParams& params) { m_session.SetSealParams(params); }
     const SealKeyCache& SealKeys() const { return m_session.SealKeys(); }
 
@@ -114,12 +117,21 @@ class PasswordDocument : public QObject, private SessionListener {
     void saved();
 
   private:
-    void Opened() override { emit opened(); }
-    void Closed() override { emit closed(); }
+    void Opened() override {
+        SetSealedFileText(m_session.IsSealed());
+        emit opened();
+    }
+    void Closed() override {
+        SetSealedFileText(false);
+        emit closed();
+    }
     void PathChanged() override;
     void ModifiedChanged(bool modified) override { emit modifiedChanged(modified); }
     void SettingsChanged() override { emit settingsChanged(); }
-    void FormatChanged() override { emit formatChanged(); }
+    void FormatChanged() override {
+        SetSealedFileText(m_session.IsSealed());
+        emit formatChanged();
+    }
     void JournalChanged() override { emit journalChanged(); }
     void Edited() override { emit edited(); }
     void Saved() override { emit saved(); }

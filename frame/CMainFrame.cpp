@@ -301,6 +301,8 @@ void CMainFrame::CreateCommandHandlers() {
     m_seals = std::make_unique<SealCommands>(SealCommands::Context{
         m_doc, settings, *m_prompts, *m_files, panes, statusBar(), CommandAction(ID_SEAL_FILE)});
     m_seals->Register(m_router);
+    // A value a legacy file cannot hold can be kept by sealing the file instead.
+    GetListView()->SetSealOffer([this] { return m_seals->SealForText(); });
     m_idleTimeout =
         std::make_unique<IdleTimeout>(IdleTimeout::Context{m_doc, *m_files, *m_prompts, panes});
     m_imports = std::make_unique<ImportCommands>(ImportCommands::Context{m_doc, *m_prompts, panes});

@@ -13,6 +13,7 @@
 #include "frame/Panes.h"
 #include "frame/FileLifecycle.h"
 #include "store/PasswordStrength.h"
+#include "store/StoreError.h"
 
 namespace quillock {
 
@@ -79,10 +80,30 @@ void SealCommands::OnSealFile() {
         if (!m_c.document.IsSealed())
             SealLegacyFile();
         else if (m_c.prompts.AskYesNo(m_c.panes.Window(), kUnsealQuestion))
-            m_c.document.SetSealed(false);
+            ChangeFormat(false);
     }
     // The menu ticked or unticked its entry on the click; it shows the file's state instead.
     ShowFormat();
+}
+
+bool SealCommands::SealForText() {
+    if (m_c.document.IsOpen() && !m_c.document.IsSealed())
+        SealLegacyFile();
+    ShowFormat();
+    return m_c.document.IsOpen() && m_c.document.IsSealed();
+}
+
+void SealCommands::ChangeFormat(bool sealed) {
+    try {
+        m_c.document.SetSealed(sealed);
+    } catch (const StoreError& error) {
+        // A text the other format cannot hold: the user changes it first.
+        m_c.prompts.Stop(
+            m_c.panes.Window(),
+            QStringLiteral("The file stays %1: %2.\n\nChange that text, then try again.")
+                .arg(sealed ? QStringLiteral("in the legacy format") : QStringLiteral("sealed"),
+                     QString::fromStdString(error.detail())));
+    }
 }
 
 void SealCommands::SealLegacyFile() {
@@ -96,8 +117,8 @@ void SealCommands::SealLegacyFile() {
                 FromFileText(m_c.document.Settings().hintAnswer).toStdString()))
             return;
     }
-    m_c.document.SetSealed(true);
-    if (m_c.prompts.AskYesNo(m_c.panes.Window(), kChangePasswordOffer))
+    ChangeFormat(true);
+    if (m_c.document.IsSealed() && m_c.prompts.AskYesNo(m_c.panes.Window(), kChangePasswordOffer))
         files.OnChangePassword();
 }
 

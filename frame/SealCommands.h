@@ -51,11 +51,16 @@ class SealCommands : public QObject {
     void NoticeIfLegacy();
 
     void OnSealFile();
+    // Seals the open legacy file for a text it cannot hold, as the Seal command does; true when
+    // the file is sealed afterwards.
+    bool SealForText();
 
   private:
     // Seals the open legacy file, once its hint answer is strong enough, and offers to change
     // its master password, which earlier copies give away.
     void SealLegacyFile();
+    // Seals or unseals the open file, telling the user of a text the new format cannot hold.
+    void ChangeFormat(bool sealed);
     // The check mark and the status-bar pane follow the open file's format.
     void ShowFormat();
 

@@ -4,14 +4,18 @@
 // are only parsed: deriving with up to gigabytes of memory per input would stall the fuzzer
 // without reaching more of the parser.
 //
-// Checks: a header reported whole says the version this program writes and limits within
-// bounds (each, and their product); a refused header costs no derivation; an open never succeeds on bytes whose header does not parse, and what opens seals back
-// into bytes that open to the same legacy bytes.
+// Checks: a header reported whole says a version this program reads and limits within bounds
+// (each, and their product); a refused header costs no derivation; an open never succeeds on
+// bytes whose header does not parse; what opens seals back into bytes that open to the same
+// legacy bytes and record stamps; and the read of what opens, stamps and text conversion of an
+// older version included, ends in records or a StoreError, never in a crash.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "store/PasswordFile.h"
 #include "store/SealedFile.h"
@@ -29,15 +33,31 @@ void CheckOpen(std::string_view bytes, const SealedFile::Header& header, const c
             __builtin_trap();
         return;
     }
-    const std::string again =
-        SealedFile::Seal(opened.legacy.view(), "pw", header.hintQuestion, "ans", header.params);
-    if (SealedFile::Open(again, "pw", SealedFile::Secret::Password).legacy.str() !=
-        opened.legacy.str())
+    // A current file always has its stamp table; an older one has none.
+    if (opened.stamps.has_value() != (opened.version >= 2) || opened.utf8Text != header.utf8Text)
         __builtin_trap();
+    const std::vector<quillock::RecordStamp> stamps = opened.stamps.value_or(
+        std::vector<quillock::RecordStamp>{});
+    const std::string again = SealedFile::Seal(opened.legacy.view(), "pw", header.hintQuestion,
+                                               "ans", header.params, {}, nullptr, stamps);
+    const SealedFile::Opened reopened = SealedFile::Open(again, "pw", SealedFile::Secret::Password);
+    if (reopened.legacy.str() != opened.legacy.str() || reopened.stamps != stamps)
+        __builtin_trap();
+    // The whole read, through the store's own unlocking, with the stamps set on the records.
     quillock::RecordTree tree;
     quillock::FileSettings settings;
     try {
-        quillock::ParsePasswordFile(opened.legacy.view(), "fuzz input", tree, settings, {});
+        quillock::ParsePasswordFile(
+            bytes, "fuzz input", tree, settings, {},
+            [secret, which](const quillock::SealedPromptState& state)
+                -> std::optional<quillock::SealedEntry> {
+                if (state.failedAttempts > 0)
+                    return std::nullopt;
+                return quillock::SealedEntry{quillock::SecretString(secret),
+                                             which == SealedFile::Secret::HintAnswer};
+            });
+        if (opened.stamps && tree.Count() != opened.stamps->size())
+            __builtin_trap();
     } catch (const quillock::StoreError&) {
     }
 }
@@ -60,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         return 0;
     }
-    if (header.version != SealedFile::kVersion || !SealedFile::WithinBounds(header.params) ||
+    if (header.version < 1 || header.version > SealedFile::kVersion ||
+        !SealedFile::WithinBounds(header.params) ||
         header.params.opsLimit * header.params.memLimit > SealedFile::kMaxWork)
         __builtin_trap();
     if (!(header.params == quillock::SealParams::Cheapest()))

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "store/ArchiveWriter.h"
 #include "store/FieldCipher.h"
@@ -123,8 +124,22 @@ int main(int argc, char** argv) {
         {
             std::ifstream in(seeds / "fuzz_password_file" / "nested.qlk", std::ios::binary);
             const std::string nested((std::istreambuf_iterator<char>(in)), {});
+            // One stamp per record of the nested file, as a save writes them.
+            RecordTree tree;
+            FileSettings settings;
+            ParsePasswordFile(nested, "nested.qlk", tree, settings, {});
+            std::vector<RecordStamp> stamps;
+            std::uint8_t next = 1;
+            tree.ForEachPreOrder([&](const TreeNode&, std::size_t) {
+                RecordStamp stamp;
+                stamp.id.fill(next++);
+                stamp.created = 1700000000000;
+                stamp.changed = stamp.base = 1700000000000 + next;
+                stamps.push_back(stamp);
+            });
             WriteBytes(seeds / "fuzz_sealed_file" / "nested.qlk",
-                       SealedFile::Seal(nested, "pw", "Q?", "ans", SealParams::Cheapest()));
+                       SealedFile::Seal(nested, "pw", "Q?", "ans", SealParams::Cheapest(), {},
+                                        nullptr, stamps));
             WriteBytes(seeds / "fuzz_sealed_file" / "no-hint.qlk",
                        SealedFile::Seal("short", "pw", "", "", SealParams::Cheapest()));
         }

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 
 namespace quillock {
@@ -113,6 +114,16 @@ CodePage::CodePage(std::string name) : m_name(std::move(name)) {
     ::iconv_close(cd);
 }
 
+CodePage::CodePage(Utf8Tag) : m_name("UTF-8"), m_utf8(true) {
+    for (int b = 0; b < 256; ++b)
+        m_toUnicode[b] = b < 0x80 ? static_cast<char32_t>(b) : kReplacement;
+}
+
+const CodePage& CodePage::Utf8() {
+    static const CodePage page{Utf8Tag{}};
+    return page;
+}
+
 CodePage CodePage::FromWindowsNumber(unsigned number) {
     const std::string names[] = {"WINDOWS-" + std::to_string(number),
                                  "CP" + std::to_string(number)};
@@ -141,8 +152,14 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
 void CodePage::AppendAsUtf8(std::string& out, std::string_view bytes) const {
     // Every code page taken here agrees with ASCII (the constructor checks it), and most texts
     // are plain ASCII: those need no conversion at all.
-    if (IsAscii(bytes)) {
+    if (IsAscii(bytes) || (m_utf8 && IsValidUtf8(bytes))) {
         out.append(bytes);
+        return;
+    }
+    if (m_utf8) {
+        // Bytes that are not UTF-8 cannot come from this program; they show as U+FFFD.
+        for (char32_t c : Utf8ToUtf32(bytes))
+            AppendUtf8(out, c);
         return;
     }
     out.reserve(out.size() + bytes.size());
@@ -153,6 +170,11 @@ void CodePage::AppendAsUtf8(std::string& out, std::string_view bytes) const {
 std::optional<std::string> CodePage::FromUtf8(std::string_view utf8) const {
     if (IsAscii(utf8))
         return std::string(utf8);
+    if (m_utf8) {
+        if (!IsValidUtf8(utf8))
+            return std::nullopt;
+        return std::string(utf8);
+    }
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
@@ -169,6 +191,41 @@ std::optional<std::string> CodePage::FromUtf8(std::string_view utf8) const {
         out.push_back(it->second);
     }
     return out;
+}
+
+std::optional<char32_t> CodePage::FirstUnfit(std::string_view utf8) const {
+    if (IsAscii(utf8))
+        return std::nullopt;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const long c = DecodeUtf8(utf8, pos);
+        if (c < 0)
+            return kReplacement;
+        if (c >= 0x80 && !m_utf8 && !m_fromUnicode.contains(static_cast<char32_t>(c)))
+            return static_cast<char32_t>(c);
+    }
+    return std::nullopt;
+}
+
+std::optional<unsigned char> CodePage::FirstUndefined(std::string_view bytes) const {
+    if (m_utf8)
+        return std::nullopt;
+    for (char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (m_toUnicode[byte] == kReplacement)
+            return byte;
+    }
+    return std::nullopt;
+}
+
+std::string CodePage::Describe(char32_t c) {
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
+    // A control character would do things to a terminal or vanish in a message box.
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == kReplacement)
+        return number;
+    std::string shown = "\"";
+    AppendUtf8(shown, c);
+    return shown + "\" (" + number + ")";
 }
 
 bool CodePage::IsValidUtf8(std::string_view text) noexcept {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "store/RecordStamper.h"
 #include "store/RecordTree.h"
 #include "store/Secrets.h"
 #include "store/StoreError.h"
@@ -72,6 +73,8 @@ struct Edit::Step {
     virtual TreeNode* Node() const { return nullptr; }
     virtual const FileSettings* Settings() const { return nullptr; }
     virtual std::size_t Footprint() const { return sizeof(*this); }
+    virtual void VisitKept(const std::function<void(PasswordNode&)>& /*record*/,
+                           const std::function<void(FileSettings&)>& /*settings*/) {}
 };
 
 namespace {
@@ -91,6 +94,10 @@ struct InsertStep : Edit::Step {
         parent = RequireParent(t.tree, parent);
         row = RowFor(parent, where);
         where = TreePosition{};
+        // The branch is new to the file: its records are new ones. Undone and redone, the same
+        // nodes come and go with these stamps.
+        if (t.stamper != nullptr)
+            t.stamper->StampBranch(*detached);
         t.tree.Attach(parent, row, std::move(detached));
         return true;
     }
@@ -99,6 +106,11 @@ struct InsertStep : Edit::Step {
     TreeNode* Node() const override { return node; }
     std::size_t Footprint() const override {
         return sizeof(*this) + (detached ? BranchBytes(*detached) : 0);
+    }
+    void VisitKept(const std::function<void(PasswordNode&)>& record,
+                   const std::function<void(FileSettings&)>&) override {
+        if (detached)
+            RecordTree::ForEachDetachedRecord(*detached, record);
     }
 };
 
@@ -121,6 +133,38 @@ struct RemoveStep : Edit::Step {
     void Revert(EditTarget t) override { t.tree.Attach(parent, row, std::move(detached)); }
     std::size_t Footprint() const override {
         return sizeof(*this) + (detached ? BranchBytes(*detached) : 0);
+    }
+    void VisitKept(const std::function<void(PasswordNode&)>& record,
+                   const std::function<void(FileSettings&)>&) override {
+        if (detached)
+            RecordTree::ForEachDetachedRecord(*detached, record);
+    }
+};
+
+// The stamps a step replaced and set on one node, for Undo and Redo to put back.
+struct StampChange {
+    bool made = false;
+    RecordStamp before;
+    RecordStamp after;
+
+    // Sets the node's stamp to `before` as changed by `change`, when there is a stamper.
+    template <typename Change>
+    void Make(EditTarget t, TreeNode& node, Change&& change) {
+        made = t.stamper != nullptr;
+        if (!made)
+            return;
+        before = node.stamp();
+        after = before;
+        change(after, t.stamper->Now());
+        RecordTree::SetStamp(node, after);
+    }
+    void Undo(TreeNode& node) const {
+        if (made)
+            RecordTree::SetStamp(node, before);
+    }
+    void Redo(TreeNode& node) const {
+        if (made)
+            RecordTree::SetStamp(node, after);
     }
 };
 
@@ -146,11 +190,23 @@ struct MoveStep : Edit::Step {
         if (toParent == fromParent && row > fromRow)
             --row;
         toRow = row;
-        return t.tree.Move(node, toParent, toRow);
+        if (!t.tree.Move(node, toParent, toRow))
+            return false;
+        // The record keeps its identity; its new place is a change a merge weighs by time.
+        stamps.Make(t, *node, [](RecordStamp& s, std::int64_t now) { s.changed = now; });
+        return true;
     }
-    void Reapply(EditTarget t) override { t.tree.Move(node, toParent, toRow); }
-    void Revert(EditTarget t) override { t.tree.Move(node, fromParent, fromRow); }
+    void Reapply(EditTarget t) override {
+        t.tree.Move(node, toParent, toRow);
+        stamps.Redo(*node);
+    }
+    void Revert(EditTarget t) override {
+        t.tree.Move(node, fromParent, fromRow);
+        stamps.Undo(*node);
+    }
     TreeNode* Node() const override { return node; }
+
+    StampChange stamps;
 };
 
 // Swaps the node's record with the one kept here, so the same step serves both ways.
@@ -161,15 +217,31 @@ struct RecordStep : Edit::Step {
     RecordStep(TreeNode* n, PasswordNode r) : node(n), other(std::move(r)) {}
     ~RecordStep() override { WipeRecord(other); }
 
+    StampChange stamps;
+
     bool Apply(EditTarget t) override {
         RequireNode(t.tree, node);
         if (node->record() == other)
             return false;
         t.tree.SwapRecord(node, other);
+        stamps.Make(t, *node, [](RecordStamp& s, std::int64_t now) {
+            s.base = s.changed;
+            s.changed = now;
+        });
         return true;
     }
-    void Reapply(EditTarget t) override { t.tree.SwapRecord(node, other); }
-    void Revert(EditTarget t) override { t.tree.SwapRecord(node, other); }
+    void Reapply(EditTarget t) override {
+        t.tree.SwapRecord(node, other);
+        stamps.Redo(*node);
+    }
+    void Revert(EditTarget t) override {
+        t.tree.SwapRecord(node, other);
+        stamps.Undo(*node);
+    }
+    void VisitKept(const std::function<void(PasswordNode&)>& record,
+                   const std::function<void(FileSettings&)>&) override {
+        record(other);
+    }
     std::size_t Footprint() const override {
         std::size_t bytes = sizeof(*this) + other.title.capacity() + other.userName.capacity() +
                             other.password.capacity() + other.hintQuestion.capacity() +
@@ -257,6 +329,10 @@ struct SettingsStep : Edit::Step {
     void Revert(EditTarget t) override { std::swap(t.settings, other); }
     const FileSettings* Settings() const override { return &other; }
     std::size_t Footprint() const override { return sizeof(*this); }
+    void VisitKept(const std::function<void(PasswordNode&)>&,
+                   const std::function<void(FileSettings&)>& settings) override {
+        settings(other);
+    }
 };
 
 struct ImportStep : Edit::Step {
@@ -274,8 +350,18 @@ struct ImportStep : Edit::Step {
             return false;
         row = target->childCount();
         count = detached.size();
+        // Imported records are new to the file, wherever they came from.
+        if (t.stamper != nullptr) {
+            for (const auto& branch : detached)
+                t.stamper->StampBranch(*branch);
+        }
         t.tree.AttachRange(target, row, detached);
         return true;
+    }
+    void VisitKept(const std::function<void(PasswordNode&)>& record,
+                   const std::function<void(FileSettings&)>&) override {
+        for (const auto& branch : detached)
+            RecordTree::ForEachDetachedRecord(*branch, record);
     }
     void Reapply(EditTarget t) override { t.tree.AttachRange(target, row, detached); }
     void Revert(EditTarget t) override { detached = t.tree.DetachRange(target, row, count); }
@@ -336,6 +422,11 @@ struct CompoundStep : Edit::Step {
         for (const Edit& part : parts)
             bytes += part.Footprint();
         return bytes;
+    }
+    void VisitKept(const std::function<void(PasswordNode&)>& record,
+                   const std::function<void(FileSettings&)>& settings) override {
+        for (Edit& part : parts)
+            part.VisitKept(record, settings);
     }
 };
 
@@ -414,6 +505,12 @@ TreeNode* Edit::Node() const noexcept {
 
 const FileSettings* Edit::ReplacedSettings() const noexcept {
     return m_step ? m_step->Settings() : nullptr;
+}
+
+void Edit::VisitKept(const std::function<void(PasswordNode&)>& record,
+                     const std::function<void(FileSettings&)>& settings) {
+    if (m_step)
+        m_step->VisitKept(record, settings);
 }
 
 std::size_t Edit::Footprint() const {

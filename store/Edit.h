@@ -13,13 +13,16 @@
 
 namespace quillock {
 
+class RecordStamper;
 class RecordTree;
 class TreeNode;
 
-// What an edit works on: the open file's records and header settings.
+// What an edit works on: the open file's records and header settings, and what stamps the
+// records it changes (none: stamps stay as they are).
 struct EditTarget {
     RecordTree& tree;
     FileSettings& settings;
+    RecordStamper* stamper = nullptr;
 };
 
 // One change of an open file, as a value that can be applied, reverted and applied again.
@@ -33,6 +36,12 @@ struct EditTarget {
 //
 // Edits are made here and applied only through FileSession::Apply; records and settings they
 // keep are wiped when they go.
+//
+// Applied with a stamper, an edit stamps what it changes (see RecordStamp): inserted, copied and
+// imported records get new ids, created and changed now; a changed record gets base = its old
+// changed and changed = now; a moved one keeps its id and gets changed = now. Each edit keeps the
+// stamps it replaced and the ones it set, so Undo and Redo put back exactly what stood before,
+// and an edit that sets stamps itself, later in the same compound, decides the final stamp.
 class Edit {
   public:
     using Less = std::function<bool(const PasswordNode&, const PasswordNode&)>;
@@ -95,6 +104,11 @@ class Edit {
     const FileSettings* ReplacedSettings() const noexcept;
     // A rough count of the bytes the edit keeps (records, settings, detached branches).
     std::size_t Footprint() const;
+    // Calls `record` with every record the edit keeps outside the tree (a removed branch, a
+    // record it replaced) and `settings` with settings it replaced, which they may change: the
+    // file's texts going to another encoding take the journal's with them.
+    void VisitKept(const std::function<void(PasswordNode&)>& record,
+                   const std::function<void(FileSettings&)>& settings);
 
     struct Step;
 

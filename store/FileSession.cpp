@@ -10,6 +10,7 @@
 #include "store/AtomicFile.h"
 #include "store/Secrets.h"
 #include "store/StoreError.h"
+#include "store/TextRecoding.h"
 
 namespace quillock {
 
@@ -105,7 +106,7 @@ ReadResult FileSession::Open(const std::string& path, const PasswordPrompt& prom
             if (access == Access::Write)
                 m_lock.emplace(path, m_lockWait);
             result = ReadPasswordFile(path, m_tree, m_settings, prompt, sealedPrompt, m_cipher,
-                                      &m_sealKeys);
+                                      &m_sealKeys, *m_codePage);
         } catch (...) {
             // Whatever stopped the read (a damaged file, memory running out), the old path must
             // not stay behind an empty tree that a later save would write over the file.
@@ -126,6 +127,10 @@ ReadResult FileSession::Open(const std::string& path, const PasswordPrompt& prom
     m_identity = result.identity;
     m_damaged = !result.damage.empty();
     m_open = true;
+    // A sealed file stores the records' ids from its next save on; records it had none for
+    // (an older seal's) get theirs now.
+    if (result.format.sealed)
+        GiveMissingIds();
     SetPath(path);
     SetFormat(result.format);
     Tell([](SessionListener& l) { l.Opened(); });
@@ -142,11 +147,13 @@ void FileSession::Create(const std::string& path, const std::string& password,
     SealKeyCache keys;
     WriteOptions keeping = format;
     keeping.keys = &keys;
+    const RecordStamp rootStamp = m_stamper.Fresh();
     if (exclusive) {
         FileSettings made = FileSettings::NewFile(password, question, answer);
         try {
             RecordTree first;
-            first.Insert(nullptr, TVI_LAST, RootRecord(rootTitle));
+            RecordTree::SetStamp(*first.Insert(nullptr, TVI_LAST, RootRecord(rootTitle)),
+                                 rootStamp);
             WriteNewPasswordFile(path, first, made, keeping, m_cipher);
         } catch (...) {
             WipeSecrets(made);
@@ -174,7 +181,7 @@ void FileSession::Create(const std::string& path, const std::string& password,
         m_pathWasLink = IsSymbolicLink(path);
         m_identity = ReadFileIdentity(path);
         m_tree.Clear();
-        m_tree.Insert(nullptr, TVI_LAST, RootRecord(rootTitle));
+        RecordTree::SetStamp(*m_tree.Insert(nullptr, TVI_LAST, RootRecord(rootTitle)), rootStamp);
         WipeSecrets(m_settings);
         m_settings = std::move(settings);
         m_open = true;
@@ -262,6 +269,13 @@ std::optional<FileLock> FileSession::NewLockFor(const std::string& path) const {
 void FileSession::SetSealed(bool sealed) {
     if (!m_open || sealed == m_format.sealed)
         return;
+    const CodePage& from = TextEncoding();
+    const CodePage& to = sealed ? CodePage::Utf8() : *m_codePage;
+    if (const std::optional<std::string> unfit = UnfitFile(m_tree, m_settings, from, to))
+        throw StoreError(StoreError::Code::InvalidEdit, m_path, *unfit);
+    Recode(from, to);
+    if (sealed)
+        GiveMissingIds();
     WriteOptions format = m_format;
     format.sealed = sealed;
     if (sealed) {
@@ -272,6 +286,59 @@ void FileSession::SetSealed(bool sealed) {
     }
     Tracking([&] { m_changedOutsideJournal = true; });
     SetFormat(format);
+}
+
+void FileSession::Recode(const CodePage& from, const CodePage& to) {
+    // The journal's texts go along, so that Undo puts back texts of the new encoding; when one
+    // of them cannot, the edits holding them cannot be undone into this file any more.
+    bool journalFits = true;
+    const auto checkRecord = [&](PasswordNode& r) {
+        journalFits = journalFits && !UnfitRecord(r, from, to);
+    };
+    const auto checkSettings = [&](FileSettings& s) {
+        journalFits = journalFits && !UnfitSettings(s, from, to);
+    };
+    for (Edit& edit : m_journal)
+        edit.VisitKept(checkRecord, checkSettings);
+    for (Edit& edit : m_pending)
+        edit.VisitKept(checkRecord, checkSettings);
+    Tracking([&] {
+        if (journalFits) {
+            const auto record = [&](PasswordNode& r) { RecodeRecord(r, from, to); };
+            const auto settings = [&](FileSettings& s) { RecodeSettings(s, from, to); };
+            for (Edit& edit : m_journal)
+                edit.VisitKept(record, settings);
+            for (Edit& edit : m_pending)
+                edit.VisitKept(record, settings);
+        } else {
+            m_journal.clear();
+            m_pending.clear();
+            m_position = 0;
+            m_savedPosition.reset();
+        }
+    });
+    std::vector<TreeNode*> nodes;
+    m_tree.ForEachPreOrder(
+        [&](const TreeNode& node, std::size_t) { nodes.push_back(const_cast<TreeNode*>(&node)); });
+    for (TreeNode* node : nodes) {
+        PasswordNode record = node->record();
+        if (RecodeRecord(record, from, to))
+            m_tree.SetRecord(node, std::move(record));
+        else
+            WipeRecord(record);
+    }
+    if (RecodeSettings(m_settings, from, to))
+        Tell([](SessionListener& l) { l.SettingsChanged(); });
+}
+
+void FileSession::GiveMissingIds() {
+    m_tree.ForEachPreOrder([&](const TreeNode& node, std::size_t) {
+        if (!node.stamp().HasId()) {
+            RecordStamp stamp = node.stamp();
+            stamp.id = m_stamper.NewId();
+            RecordTree::SetStamp(const_cast<TreeNode&>(node), stamp);
+        }
+    });
 }
 
 WriteOptions FileSession::WriteFormat(SealKeyCache* keys) const {
@@ -386,7 +453,7 @@ void FileSession::Push(Edit edit) {
 FileSession::Applied FileSession::Apply(Edit edit) {
     Applied applied;
     Tracking([&] {
-        if (!edit.Apply({m_tree, m_settings}))
+        if (!edit.Apply(Target()))
             return;
         applied.changed = true;
         applied.node = edit.Node();
@@ -414,7 +481,7 @@ void FileSession::Undo() {
         return;
     Tracking([&] {
         Edit& edit = m_journal[m_position - 1];
-        edit.Revert({m_tree, m_settings});
+        edit.Revert(Target());
         --m_position;
         AfterSettingsSwap(edit.ReplacedSettings());
     });
@@ -426,7 +493,7 @@ void FileSession::Redo() {
         return;
     Tracking([&] {
         Edit& edit = m_journal[m_position];
-        edit.Reapply({m_tree, m_settings});
+        edit.Reapply(Target());
         ++m_position;
         AfterSettingsSwap(edit.ReplacedSettings());
     });
@@ -452,7 +519,7 @@ FileSession::Transaction::~Transaction() {
     // Part of the work failed: take back what it did, newest first.
     s.Tracking([&] {
         while (s.m_pending.size() > m_start) {
-            s.m_pending.back().Revert({s.m_tree, s.m_settings});
+            s.m_pending.back().Revert(s.Target());
             s.AfterSettingsSwap(s.m_pending.back().ReplacedSettings());
             s.m_pending.pop_back();
         }

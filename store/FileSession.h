@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "store/CodePage.h"
 #include "store/Edit.h"
 #include "store/FieldCipher.h"
 #include "store/FileIdentity.h"
 #include "store/FileLock.h"
 #include "store/FileSettings.h"
 #include "store/PasswordFile.h"
+#include "store/RecordStamper.h"
 #include "store/RecordTree.h"
 #include "store/SealKeyCache.h"
 
@@ -80,6 +82,17 @@ class FileSession {
     bool IsDamaged() const noexcept { return m_damaged; }
     void ConfirmRepair() noexcept { m_damaged = false; }
     void SetLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
+    // The code page of legacy files (the settings'): their texts are kept in it, and an older
+    // sealed file's are read from it. It must outlive the session.
+    void SetCodePage(const CodePage& codePage) { m_codePage = &codePage; }
+    const CodePage& LegacyCodePage() const noexcept { return *m_codePage; }
+    // What the records' and settings' texts are in: UTF-8 for a sealed file
+    // (CodePage::Utf8()), the legacy code page otherwise. Edits bring texts in it.
+    const CodePage& TextEncoding() const noexcept {
+        return m_format.sealed ? CodePage::Utf8() : *m_codePage;
+    }
+    // What stamps the records edits change (its clock and random source can be replaced).
+    RecordStamper& Stamper() noexcept { return m_stamper; }
     // How costly the key derivation of the files this session seals is (tests ask for less).
     void SetSealParams(const SealParams& params) { m_sealParams = params; }
     const SealParams& SealParameters() const noexcept { return m_sealParams; }
@@ -96,9 +109,10 @@ class FileSession {
     ReadResult Open(const std::string& path, const PasswordPrompt& prompt,
                     const SealedPasswordPrompt& sealedPrompt, Access access = Access::Write);
     // Writes a new file holding only the header, then opens it with a root titled `rootTitle`
-    // (not on disk until the first save); nothing to undo. With `exclusive` the file written
-    // holds the root too, and an existing file is never replaced (StoreError AlreadyExists). A
-    // failure leaves the session as it was.
+    // (not on disk until the first save); nothing to undo. The texts are in the new file's
+    // encoding: UTF-8 when `sealed`, the legacy code page otherwise. With `exclusive` the file
+    // written holds the root too, and an existing file is never replaced (StoreError
+    // AlreadyExists). A failure leaves the session as it was.
     void Create(const std::string& path, const std::string& password, const std::string& question,
                 const std::string& answer, const std::string& rootTitle, bool sealed,
                 bool exclusive = false);
@@ -118,7 +132,12 @@ class FileSession {
     // The records go on under another name, which exists on disk from the next save on.
     void Rename(const std::string& path);
     // Seals the open file at its next save, or writes it legacy again; the file counts as
-    // changed.
+    // changed. The texts go with the format: to UTF-8 when sealing, to the legacy code page when
+    // not, and records without an id get one when sealing. A text that cannot be carried over
+    // (a character the code page lacks; a byte it leaves undefined) throws
+    // StoreError(InvalidEdit) naming the record, the field and the character, and changes
+    // nothing. Edits of the journal that hold such texts can no longer be undone: the journal is
+    // dropped then.
     void SetSealed(bool sealed);
 
     // Applies `edit` and keeps it in the journal (or in the open transaction). Returns the node
@@ -170,6 +189,11 @@ class FileSession {
     void Push(Edit edit);
     void AfterSettingsSwap(const FileSettings* replaced);
     WriteOptions WriteFormat(SealKeyCache* keys = nullptr) const;
+    EditTarget Target() noexcept { return {m_tree, m_settings, &m_stamper}; }
+    // Converts every text of the session, the journal's included, from `from` to `to`.
+    void Recode(const CodePage& from, const CodePage& to);
+    // Gives every record without an id a new one (created and changed stay unknown).
+    void GiveMissingIds();
     std::optional<FileLock> NewLockFor(const std::string& path) const;
     void MarkSaved();
     // Runs `change`, then tells the listeners what it changed in the modified state and the
@@ -190,6 +214,8 @@ class FileSession {
     bool m_readOnly = false;
     WriteOptions m_format;
     SealParams m_sealParams = SealParams::Standard();
+    const CodePage* m_codePage = &CodePage::Default();
+    RecordStamper m_stamper;
     SealKeyCache m_sealKeys;
     std::optional<FileLock> m_lock;
     std::optional<FileIdentity> m_identity;

@@ -7,6 +7,7 @@
 #include "store/PasswordFileReader.h"
 #include "store/Secrets.h"
 #include "store/StoreError.h"
+#include "store/TextRecoding.h"
 
 namespace quillock {
 namespace {
@@ -64,7 +65,8 @@ namespace {
 
 ImportReport ImportLegacyBytes(std::string_view bytes, const std::string& path, FileSession& session,
                                TreeNode* target, const PasswordPrompt& prompt,
-                               const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
+                               const FieldCipher& cipher, const LargeImportCheck& confirmLarge,
+                               const CodePage& sourceText) {
     PasswordFileReader reader(bytes, path, cipher);
     // The imported file's settings serve the password prompt only; the open file keeps its own.
     FileSettings imported = reader.ReadHeader();
@@ -96,6 +98,13 @@ ImportReport ImportLegacyBytes(std::string_view bytes, const std::string& path, 
     report.misplacedRecords = placement.misplaced;
     report.tooDeepRecords = placement.tooDeep;
     report.itemsAdded = incoming.Count();
+    // The records join the open file's texts: a character the open file cannot hold refuses
+    // the import, naming it, before anything is added.
+    try {
+        RecodeDetachedTree(incoming, sourceText, session.TextEncoding());
+    } catch (const StoreError& e) {
+        throw StoreError(StoreError::Code::InvalidEdit, path, e.detail());
+    }
     session.Apply(Edit::Import(target, incoming).Named("Import"));
     return report;
 }
@@ -107,8 +116,12 @@ ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path
                                  const SealedPasswordPrompt& sealedPrompt,
                                  const FieldCipher& cipher, const LargeImportCheck& confirmLarge) {
     if (!SealedFile::IsSealed(bytes))
-        return ImportLegacyBytes(bytes, path, session, target, prompt, cipher, confirmLarge);
-    const std::optional<SecretString> legacy = UnlockSealedBytes(bytes, path, sealedPrompt);
+        return ImportLegacyBytes(bytes, path, session, target, prompt, cipher, confirmLarge,
+                                 session.LegacyCodePage());
+    SealedFile::Opened details;
+    const std::optional<SecretString> legacy =
+        UnlockSealedBytes(bytes, path, sealedPrompt, nullptr, nullptr, nullptr, &details,
+                          session.LegacyCodePage());
     if (!legacy) {
         ImportReport report;
         report.cancelled = true;
@@ -116,7 +129,8 @@ ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path
     }
     if (SealedFile::IsSealed(legacy->view()))
         throw StoreError(StoreError::Code::Damaged, path, "");
-    return ImportLegacyBytes(legacy->view(), path, session, target, {}, cipher, confirmLarge);
+    return ImportLegacyBytes(legacy->view(), path, session, target, {}, cipher, confirmLarge,
+                             details.utf8Text ? CodePage::Utf8() : session.LegacyCodePage());
 }
 
 ImportReport ImportPasswordBytes(std::string_view bytes, const std::string& path, FileSession& session,

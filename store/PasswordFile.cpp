@@ -180,12 +180,15 @@ FileIdentity WriteTree(const std::string& path, const RecordTree& tree,
         // wrapped afresh.
         SealedFile::Writer sealer(toFile, SerializedSize(tree, settings), settings.masterPassword,
                                   settings.hintQuestion, settings.hintAnswer, options.params, {},
-                                  options.keys);
+                                  options.keys, tree.Count());
         PasswordFileWriter writer(cipher,
                                   [&sealer](std::string_view piece) { sealer.Write(piece); });
         writer.WriteHeader(static_cast<std::uint32_t>(tree.Count()), settings);
         writer.WriteTree(tree);
         writer.Flush();
+        // The stamps follow in the order the records were written: pre-order.
+        tree.ForEachPreOrder(
+            [&sealer](const TreeNode& node, std::size_t) { sealer.WriteStamp(node.stamp()); });
         sealer.Finish();
         return file.Commit();
     }
@@ -281,10 +284,50 @@ std::vector<std::string> DescribeDamage(const PasswordFileReader& reader,
     return damage;
 }
 
+// Turns the code-page texts of an older sealed file into the UTF-8 that sealed files hold now.
+// A byte the code page leaves undefined cannot be carried over; it becomes U+FFFD, and the read
+// counts as damaged, so that the file is not saved over without the user's say.
+void ToUtf8Texts(RecordTree& read, FileSettings& settings, const CodePage& codePage,
+                 std::vector<std::string>& damage) {
+    std::size_t undefined = 0;
+    const auto convert = [&](std::string& text) {
+        if (codePage.FirstUndefined(text))
+            ++undefined;
+        text = codePage.ToUtf8(text);
+    };
+    for (std::string* text : {&settings.signature, &settings.masterPassword, &settings.hintQuestion,
+                              &settings.hintAnswer})
+        convert(*text);
+    for (std::string& name : settings.customFieldNames)
+        convert(name);
+    std::vector<TreeNode*> nodes;
+    read.ForEachPreOrder(
+        [&](const TreeNode& node, std::size_t) { nodes.push_back(const_cast<TreeNode*>(&node)); });
+    for (TreeNode* node : nodes) {
+        PasswordNode record = node->record();
+        for (std::string* text :
+             {&record.title, &record.userName, &record.password, &record.hintQuestion,
+              &record.hintAnswer, &record.type, &record.notes})
+            convert(*text);
+        for (std::string& field : record.customFields)
+            convert(field);
+        read.SetRecord(node, std::move(record));
+    }
+    if (undefined > 0) {
+        damage.push_back(std::to_string(undefined) + " text(s) hold bytes that code page " +
+                         codePage.name() + " does not define; they read as U+FFFD");
+    }
+}
+
 // The one reader of the legacy bytes, for both kinds of file.
+// Called on the records and settings read, before they take the place of the old ones; it may
+// add sentences to the damage found.
+using ReadAdjustment =
+    std::function<void(RecordTree& read, FileSettings& settings, std::vector<std::string>& damage)>;
+
 ReadResult ParseLegacy(std::string_view bytes, const std::string& path, RecordTree& tree,
                        FileSettings& settings, const PasswordPrompt& prompt,
-                       const FieldCipher& cipher) {
+                       const FieldCipher& cipher, const ReadAdjustment& adjust = {}) {
     RecordTree emptied;
     FileSettings before = settings;
     // The copy kept for a failed read holds a master password too.
@@ -303,11 +346,13 @@ ReadResult ParseLegacy(std::string_view bytes, const std::string& path, RecordTr
         }
         RecordTree loaded;
         const PasswordFileReader::Placement placement = reader.ReadRecords(loaded);
-        tree.ReplaceWith(loaded);
         ReadResult result;
+        result.damage = DescribeDamage(reader, placement);
+        if (adjust)
+            adjust(loaded, settings, result.damage);
+        tree.ReplaceWith(loaded);
         result.misplacedRecords = placement.misplaced;
         result.tooDeepRecords = placement.tooDeep;
-        result.damage = DescribeDamage(reader, placement);
         return result;
     } catch (const StoreError&) {
         settings = before;
@@ -328,7 +373,8 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
 std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std::string& path,
                                               const SealedPasswordPrompt& sealedPrompt,
                                               bool* byHintAnswer, SealParams* params,
-                                              SealKeyCache* keys) {
+                                              SealKeyCache* keys, SealedFile::Opened* details,
+                                              const CodePage& codePage) {
     SealedFile::Header header;
     switch (SealedFile::ReadHeader(bytes, header)) {
         case SealedFile::Status::Opened:
@@ -342,12 +388,20 @@ std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std:
     if (!sealedPrompt)
         throw StoreError(StoreError::Code::Sealed, path, "");
     SealedPromptState state;
-    state.file.hintQuestion = header.hintQuestion;
+    // The prompt works in UTF-8; an older file's question is in the settings' code page.
+    state.file.hintQuestion =
+        header.utf8Text ? header.hintQuestion : codePage.ToUtf8(header.hintQuestion);
     state.hintRecoveryOffered = header.hasHintAnswer;
     for (;;) {
         std::optional<SealedEntry> entry = sealedPrompt(state);
         if (!entry)
             return std::nullopt;
+        // An older file's keys came from the secret in the settings' code page; a secret that
+        // does not fit it cannot have been used for one, and is tried as typed.
+        if (!header.utf8Text) {
+            if (std::optional<std::string> bytes = codePage.FromUtf8(entry->secret.view()))
+                entry->secret = SecretString(std::move(*bytes));
+        }
         SealedFile::Opened opened = SealedFile::Open(
             bytes, entry->secret.view(),
             entry->hintAnswer ? SealedFile::Secret::HintAnswer : SealedFile::Secret::Password,
@@ -358,6 +412,12 @@ std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std:
                     *byHintAnswer = entry->hintAnswer;
                 if (params != nullptr)
                     *params = header.params;
+                if (details != nullptr) {
+                    details->status = opened.status;
+                    details->version = opened.version;
+                    details->utf8Text = opened.utf8Text;
+                    details->stamps = std::move(opened.stamps);
+                }
                 return std::move(opened.legacy);
             case SealedFile::Status::WrongSecret:
             case SealedFile::Status::NoHintAnswer:
@@ -376,15 +436,16 @@ std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std:
 ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, RecordTree& tree,
                              FileSettings& settings, const PasswordPrompt& prompt,
                              const SealedPasswordPrompt& sealedPrompt, const FieldCipher& cipher,
-                             SealKeyCache* keys) {
+                             SealKeyCache* keys, const CodePage& codePage) {
     if (!SealedFile::IsSealed(bytes))
         return ParseLegacy(bytes, path, tree, settings, prompt, cipher);
     ReadResult result;
     result.format.sealed = true;
     std::optional<SecretString> legacy;
+    SealedFile::Opened details;
     try {
         legacy = UnlockSealedBytes(bytes, path, sealedPrompt, &result.openedWithHintAnswer,
-                                   &result.format.params, keys);
+                                   &result.format.params, keys, &details, codePage);
     } catch (...) {
         RecordTree emptied;
         tree.ReplaceWith(emptied);
@@ -403,7 +464,24 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
         tree.ReplaceWith(emptied);
         throw StoreError(StoreError::Code::Damaged, path, "");
     }
-    const ReadResult inner = ParseLegacy(legacy->view(), path, tree, settings, {}, cipher);
+    const ReadAdjustment adjust = [&](RecordTree& read, FileSettings& readSettings,
+                                      std::vector<std::string>& damage) {
+        if (!details.utf8Text)
+            ToUtf8Texts(read, readSettings, codePage, damage);
+        if (!details.stamps)
+            return;
+        if (details.stamps->size() != read.Count()) {
+            throw StoreError(StoreError::Code::Damaged, path,
+                             "it holds " + std::to_string(details.stamps->size()) +
+                                 " record stamp(s) for " + std::to_string(read.Count()) +
+                                 " record(s)");
+        }
+        std::size_t next = 0;
+        read.ForEachPreOrder([&](const TreeNode& node, std::size_t) {
+            RecordTree::SetStamp(const_cast<TreeNode&>(node), (*details.stamps)[next++]);
+        });
+    };
+    const ReadResult inner = ParseLegacy(legacy->view(), path, tree, settings, {}, cipher, adjust);
     result.misplacedRecords = inner.misplacedRecords;
     result.tooDeepRecords = inner.tooDeepRecords;
     result.damage = inner.damage;
@@ -417,7 +495,8 @@ ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSetti
 
 ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSettings& settings,
                             const PasswordPrompt& prompt, const SealedPasswordPrompt& sealedPrompt,
-                            const FieldCipher& cipher, SealKeyCache* keys) {
+                            const FieldCipher& cipher, SealKeyCache* keys,
+                            const CodePage& codePage) {
     const FileContents bytes = [&] {
         try {
             return ReadFileContents(path);
@@ -427,8 +506,8 @@ ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSetti
             throw;
         }
     }();
-    ReadResult result =
-        ParsePasswordFile(bytes.view(), path, tree, settings, prompt, sealedPrompt, cipher, keys);
+    ReadResult result = ParsePasswordFile(bytes.view(), path, tree, settings, prompt, sealedPrompt,
+                                          cipher, keys, codePage);
     result.identity = bytes.identity();
     return result;
 }

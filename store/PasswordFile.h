@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/CodePage.h"
 #include "store/FieldCipher.h"
 #include "store/FileIdentity.h"
 #include "store/FileSettings.h"
@@ -127,10 +128,16 @@ ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSetti
 // StoreError(Sealed) for a sealed file when `sealedPrompt` is empty. Nothing stays open after a
 // failure. With `keys`, the sealed file is unlocked through them and the key of the secret that
 // opened it is kept there (see SealedFile::Open), for the saves of the file to reuse.
+//
+// A sealed file's texts are read as UTF-8, and its records get the stamps it stores (a stamp
+// table that does not fit the records is StoreError(Damaged)). A file sealed by an older
+// version keeps its texts in `codePage`: they are converted, and its records have no stamps.
+// The sealed prompt is given the hint question in UTF-8 and answers in UTF-8.
 ReadResult ReadPasswordFile(const std::string& path, RecordTree& tree, FileSettings& settings,
                             const PasswordPrompt& prompt, const SealedPasswordPrompt& sealedPrompt,
                             const FieldCipher& cipher = FieldCipher::Default(),
-                            SealKeyCache* keys = nullptr);
+                            SealKeyCache* keys = nullptr,
+                            const CodePage& codePage = CodePage::Default());
 
 // The bytes of a file holding `tree` with `settings`.
 std::string SerializePasswordFile(const RecordTree& tree, const FileSettings& settings,
@@ -143,16 +150,17 @@ ReadResult ParsePasswordFile(std::string_view bytes, const std::string& path, Re
                              FileSettings& settings, const PasswordPrompt& prompt,
                              const SealedPasswordPrompt& sealedPrompt,
                              const FieldCipher& cipher = FieldCipher::Default(),
-                             SealKeyCache* keys = nullptr);
+                             SealKeyCache* keys = nullptr,
+                             const CodePage& codePage = CodePage::Default());
 
 // Unlocks a sealed file's bytes through `sealedPrompt` (as ReadPasswordFile does) and returns
 // its legacy bytes, or nothing when the prompt gave up. `byHintAnswer` tells whether the hint
-// answer opened it; `keys` are used and filled as by ReadPasswordFile. Throws
-// StoreError(Damaged), (NewerVersion) or (Sealed) as above.
-std::optional<SecretString> UnlockSealedBytes(std::string_view bytes, const std::string& path,
-                                              const SealedPasswordPrompt& sealedPrompt,
-                                              bool* byHintAnswer = nullptr,
-                                              SealParams* params = nullptr,
-                                              SealKeyCache* keys = nullptr);
+// answer opened it; `keys` are used and filled as by ReadPasswordFile; `details` get the
+// version, the text encoding and the stamps (not the legacy bytes); `codePage` is that of an
+// older file's texts. Throws StoreError(Damaged), (NewerVersion) or (Sealed) as above.
+std::optional<SecretString> UnlockSealedBytes(
+    std::string_view bytes, const std::string& path, const SealedPasswordPrompt& sealedPrompt,
+    bool* byHintAnswer = nullptr, SealParams* params = nullptr, SealKeyCache* keys = nullptr,
+    SealedFile::Opened* details = nullptr, const CodePage& codePage = CodePage::Default());
 
 }  // namespace quillock

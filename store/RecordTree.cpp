@@ -263,6 +263,18 @@ TreeNode* RecordTree::AppendDetached(TreeNode& parent, std::unique_ptr<TreeNode>
     return parent.m_children.back().get();
 }
 
+void RecordTree::ForEachDetachedRecord(TreeNode& branch,
+                                       const std::function<void(PasswordNode&)>& visit) {
+    std::vector<TreeNode*> pending{&branch};
+    while (!pending.empty()) {
+        TreeNode* node = pending.back();
+        pending.pop_back();
+        visit(node->m_record);
+        for (const auto& child : node->m_children)
+            pending.push_back(child.get());
+    }
+}
+
 std::unique_ptr<TreeNode> RecordTree::CloneBranch(const TreeNode& source) {
     std::unique_ptr<TreeNode> copy = NewNode(source.record());
     // Level by level through a work list, so any depth is safe.

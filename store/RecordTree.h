@@ -78,6 +78,10 @@ class RecordTree {
     static std::unique_ptr<TreeNode> NewNode(PasswordNode record);
     // Appends `child` to a node that is not in a tree (no listener hears it).
     static TreeNode* AppendDetached(TreeNode& parent, std::unique_ptr<TreeNode> child);
+    // Calls `visit` with every record of a branch that belongs to no tree (one an edit keeps),
+    // which may change them: no listener hears of it.
+    static void ForEachDetachedRecord(TreeNode& branch,
+                                      const std::function<void(PasswordNode&)>& visit);
     // A detached copy of the node with its whole subtree, at any depth.
     static std::unique_ptr<TreeNode> CloneBranch(const TreeNode& source);
     // Takes every top-level node out, leaving the tree empty; no listener hears it.

@@ -104,6 +104,50 @@ struct Layout {
     std::size_t streamAt = 0;  // where the first segment starts; the bytes before it are the AD
 };
 
+// The bytes sealed for `legacy` legacy bytes and `stamps` stamps (see the layout).
+std::uint64_t PayloadSize(std::uint64_t legacy, std::uint64_t stamps) {
+    return 8 + legacy + 4 + stamps * SealedFile::kStampSize;
+}
+
+std::int64_t SignedWord(std::string_view raw) {
+    std::uint64_t value = 0;
+    for (std::size_t i = raw.size(); i-- > 0;)
+        value = (value << 8) | static_cast<unsigned char>(raw[i]);
+    return static_cast<std::int64_t>(value);
+}
+
+// Splits a current file's payload into its legacy bytes and its stamps; false when the counts
+// do not add up to the payload's size.
+bool SplitPayload(SealedFile::Opened& opened) {
+    std::string& plain = opened.legacy.mutableStr();
+    Cursor in(plain);
+    std::uint64_t legacySize = 0;
+    std::string_view legacy;
+    std::uint64_t count = 0;
+    if (!in.Word(8, legacySize) || legacySize > plain.size() || !in.Take(legacySize, legacy) ||
+        !in.Word(4, count))
+        return false;
+    const std::size_t left = plain.size() - in.at();
+    if (count > left / SealedFile::kStampSize || left != count * SealedFile::kStampSize)
+        return false;
+    std::vector<RecordStamp> stamps(count);
+    for (RecordStamp& stamp : stamps) {
+        std::string_view raw;
+        in.Take(SealedFile::kStampSize, raw);
+        std::copy(raw.begin(), raw.begin() + 16, stamp.id.begin());
+        stamp.created = SignedWord(raw.substr(16, 8));
+        stamp.changed = SignedWord(raw.substr(24, 8));
+        stamp.base = SignedWord(raw.substr(32, 8));
+    }
+    const std::size_t from = 8;
+    // Moved within the kept buffer, so no copy of the secret bytes is left behind.
+    plain.erase(0, from);
+    WipeBytes(plain.data() + legacySize, plain.size() - legacySize);
+    plain.resize(static_cast<std::size_t>(legacySize));
+    opened.stamps = std::move(stamps);
+    return true;
+}
+
 std::size_t SegmentCount(std::uint64_t plainSize) {
     return plainSize == 0 ? 1
                           : (plainSize + SealedFile::kSegmentSize - 1) / SealedFile::kSegmentSize;
@@ -166,14 +210,29 @@ SealedFile::Status Parse(std::string_view bytes, Layout& layout) {
     if (!in.Word(4, version))
         return Status::Damaged;
     layout.header.version = static_cast<std::uint32_t>(version);
-    if (version != SealedFile::kVersion)
-        return version > SealedFile::kVersion ? Status::NewerVersion : Status::Damaged;
+    if (version > SealedFile::kVersion)
+        return Status::NewerVersion;
+    if (version < 1)
+        return Status::Damaged;
     std::uint64_t ops = 0;
     std::uint64_t mem = 0;
     std::uint64_t questionSize = 0;
     std::string_view question;
-    if (!in.Word(8, ops) || !in.Word(8, mem) || !in.Word(4, questionSize) ||
-        questionSize > kMaxQuestionSize || !in.Take(questionSize, question))
+    if (!in.Word(8, ops) || !in.Word(8, mem))
+        return Status::Damaged;
+    if (version >= 2) {
+        std::uint64_t encoding = 0;
+        if (!in.Word(1, encoding))
+            return Status::Damaged;
+        if (encoding != SealedFile::kUtf8Text) {
+            layout.header.problem = "its texts are in an encoding this program does not know (" +
+                                    std::to_string(encoding) + ")";
+            return Status::Damaged;
+        }
+        layout.header.utf8Text = true;
+    }
+    if (!in.Word(4, questionSize) || questionSize > kMaxQuestionSize ||
+        !in.Take(questionSize, question))
         return Status::Damaged;
     if (!SealedFile::WithinBounds({ops, mem}, &layout.header.problem))
         return Status::Damaged;
@@ -310,30 +369,39 @@ SealedFile::Status SealedFile::ReadHeader(std::string_view bytes, Header& header
 
 std::string SealedFile::Seal(std::string_view legacy, std::string_view password,
                              std::string_view question, std::string_view answer,
-                             const SealParams& params, const RandomFill& random,
-                             SealKeyCache* keys) {
+                             const SealParams& params, const RandomFill& random, SealKeyCache* keys,
+                             const std::vector<RecordStamp>& stamps) {
     std::string out;
     Writer writer([&out](std::string_view piece) { out += piece; }, legacy.size(), password,
-                  question, answer, params, random, keys);
+                  question, answer, params, random, keys, stamps.size());
+    const std::uint64_t plainSize = PayloadSize(legacy.size(), stamps.size());
     std::size_t total = out.size();
-    for (std::size_t i = 0; i < SegmentCount(legacy.size()); ++i)
-        total += SegmentSealedSize(SegmentPlainSize(legacy.size(), i));
+    for (std::size_t i = 0; i < SegmentCount(plainSize); ++i)
+        total += SegmentSealedSize(SegmentPlainSize(plainSize, i));
     out.reserve(total);
     writer.Write(legacy);
+    for (const RecordStamp& stamp : stamps)
+        writer.WriteStamp(stamp);
     writer.Finish();
     return out;
 }
 
-SealedFile::Writer::Writer(Sink sink, std::uint64_t plainSize, std::string_view password,
+SealedFile::Writer::Writer(Sink sink, std::uint64_t legacySize, std::string_view password,
                            std::string_view question, std::string_view answer,
-                           const SealParams& params, const RandomFill& random, SealKeyCache* keys)
-    : m_sink(std::move(sink)), m_plainSize(plainSize), m_batch(WorkerCount()) {
+                           const SealParams& params, const RandomFill& random, SealKeyCache* keys,
+                           std::size_t stampCount)
+    : m_sink(std::move(sink)),
+      m_legacySize(legacySize),
+      m_stampCount(stampCount),
+      m_plainSize(PayloadSize(legacySize, stampCount)),
+      m_batch(WorkerCount()) {
     static_assert(sizeof m_fileKey == kKeySize);
     EnsureSodium();
     // What the reader would refuse is not written: a file that cannot be opened again.
     if (!WithinBounds(params))
         throw std::invalid_argument("key derivation parameters out of range");
-    if (question.size() > kMaxQuestionSize || plainSize > kMaxPlainSize)
+    if (question.size() > kMaxQuestionSize || legacySize > kMaxPlainSize ||
+        stampCount > kMaxPlainSize / kStampSize || m_plainSize > kMaxPlainSize)
         throw std::length_error("too long to seal");
     m_fill = random ? random : [](unsigned char* buffer, std::size_t size) {
         randombytes_buf(buffer, size);
@@ -343,9 +411,10 @@ SealedFile::Writer::Writer(Sink sink, std::uint64_t plainSize, std::string_view 
     PutWord(header, kVersion, 4);
     PutWord(header, params.opsLimit, 8);
     PutWord(header, params.memLimit, 8);
+    header.push_back(static_cast<char>(kUtf8Text));
     PutWord(header, question.size(), 4);
     header += question;
-    PutWord(header, plainSize, 8);
+    PutWord(header, m_plainSize, 8);
     const bool withAnswer = !answer.empty();
     header.push_back(static_cast<char>(withAnswer ? 2 : 1));
 
@@ -359,6 +428,9 @@ SealedFile::Writer::Writer(Sink sink, std::uint64_t plainSize, std::string_view 
     std::copy(fileKey.bytes.begin(), fileKey.bytes.end(), m_fileKey);
     // Everything before the first segment is each segment's additional data.
     m_sink(m_additional);
+    std::string count;
+    PutWord(count, legacySize, 8);
+    Append(count);
 }
 
 SealedFile::Writer::~Writer() {
@@ -367,6 +439,35 @@ SealedFile::Writer::~Writer() {
 }
 
 void SealedFile::Writer::Write(std::string_view piece) {
+    if (piece.size() > m_legacySize - m_legacyTaken)
+        throw std::length_error("more bytes to seal than announced");
+    m_legacyTaken += piece.size();
+    Append(piece);
+    // The stamp table's count follows the last legacy byte.
+    if (m_legacyTaken == m_legacySize && !piece.empty()) {
+        std::string count;
+        PutWord(count, m_stampCount, 4);
+        Append(count);
+    }
+}
+
+void SealedFile::Writer::WriteStamp(const RecordStamp& stamp) {
+    if (m_legacyTaken != m_legacySize || m_stampsTaken == m_stampCount)
+        throw std::length_error("a stamp out of place");
+    if (m_legacySize == 0 && m_stampsTaken == 0) {
+        std::string count;
+        PutWord(count, m_stampCount, 4);
+        Append(count);
+    }
+    ++m_stampsTaken;
+    std::string bytes(stamp.id.begin(), stamp.id.end());
+    PutWord(bytes, static_cast<std::uint64_t>(stamp.created), 8);
+    PutWord(bytes, static_cast<std::uint64_t>(stamp.changed), 8);
+    PutWord(bytes, static_cast<std::uint64_t>(stamp.base), 8);
+    Append(bytes);
+}
+
+void SealedFile::Writer::Append(std::string_view piece) {
     if (piece.size() > m_plainSize - m_taken)
         throw std::length_error("more bytes to seal than announced");
     m_taken += piece.size();
@@ -392,7 +493,13 @@ void SealedFile::Writer::Write(std::string_view piece) {
 }
 
 void SealedFile::Writer::Finish() {
-    if (m_taken != m_plainSize)
+    // A file of no legacy bytes and no stamps still says so.
+    if (m_legacySize == 0 && m_stampCount == 0 && m_taken < m_plainSize) {
+        std::string count;
+        PutWord(count, 0, 4);
+        Append(count);
+    }
+    if (m_taken != m_plainSize || m_stampsTaken != m_stampCount)
         throw std::length_error("fewer bytes to seal than announced");
     // The last, shorter segment; or the one empty segment of a file of no bytes.
     const std::size_t left = SegmentCount(m_plainSize) - m_nextSegment;
@@ -520,7 +627,11 @@ SealedFile::Opened SealedFile::Open(std::string_view bytes, std::string_view sec
         }
         sodium_memzero(&state, sizeof state);
     });
-    // A segment that breaks off before its final chunk was cut short or reordered.
+    // A segment that breaks off before its final chunk was cut short or reordered; a current
+    // file's payload must hold its parts whole.
+    result.utf8Text = layout.header.utf8Text;
+    if (!damaged && layout.header.version >= 2 && !SplitPayload(result))
+        damaged = true;
     if (damaged) {
         result.legacy = SecretString();
         result.status = Status::Damaged;

@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "store/RecordStamp.h"
 #include "store/SecretString.h"
 
 namespace quillock {
@@ -37,11 +40,11 @@ struct SealParams {
 // question stays readable: it is shown before any secret is typed.
 //
 // Layout (numbers little-endian):
-//   "QLKSEAL\0", version (4 bytes), opsLimit (8), memLimit (8),
-//   hint question length (4) and bytes (the file's code page), legacy byte count (8),
+//   "QLKSEAL\0", version (4 bytes), opsLimit (8), memLimit (8), text encoding (1: 1 UTF-8),
+//   hint question length (4) and bytes (in the text encoding), payload byte count (8),
 //   slot count (1), per slot: which secret (1: 0 password, 1 hint answer), salt (16),
 //     nonce (24), the wrapped file key (32 + 16),
-//   then the legacy bytes in segments of kSegmentSize (the last one shorter; one empty segment
+//   then the payload in segments of kSegmentSize (the last one shorter; one empty segment
 //   for no bytes), each a secret stream of its own under a key derived from the file key and
 //   the segment's number: the stream's header (24), then its bytes in chunks of kChunkSize
 //   (each enciphered chunk kChunkSize + 17 bytes), the last one, possibly shorter or empty,
@@ -49,10 +52,23 @@ struct SealParams {
 //   additional data, so a change anywhere in the file is detected; the file's size follows from
 //   the byte count, so a cut or an addition is too. Independent segments let a large file be
 //   enciphered and deciphered on all cores at once.
+//
+// The payload: the legacy byte count (8) and the bytes of a legacy file (texts in the text
+// encoding, otherwise exactly as the legacy format has them), then the stamp count (4) and one
+// stamp per record in the legacy file's record order (kStampSize bytes each: the id (16),
+// created, changed and base (8 each, signed)). The count must equal the legacy file's record
+// count.
+//
+// Version 1 files had no text encoding (their texts, the question included, are in the code page
+// of the program's settings), and their payload is the legacy bytes alone, without stamps. They
+// are read still; every seal writes the current version.
 class SealedFile {
   public:
     static constexpr std::string_view kMagic{"QLKSEAL\0", 8};
-    static constexpr std::uint32_t kVersion = 1;
+    static constexpr std::uint32_t kVersion = 2;
+    // The text encoding of files of this version: UTF-8.
+    static constexpr std::uint8_t kUtf8Text = 1;
+    static constexpr std::size_t kStampSize = 16 + 3 * 8;
     static constexpr std::size_t kChunkSize = std::size_t{64} << 10;
     static constexpr std::size_t kSegmentSize = std::size_t{4} << 20;
     // The most legacy bytes a file may claim to hold: more than any input the store reads.
@@ -72,8 +88,11 @@ class SealedFile {
     struct Header {
         std::uint32_t version = 0;
         SealParams params;
+        // In the file's text encoding (see utf8Text).
         std::string hintQuestion;
         bool hasHintAnswer = false;
+        // Whether the texts are UTF-8; version 1 files keep the code page of the settings.
+        bool utf8Text = false;
         // Why a header was found Damaged, when more can be said than that.
         std::string problem;
     };
@@ -83,6 +102,10 @@ class SealedFile {
         std::uint32_t version = 0;
         // The legacy bytes, when Opened.
         SecretString legacy;
+        // Whether the texts are UTF-8 (see Header).
+        bool utf8Text = false;
+        // One stamp per record of `legacy`, in its order; none for a version 1 file.
+        std::optional<std::vector<RecordStamp>> stamps;
     };
 
     // Fills a buffer with random bytes: the system's generator, or a fixed one for a
@@ -96,7 +119,9 @@ class SealedFile {
     // NewerVersion (with `header.version` set).
     static Status ReadHeader(std::string_view bytes, Header& header);
 
-    // Seals `legacy`. An empty `answer` stores no second copy of the file key. With `keys`, a
+    // Seals `legacy` with `stamps` (one per record of `legacy`, in its order). Texts, the
+    // question's included, are taken to be UTF-8. An empty `answer` stores no second copy of the
+    // file key. With `keys`, a
     // secret whose key is kept there for `params` is wrapped with that key and its salt instead
     // of a new derivation; a key derived here is kept there (and an answer's key is dropped from
     // it when there is no answer). The file key and the nonces are new either way. Throws
@@ -106,7 +131,8 @@ class SealedFile {
     static std::string Seal(std::string_view legacy, std::string_view password,
                             std::string_view question, std::string_view answer,
                             const SealParams& params = SealParams::Standard(),
-                            const RandomFill& random = {}, SealKeyCache* keys = nullptr);
+                            const RandomFill& random = {}, SealKeyCache* keys = nullptr,
+                            const std::vector<RecordStamp>& stamps = {});
 
     // Seals legacy bytes that are handed over in pieces as they are made, and hands the sealed
     // bytes on to a sink in pieces likewise: the header at once, then a batch of segments (one
@@ -117,29 +143,40 @@ class SealedFile {
       public:
         using Sink = std::function<void(std::string_view piece)>;
 
-        // Derives or finds the keys (as Seal does) and hands the header to `sink`. `plainSize`
-        // is how many legacy bytes will come. Throws as Seal does.
-        Writer(Sink sink, std::uint64_t plainSize, std::string_view password,
+        // Derives or finds the keys (as Seal does) and hands the header to `sink`. `legacySize`
+        // is how many legacy bytes will come, `stampCount` how many stamps after them. Throws as
+        // Seal does.
+        Writer(Sink sink, std::uint64_t legacySize, std::string_view password,
                std::string_view question, std::string_view answer,
                const SealParams& params = SealParams::Standard(), const RandomFill& random = {},
-               SealKeyCache* keys = nullptr);
+               SealKeyCache* keys = nullptr, std::size_t stampCount = 0);
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
         // Wipes the file key and the legacy bytes not yet sealed.
         ~Writer();
 
-        // Takes the next legacy bytes. Throws std::length_error past `plainSize`, and whatever
+        // Takes the next legacy bytes. Throws std::length_error past `legacySize`, and whatever
         // the sink throws.
         void Write(std::string_view piece);
-        // Seals what is left. Throws std::length_error when fewer than `plainSize` bytes came.
+        // Takes the next record's stamp, once all legacy bytes came. Throws std::length_error
+        // before that or past `stampCount`.
+        void WriteStamp(const RecordStamp& stamp);
+        // Seals what is left. Throws std::length_error when fewer bytes or stamps came than
+        // announced.
         void Finish();
 
       private:
+        // Takes the next payload bytes.
+        void Append(std::string_view piece);
         // Seals the segments of `plain`, which start with segment m_nextSegment, and hands them
         // to the sink.
         void SealSegments(std::string_view plain, std::size_t count);
 
         Sink m_sink;
+        std::uint64_t m_legacySize;
+        std::size_t m_stampCount;
+        std::uint64_t m_legacyTaken = 0;
+        std::size_t m_stampsTaken = 0;
         std::uint64_t m_plainSize;
         std::uint64_t m_taken = 0;
         RandomFill m_fill;

@@ -52,7 +52,11 @@ std::size_t SearchState::PanePosition(std::string_view notes, std::size_t byteOf
         // A text pane keeps CR LF as one paragraph break.
         if (byte == '\n' && i > 0 && notes[i - 1] == '\r')
             continue;
-        position += codePage.ToUnicode(byte) > 0xFFFF ? 2 : 1;
+        if (codePage.IsUtf8())
+            // A UTF-8 sequence is one character: two UTF-16 units from four bytes on.
+            position += (byte & 0xC0) == 0x80 ? 0 : (byte >= 0xF0 ? 2 : 1);
+        else
+            position += codePage.ToUnicode(byte) > 0xFFFF ? 2 : 1;
     }
     return position;
 }

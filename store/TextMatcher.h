@@ -12,7 +12,8 @@ namespace quillock {
 // Looks for one text, ignoring case, in texts stored as code-page bytes. The bytes are compared
 // as the Unicode characters they stand for, both sides lower-cased by ToLowerCase, without
 // converting a field first: one table lookup per byte. Since every byte is one character, a
-// match's offsets are byte offsets and character offsets at once.
+// match's offsets are byte offsets and character offsets at once. In UTF-8 texts (sealed files)
+// offsets are byte offsets, and only ASCII letters ignore case.
 class TextMatcher {
   public:
     static constexpr std::size_t npos = std::string_view::npos;

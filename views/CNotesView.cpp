@@ -190,7 +190,12 @@ void CNotesView::StoreNotes() {
         if (text != m_strRefusedText) {
             m_strRefusedText = text;
             if (m_prompts)
-                m_prompts->Stop(this, UnstorableTextMessage(QStringLiteral("Notes")));
+                m_prompts->Stop(this, UnstorableTextMessage(
+                                          QStringLiteral("Notes"), text,
+                                          FromFileText(m_pLoadedNode->record().title)) +
+                                          QStringLiteral("\n\nTo keep any character, seal the "
+                                                         "file (File Settings > Seal File with "
+                                                         "Strong Encryption)."));
         }
         return;
     }

@@ -87,8 +87,14 @@ CPasswordListView::~CPasswordListView() {
 void CPasswordListView::SetTree(FileSession* tree) {
     if (tree == m_model->Session())
         return;
-    m_editSession->Close(true);
+    // The editor belongs to a record of the file that goes: a value it refused goes with it.
+    if (!m_editSession->Close(true))
+        m_editSession->Close(false);
     m_model->SetTree(tree);
+}
+
+void CPasswordListView::SetSealOffer(std::function<bool()> offer) {
+    m_editSession->SetSealOffer(std::move(offer));
 }
 
 void CPasswordListView::SetPrompts(Prompts* prompts) {
@@ -110,8 +116,10 @@ void CPasswordListView::SetIconChooser(IconChooser chooser) {
 // ---- Rows ----
 
 void CPasswordListView::ShowSelectedNode(TreeNode* node) {
-    // A value still being typed belongs to the record shown so far.
-    m_editSession->Close(true);
+    // A value still being typed belongs to the record shown so far; one the file refused (the
+    // user was told) cannot stay open over another record.
+    if (!m_editSession->Close(true))
+        m_editSession->Close(false);
     m_nSelectionMark = -1;
     verticalScrollBar()->setValue(0);
     m_model->Show(node);
@@ -286,6 +294,11 @@ void CPasswordListView::LeaveRecord() {
 }
 
 void CPasswordListView::ClickAt(const QPoint& pos) {
+    // A value the file refused stays in its editor until the user changes it.
+    if (m_editSession->HoldsRefusedText()) {
+        InPlaceEdit()->setFocus(Qt::MouseFocusReason);
+        return;
+    }
     const Hit hit = HitTest(pos);
     if (hit.row >= 0) {
         m_editRow = hit.row;

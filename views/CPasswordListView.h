@@ -49,6 +49,9 @@ class CPasswordListView : public QAbstractScrollArea {
     // Where the show-values switch is read from and written to at every change.
     void SetSettings(AppSettings* settings) { m_model->SetSettings(settings); }
     void SetPrompts(Prompts* prompts);
+    // What the editor offers when the open file cannot hold a value typed: sealing the file,
+    // true when it is sealed afterwards.
+    void SetSealOffer(std::function<bool()> offer);
     // Opens a web address; QDesktopServices by default. Tests put a recorder here.
     void SetLinkOpener(std::function<bool(const QUrl&)> opener);
     // The window's command actions, whose text and enabling the context menu follows.

@@ -24,11 +24,13 @@ FieldEditSession::~FieldEditSession() {
 }
 
 void FieldEditSession::Open(int row, const QRect& cell, const QFont& font) {
-    Close(true);
+    if (!Close(true))
+        return;
     m_row = row;
     m_startBytes = FieldRows::EditorText(m_model.Record(), row);
     m_startText = FromFileText(m_startBytes);
     m_offered.reset();
+    m_refused = false;
 
     auto* edit = new CInPlaceEdit(&m_viewport);
     edit->setFont(font);
@@ -64,46 +66,72 @@ void FieldEditSession::OnFocusLost(CInPlaceEdit* edit, const QString& text,
                                    Qt::FocusReason reason) {
     if (edit != m_edit)
         return;
-    Commit(text);
     // A menu or another window only borrows the focus; a click into another pane means the
-    // user has left the value, so the editor goes.
+    // user has left the value, so the editor goes (unless its text could not be stored).
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
         Close(true);
+    else
+        Commit(text);
 }
 
-void FieldEditSession::Commit(const QString& text) {
-    if (m_model.ShownNode() == nullptr || m_offered == text)
-        return;
+bool FieldEditSession::OfferToSeal(const QString& text) {
+    if (!m_prompts)
+        return false;
+    const QString name = m_model.RowName(m_row);
+    const QString message = UnstorableTextMessage(name.isEmpty() ? QStringLiteral("value") : name,
+                                                  text, FromFileText(m_model.Record().title));
+    if (!m_sealOffer) {
+        m_prompts->Stop(&m_list, message);
+        return false;
+    }
+    if (!m_prompts->AskYesNo(
+            &m_list, message + QStringLiteral("\n\nSeal the file instead? A sealed file holds any "
+                                              "character (the Windows program cannot open it). "
+                                              "Otherwise the value stays in its editor to be "
+                                              "changed.")))
+        return false;
+    return m_sealOffer();
+}
+
+bool FieldEditSession::Commit(const QString& text) {
+    if (m_model.ShownNode() == nullptr)
+        return true;
+    if (m_offered == text)
+        return !m_refused;
     m_offered = text;
+    m_refused = false;
     const PasswordNode& record = m_model.Record();
     if (FieldRows::FieldText(record, FieldRows::FieldAt(record.kind, m_row)) == nullptr)
-        return;
+        return true;
     // Any field may be emptied (Undo brings a value back) but the title, which names the
     // record in the tree.
     if (text.isEmpty() && FieldRows::FieldAt(record.kind, m_row) == RowField::Title) {
         if (m_prompts)
             m_prompts->Stop(&m_list, QStringLiteral("A title cannot be empty. The record keeps "
                                                     "its title."));
-        return;
+        return true;
     }
-    const std::optional<std::string> bytes =
+    std::optional<std::string> bytes =
         text == m_startText ? std::optional<std::string>(m_startBytes) : ToFileText(text);
+    // Sealed, the file holds the text in its new encoding.
+    if (!bytes && OfferToSeal(text))
+        bytes = ToFileText(text);
     if (!bytes) {
-        if (m_prompts) {
-            const QString name = m_model.RowName(m_row);
-            m_prompts->Stop(&m_list,
-                            UnstorableTextMessage(name.isEmpty() ? QStringLiteral("value") : name));
-        }
-        return;
+        m_refused = true;
+        return false;
     }
     m_model.StoreField(m_row, *bytes);
+    return true;
 }
 
-void FieldEditSession::Close(bool store) {
+bool FieldEditSession::Close(bool store) {
     CInPlaceEdit* edit = m_edit.data();
-    m_edit = nullptr;
     if (edit == nullptr)
-        return;
+        return true;
+    // Nothing typed is thrown away: the editor stays with the text, for the user to change.
+    if (store && !Commit(edit->text()))
+        return false;
+    m_edit = nullptr;
     disconnect(edit, nullptr, this, nullptr);
     edit->removeEventFilter(&m_list);
     // The focus comes back to the list before the editor goes, so it does not wander off to
@@ -111,11 +139,9 @@ void FieldEditSession::Close(bool store) {
     if (edit->hasFocus())
         m_list.setFocus(Qt::OtherFocusReason);
     edit->hide();
-    const QString text = edit->text();
     edit->deleteLater();
-    if (store)
-        Commit(text);
     m_viewport.update();
+    return true;
 }
 
 }  // namespace quillock

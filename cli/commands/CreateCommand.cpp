@@ -20,6 +20,8 @@ void Commands::Create(const ParsedArguments& args) {
         throw CliError::Usage("give either --hint-answer or --hint-answer-prompt");
     if (args.Has("legacy") && args.Has("sealed"))
         throw CliError::Usage("give either --legacy or --sealed");
+    // A new file's texts are in its own encoding: UTF-8 unless it is to be legacy.
+    m_codec.FollowFile(!args.Has("legacy"));
     const std::string* givenQuestion = args.Value("hint-question");
     const std::string* givenAnswer = args.Value("hint-answer");
     // A question without an answer would offer a recovery that cannot work.
@@ -51,6 +53,7 @@ void Commands::Create(const ParsedArguments& args) {
         throw CliError::Failure(kWeakHintAnswer);
 
     FileSession session(m_cipher);
+    session.SetCodePage(m_codec.legacyCodePage());
     try {
         // Sealed unless asked otherwise: a legacy file can be read by anyone who has a copy.
         session.Create(path, password.str(), question, answer.str(), kNewRootTitle,

@@ -96,10 +96,12 @@ std::string FieldDescription(const Assignment& a) {
 
 // The file's bytes for `text` given to the field of `a`; notes keep their lines with CR LF as
 // the program writes them.
-SecretString FieldValue(const TextCodec& codec, const Assignment& a, std::string_view text) {
+// `of` names the record (" of 'path'") for a text the file cannot hold.
+SecretString FieldValue(const TextCodec& codec, const Assignment& a, std::string_view text,
+                        const std::string& of) {
     const bool notes = a.text != nullptr && a.text->member == &PasswordNode::notes;
     return SecretString(
-        codec.ToFile(notes ? WithCrLf(text) : std::string(text), FieldDescription(a)));
+        codec.ToFile(notes ? WithCrLf(text) : std::string(text), FieldDescription(a) + of));
 }
 
 }  // namespace
@@ -129,19 +131,21 @@ void Commands::Add(const ParsedArguments& args) {
     if (generate)
         generatorOptions = GeneratorOptions(args, RememberedGeneratorOptions());
 
+    // The texts are converted once the file is open: a sealed one takes any character.
+    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
+    ConfirmRepairIfAsked(file, args);
+    const std::string of = " of '" + steps.back().title + "'";
     PasswordNode record;
-    record.title = m_codec.ToFile(steps.back().title, "title");
+    record.title = m_codec.ToFile(steps.back().title, "title" + of);
     record.kind = category ? NodeKind::Category : NodeKind::Item;
     record.icon = category ? kCategoryIcon : kItemIcon;
     if (const std::string* user = args.Value("user"))
-        record.userName = m_codec.ToFile(*user, "user name");
+        record.userName = m_codec.ToFile(*user, "user name" + of);
     if (const std::string* type = args.Value("type"))
-        record.type = m_codec.ToFile(*type, "type");
+        record.type = m_codec.ToFile(*type, "type" + of);
     if (const std::string* notes = args.Value("notes"))
-        record.notes = m_codec.ToFile(WithCrLf(*notes), "notes");
+        record.notes = m_codec.ToFile(WithCrLf(*notes), "notes" + of);
 
-    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
-    ConfirmRepairIfAsked(file, args);
     const NodeResolver resolver(file.tree(), m_codec);
     const Steps parentSteps(steps.begin(), steps.end() - 1);
     TreeNode* parent = resolver.Resolve(parentSteps);
@@ -149,11 +153,11 @@ void Commands::Add(const ParsedArguments& args) {
     CheckTitleFree(*parent, record.title, nullptr, parentSteps, steps.back().title);
     if (args.Has("password-prompt")) {
         const SecretString typed = m_passwords.ReadNew("Item password", "Passwords do not match.");
-        record.password = m_codec.ToFile(typed.view(), "item password");
+        record.password = m_codec.ToFile(typed.view(), "item password" + of);
     }
     if (generatorOptions) {
         const SecretString made(PasswordGenerator().Generate(*generatorOptions));
-        record.password = m_codec.ToFile(made.view(), "generated password");
+        record.password = m_codec.ToFile(made.view(), "generated password" + of);
     }
 
     file.session().Apply(Edit::Insert(parent, TVI_LAST, std::move(record)).Named("Add"));
@@ -180,7 +184,8 @@ void Commands::Edit(const ParsedArguments& args) {
         if (name == "icon") {
             a.icon = ParseIcon(value);
         } else {
-            a.value = FieldValue(m_codec, a, value);
+            // Converted once the file is open, to its texts.
+            a.value = SecretString(std::string(value));
         }
         assignments.push_back(std::move(a));
     }
@@ -195,13 +200,18 @@ void Commands::Edit(const ParsedArguments& args) {
     ConfirmRepairIfAsked(file, args);
     const NodeResolver resolver(file.tree(), m_codec);
     TreeNode* node = resolver.Resolve(steps);
+    const std::string of = " of '" + args.Positional(1) + "'";
+    for (Assignment& a : assignments) {
+        if (!a.icon && !a.value.empty())
+            a.value = FieldValue(m_codec, a, a.value.view(), of);
+    }
 
     // The values asked for come after the master password, in the order of the options.
     for (std::size_t i = given.size(); i < assignments.size(); ++i) {
         Assignment& a = assignments[i];
         const SecretString typed =
             m_passwords.ReadNew("New " + FieldDescription(a), "The two entries do not match.");
-        a.value = FieldValue(m_codec, a, typed.view());
+        a.value = FieldValue(m_codec, a, typed.view(), of);
     }
 
     PasswordNode updated = node->record();

@@ -57,8 +57,8 @@ void Commands::Import(const ParsedArguments& args) {
             [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
             if (state.failedAttempts > 0)
                 return std::nullopt;
-            const SecretString typed = m_passwords.Read(what);
-            return SealedEntry{SecretString(m_codec.PasswordToFile(typed.view())), false};
+            // A sealed file's secrets are asked for as typed (UTF-8).
+            return SealedEntry{m_passwords.Read(what), false};
         };
         report =
             ImportPasswordFile(source, file.session(), target, prompt, sealedPrompt, m_cipher,

@@ -39,6 +39,7 @@ void Commands::Seal(const ParsedArguments& args) {
     // Sealing again keeps parameters stronger than the standard ones, and raises weaker ones.
     file.session().SetSealParams(SealParams::Standard());
     file.session().SetSealed(true);
+    m_codec.FollowFile(true);
     file.Save();
 }
 
@@ -48,6 +49,16 @@ void Commands::Unseal(const ParsedArguments& args) {
     if (std::filesystem::exists(std::filesystem::symlink_status(output, error)))
         throw CliError::Failure("'" + output + "' " + kExistsAlready);
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
+    const bool wasSealed = file.sealed();
+    try {
+        // The texts go to the settings' code page; one it lacks stops the command, naming the
+        // record, the field and the character, before anything is written.
+        file.session().SetSealed(false);
+    } catch (const StoreError& e) {
+        throw CliError::Failure("cannot store '" + file.path() + "' unsealed: " + e.detail() +
+                                "; change it first, or keep the file sealed");
+    }
+    m_codec.FollowFile(false);
     try {
         const FileLock lock(output);
         WriteNewPasswordFile(output, file.tree(), file.settings(), WriteOptions{}, m_cipher);
@@ -62,6 +73,12 @@ void Commands::Unseal(const ParsedArguments& args) {
                  "password in it, without the master password; delete it once the other program "
                  "is done with it\n",
                  shown.c_str());
+    if (wasSealed) {
+        std::fprintf(m_err,
+                     "quillock-cli: note: the records' identities and change times, which "
+                     "merging copies of a sealed file uses, are not kept in '%s'\n",
+                     shown.c_str());
+    }
 }
 
 }  // namespace quillock::cli

@@ -79,11 +79,12 @@ TEST(CreateCommand, Refusals) {
     const Case cases[] = {
         {{"create", fresh}, "one\ntwo\n", 1, "Passwords do not match."},
         {{"create", fresh}, "only one\n", 1, "standard input ended before the confirm password"},
-        {{"create", fresh, "--hint-question", "π?", "--hint-answer", "x"},
+        // A legacy file's code page lacks π (a sealed file takes it).
+        {{"create", fresh, "--legacy", "--hint-question", "π?", "--hint-answer", "x"},
          "a\na\n",
          1,
-         "cannot store the hint question"},
-        {{"create", fresh}, "π\nπ\n", 1, "cannot store the new password"},
+         "cannot store the hint question: it holds the character \"π\" (U+03C0)"},
+        {{"create", fresh, "--legacy"}, "π\nπ\n", 1, "cannot store the new password"},
         {{"create", existing}, "b\nb\n", 1, "exists already"},
         {{"create"}, "", 64, "'create' takes FILE"},
     };

@@ -12,6 +12,7 @@
 #include "store/FieldCipher.h"
 #include "store/SealedFile.h"
 #include "store/StoreError.h"
+#include "store/TextRecoding.h"
 
 namespace quillock::cli::testing_support {
 namespace {
@@ -30,12 +31,18 @@ std::optional<std::string> Unlocked(const std::string& bytes, const std::string&
 // seal, work on the sealed file, unseal: the legacy bytes come back unchanged all the way.
 TEST_F(CliTest, SealAndUnsealRoundTrip) {
     const std::string legacy = Bytes();
+    WriteFileAtomically(file + ".orig", legacy);
     const std::string listed = Run({"ls", file, "-R"}).out;
     const RunResult sealed = Run({"seal", file});
     ASSERT_EQ(sealed.status, 0) << sealed.err;
     const std::optional<std::string> inside = Unlocked(Bytes(), "pw");
     ASSERT_TRUE(inside.has_value());
-    EXPECT_EQ(*inside, legacy);
+    // Inside the seal: the same records, with their Windows-1252 texts ("Caf\xE9") in UTF-8.
+    std::unique_ptr<StoredFile> stored = ReadStored(file + ".orig");
+    RecodeDetachedTree(stored->tree, CodePage::Default(), CodePage::Utf8());
+    RecodeSettings(stored->settings, CodePage::Default(), CodePage::Utf8());
+    EXPECT_EQ(*inside, SerializePasswordFile(stored->tree, stored->settings));
+    EXPECT_NE(*inside, legacy);
 
     // Other commands read it, and a change saves it sealed again.
     EXPECT_EQ(Run({"ls", file, "-R"}).out, listed);
@@ -134,6 +141,75 @@ TEST(CreateCommand, SealsUnlessAskedForTheLegacyFormat) {
     const RunResult both = RunCli({"create", dir / "both.qlk", "--legacy", "--sealed"}, "a\na\n");
     EXPECT_EQ(both.status, 64);
     EXPECT_EQ(both.err, "quillock-cli: give either --legacy or --sealed\n");
+}
+
+// A sealed file takes text of any script through add and gives it back through show; a legacy
+// file refuses what its code page lacks, naming the record, the field and the character, and
+// is left as it was. Unsealing refuses the same way, writing nothing.
+TEST_F(CliTest, SealedFilesTakeAnyTextAndLegacyOnesSayWhatTheyCannotHold) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* lacking;  // the character Windows-1252 lacks; null when it holds them all
+    } cases[] = {
+        {"Latin-1", "Gr\u00fc\u00dfe caf\u00e9", nullptr},
+        {"Polish", "\u0141\u00f3d\u017a", "\"\u0141\" (U+0141)"},
+        {"Japanese", "\u30d1\u30b9\u30ef\u30fc\u30c9", "\"\u30d1\" (U+30D1)"},
+        {"emoji", "key \U0001F511", "\"\U0001F511\" (U+1F511)"},
+        {"controls", "a\tb\x01", nullptr},
+    };
+    const std::string legacy = Bytes();
+    ASSERT_EQ(Run({"seal", file}).status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("/Bank/") + c.name;
+        const RunResult added = Run({"add", file, path, "--item", "--user", c.text});
+        ASSERT_EQ(added.status, 0) << added.err;
+        const RunResult shown = Run({"show", file, path, "--show-protected"});
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        // Control characters are escaped on a terminal's behalf; the others come as typed.
+        if (c.text.find('\x01') == std::string::npos)
+            EXPECT_NE(shown.out.find("User Name: " + c.text + "\n"), std::string::npos)
+                << shown.out;
+
+        const std::string legacyFile = dir / "legacy.qlk";
+        WriteFileAtomically(legacyFile, legacy);
+        const RunResult refused = Run({"add", legacyFile, "/Bank/x", "--item", "--user", c.text});
+        if (c.lacking == nullptr) {
+            EXPECT_EQ(refused.status, 0) << refused.err;
+            continue;
+        }
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("cannot store the user name of 'x': it holds the character " +
+                                   std::string(c.lacking) +
+                                   ", which the file's code page (WINDOWS-1252) lacks"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(ReadWholeFile(legacyFile), legacy);
+    }
+
+    // Unsealing cannot keep "Łódź": it names it, fails, and writes nothing.
+    const std::string out = dir / "out.qlk";
+    const RunResult unsealed = Run({"unseal", file, out});
+    EXPECT_EQ(unsealed.status, 1);
+    EXPECT_NE(unsealed.err.find("the user name of \"Polish\" holds the character \"\u0141\" "
+                                "(U+0141), which code page WINDOWS-1252 cannot hold"),
+              std::string::npos)
+        << unsealed.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    // Without those records it unseals, saying that the stamps stay behind.
+    for (const char* name : {"Polish", "Japanese", "emoji"})
+        ASSERT_EQ(Run({"rm", file, std::string("/Bank/") + name}).status, 0);
+    const RunResult done = Run({"unseal", file, out});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_NE(done.err.find("change times"), std::string::npos) << done.err;
+    const std::unique_ptr<StoredFile> stored = ReadStored(out);
+    const TreeNode* latin = ChildTitled(ChildTitled(stored->tree.FirstRoot(), "Bank"), "Latin-1");
+    ASSERT_NE(latin, nullptr);
+    EXPECT_EQ(latin->record().userName,
+              "Gr\xFC\xDF"
+              "e caf\xE9");
 }
 
 }  // namespace

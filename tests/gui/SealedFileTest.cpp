@@ -28,6 +28,7 @@
 #include "frame/FileLifecycle.h"
 #include "frame/IdleTimeout.h"
 #include "store/AtomicFile.h"
+#include "store/CodePage.h"
 #include "store/FieldCipher.h"
 #include "store/PasswordFile.h"
 #include "store/SealedFile.h"
@@ -35,7 +36,10 @@
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
 #include "support/ScriptedWindow.h"
+#include "views/CInPlaceEdit.h"
+#include "views/CPasswordListView.h"
 #include "views/CPasswordTreeView.h"
+#include "views/FieldRows.h"
 
 using namespace quillock;
 using namespace quillock::cmd;
@@ -323,8 +327,8 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         QTest::newRow("cut short") << 0 << 30 << "was damaged or changed by someone else";
         QTest::newRow("newer version")
             << 8 << 0
-            << "needs a newer Quillock (version 2).\n\nThis Quillock reads sealed files "
-               "of version 1 and older";
+            << "needs a newer Quillock (version 3).\n\nThis Quillock reads sealed files "
+               "of version 2 and older";
     }
 
     void unreadableSealedFilesLeaveNothingOpen() {
@@ -339,7 +343,7 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         file.close();
         if (offset != 0) {
             const qsizetype at = offset < 0 ? bytes.size() + offset : offset;
-            bytes[at] = static_cast<char>(offset < 0 ? bytes[at] ^ 1 : 2);
+            bytes[at] = static_cast<char>(offset < 0 ? bytes[at] ^ 1 : SealedFile::kVersion + 1);
         }
         bytes.chop(cut);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -858,6 +862,83 @@ class SealedFileTest : public QObject, ScriptedWindow<NoticePrompts> {
         QCOMPARE(m_doc->Settings().hintAnswer, std::string());
         QVERIFY(!m_doc->SealKeys().Holds(SealedFile::Secret::Password));
         QVERIFY(!m_doc->SealKeys().Holds(SealedFile::Secret::HintAnswer));
+    }
+
+    // A value typed into the field list: a sealed file takes any text; a legacy file refuses
+    // a character its code page lacks, naming the record, the field and the character, keeps
+    // the text in the editor, and offers to seal the file, after which the value is stored.
+    void anyTextFitsASealedFileAndALegacyOneOffersToSeal_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("lacking");  // what Windows-1252 lacks; empty when none
+        QTest::newRow("Latin-1") << QString::fromUtf8("Gr\u00fc\u00dfe caf\u00e9") << QString();
+        QTest::newRow("Polish") << QString::fromUtf8("\u0141\u00f3d\u017a")
+                                << QString::fromUtf8("\"\u0141\" (U+0141)");
+        QTest::newRow("Japanese") << QString::fromUtf8("\u30d1\u30b9\u30ef\u30fc\u30c9")
+                                  << QString::fromUtf8("\"\u30d1\" (U+30D1)");
+        QTest::newRow("emoji") << QString::fromUtf8("key \U0001F511")
+                               << QString::fromUtf8("\"\U0001F511\" (U+1F511)");
+    }
+
+    void anyTextFitsASealedFileAndALegacyOneOffersToSeal() {
+        QFETCH(QString, text);
+        QFETCH(QString, lacking);
+        const QString path = Path("text.qlk");
+        WriteFile(path, WriteOptions{}, "pw");
+        Open(path, {"pw"});
+        m_prompts->log.clear();
+        TreeNode* bank = m_doc->Tree().FirstRoot()->child(0);
+        const int userNameRow = FieldRows::kTitleRow + 1;
+        const auto type = [&] {
+            m_frame->GetTreeView()->SelectNode(bank);
+            m_frame->GetListView()->BeginEditRow(userNameRow);
+            CInPlaceEdit* editor = m_frame->GetListView()->InPlaceEdit();
+            QVERIFY(editor != nullptr);
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+
+        m_prompts->yes << false;  // no seal
+        type();
+        if (lacking.isEmpty()) {
+            QCOMPARE(Messages(), QStringList());
+            QCOMPARE(bank->record().userName, *CodePage::Default().FromUtf8(text.toStdString()));
+            return;
+        }
+        QCOMPARE(Messages().size(), 1);
+        QVERIFY2(Messages().first().startsWith(
+                     "ask: The User Name of \"Bank\" holds the character " + lacking +
+                     ", which this file cannot hold: it keeps its texts in code page "
+                     "WINDOWS-1252."),
+                 qPrintable(Messages().first()));
+        QVERIFY(Messages().first().contains("Seal the file instead?"));
+        QVERIFY(!m_doc->IsSealed());
+        QCOMPARE(bank->record().userName, std::string());
+        // Nothing typed is lost: the editor still holds it.
+        CInPlaceEdit* editor = m_frame->GetListView()->InPlaceEdit();
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->text(), text);
+        m_frame->GetListView()->EndInPlaceEdit();  // told once; no second question
+        QCOMPARE(Messages().size(), 1);
+        m_frame->GetListView()->BeginEditRow(userNameRow);  // leaves the refused editor as it is
+        QCOMPARE(m_frame->GetListView()->InPlaceEdit(), editor);
+        QCOMPARE(editor->text(), text);
+
+        // Sealing keeps the value, in the file's UTF-8 from its next save on.
+        m_prompts->log.clear();
+        m_frame->GetTreeView()->SelectNode(m_doc->Tree().FirstRoot());
+        m_prompts->yes << true << false;  // seal; keep the master password
+        type();
+        QVERIFY(m_doc->IsSealed());
+        QCOMPARE(bank->record().userName, text.toStdString());
+        QCOMPARE(m_frame->GetListView()->InPlaceEdit(), nullptr);
+        m_frame->OnCommand(ID_SAVE_FILE);
+        RecordTree tree;
+        FileSettings settings;
+        ReadPasswordFile(Native(path), tree, settings, {},
+                         [](const SealedPromptState&) -> std::optional<SealedEntry> {
+                             return SealedEntry{SecretString("pw"), false};
+                         });
+        QCOMPARE(tree.FirstRoot()->child(0)->record().userName, text.toStdString());
     }
 };
 

@@ -41,12 +41,12 @@ struct SlotBytes {
 std::size_t QuestionSize(const std::string& sealed) {
     std::size_t size = 0;
     for (int i = 3; i >= 0; --i)
-        size = (size << 8) | static_cast<unsigned char>(sealed[28 + i]);
+        size = (size << 8) | static_cast<unsigned char>(sealed[29 + i]);
     return size;
 }
 
-constexpr std::size_t kSlotsAt =
-    41;  // magic, version, parameters, question size, plain size, count
+// Magic, version, parameters, text encoding, question size, payload size, count.
+constexpr std::size_t kSlotsAt = 42;
 constexpr std::size_t kSlotSize = 1 + 16 + 24 + 48;
 
 SlotBytes Slot(const std::string& sealed, std::size_t i) {

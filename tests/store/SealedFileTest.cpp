@@ -355,13 +355,19 @@ TEST(SealedFileTest, KnownAnswer) {
     ASSERT_EQ(draws.size(), 6u);
     const auto& fileKey = draws[0];
 
-    std::string expected("QLKSEAL\0\x01\0\0\0", 12);
+    // The payload: the legacy byte count, the bytes, and an empty stamp table.
+    std::string payload(1, static_cast<char>(legacy.size()));
+    payload.append(7, '\0');
+    payload += legacy;
+    payload.append(4, '\0');
+
+    std::string expected("QLKSEAL\0\x02\0\0\0", 12);
     for (std::uint64_t v : {params.opsLimit, params.memLimit})
         for (int i = 0; i < 8; ++i)
             expected.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    expected += std::string("\x02\0\0\0Q?", 6);
+    expected += std::string("\x01\x02\0\0\0Q?", 7);
     for (int i = 0; i < 8; ++i)
-        expected.push_back(static_cast<char>(i == 0 ? legacy.size() : 0));
+        expected.push_back(static_cast<char>(i == 0 ? payload.size() : 0));
     expected.push_back('\x02');
     const char* secrets[] = {"pw", "ans"};
     for (unsigned char kind = 0; kind < 2; ++kind) {
@@ -391,11 +397,12 @@ TEST(SealedFileTest, KnownAnswer) {
     ASSERT_EQ(crypto_secretstream_xchacha20poly1305_init_pull(&state, streamHeader.data(),
                                                               segmentKey.data()),
               0);
-    std::vector<unsigned char> chunk(legacy.size() + crypto_secretstream_xchacha20poly1305_ABYTES);
+    std::vector<unsigned char> chunk(payload.size() +
+                                     crypto_secretstream_xchacha20poly1305_ABYTES);
     crypto_secretstream_xchacha20poly1305_push(
-        &state, chunk.data(), nullptr, reinterpret_cast<const unsigned char*>(legacy.data()),
-        legacy.size(), reinterpret_cast<const unsigned char*>(additional.data()), additional.size(),
-        crypto_secretstream_xchacha20poly1305_TAG_FINAL);
+        &state, chunk.data(), nullptr, reinterpret_cast<const unsigned char*>(payload.data()),
+        payload.size(), reinterpret_cast<const unsigned char*>(additional.data()),
+        additional.size(), crypto_secretstream_xchacha20poly1305_TAG_FINAL);
     expected.append(chunk.begin(), chunk.end());
     EXPECT_EQ(sealed, expected);
 
@@ -404,7 +411,7 @@ TEST(SealedFileTest, KnownAnswer) {
     ASSERT_EQ(crypto_secretstream_xchacha20poly1305_init_pull(&pull, streamHeader.data(),
                                                               segmentKey.data()),
               0);
-    std::vector<unsigned char> plain(legacy.size());
+    std::vector<unsigned char> plain(payload.size());
     unsigned char tag = 0;
     ASSERT_EQ(crypto_secretstream_xchacha20poly1305_pull(
                   &pull, plain.data(), nullptr, &tag, chunk.data(), chunk.size(),
