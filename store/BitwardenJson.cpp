@@ -82,15 +82,15 @@ void BitwardenJson::Read(std::string_view bytes, const std::string& path, Foreig
         throw StoreError(StoreError::Code::BadFormat, path,
                          "not valid JSON at byte " + std::to_string(e.byte));
     }
-    if (!root.is_object() || !root.contains("items") || !root["items"].is_array())
-        throw StoreError(StoreError::Code::BadFormat, path,
-                         "a Bitwarden export is an object with a list of \"items\"");
-    if (root.value("encrypted", false) == true)
+    if (root.is_object() && root.value("encrypted", false) == true)
         throw StoreError(StoreError::Code::BadFormat, path,
                          "this Bitwarden export is encrypted. Export the vault again as "
                          "unencrypted JSON (File > Export vault, format .json) and import that "
                          "file");
 
+    if (!root.is_object() || !root.contains("items") || !root["items"].is_array())
+        throw StoreError(StoreError::Code::BadFormat, path,
+                         "a Bitwarden export is an object with a list of \"items\"");
     std::map<std::string, std::string> folders;
     if (root.contains("folders") && root["folders"].is_array())
         for (const json& folder : root["folders"])

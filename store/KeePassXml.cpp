@@ -125,6 +125,8 @@ class Reader {
     }
 
     void Start(const char* name) {
+        if (!m_error.empty())
+            return;
         const Tag tag = TagOf(name);
         if (m_tags.empty()) {
             if (tag != Tag::KeePassFile)
@@ -194,6 +196,12 @@ class Reader {
     }
 
     void End() {
+        // After a stop expat may still end the element it was in; nothing more is read then.
+        if (m_tags.empty() || !m_error.empty()) {
+            if (!m_tags.empty())
+                m_tags.pop_back();
+            return;
+        }
         const Tag tag = m_tags.back();
         m_capture = false;
         if (m_skipDepth > 0) {
