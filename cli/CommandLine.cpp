@@ -315,8 +315,9 @@ std::string MainHelp() {
     help += kPasswordsHelp;
     help +=
         "\nExit status: 0 done, 1 failed (find: nothing found), 2 wrong password, 3 report\n"
-        "found something, 64 wrong arguments, 75 the file is in use by another writer (the\n"
-        "window or another run of quillock-cli): try again once it is done.\n"
+        "found something or import/export could not carry everything, 64 wrong arguments,\n"
+        "75 the file is in use by another writer (the window or another run of\n"
+        "quillock-cli): try again once it is done.\n"
         "'quillock-cli COMMAND --help' describes a command; 'quillock-cli --version' gives the\n"
         "version.\n";
     return help;

@@ -154,10 +154,8 @@ ExportOutput QuillockCsv::Write(const RecordTree& tree, const CodePage& codePage
                 exact = false;
             if (!cell.empty() && kFormulaStarts.find(cell.front()) != std::string_view::npos) {
                 ++formulas;
-                if (spreadsheetSafe) {
+                if (spreadsheetSafe)
                     cell.insert(0, 1, '\'');
-                    exact = false;
-                }
             }
             CsvTable::AppendQuoted(out, cell);
             out += last ? "\r\n" : ",";
@@ -184,8 +182,8 @@ ExportOutput QuillockCsv::Write(const RecordTree& tree, const CodePage& codePage
         groupPaths.push_back(group.empty() ? EscapedTitle(title) : group + "/" + EscapedTitle(title));
         if (!exact) {
             output.changed.push_back((group.empty() ? "" : group + "/") + title +
-                                     ": written differently (undefined characters or a ' before a "
-                                     "formula)");
+                                     ": holds bytes the file's code page leaves undefined, "
+                                     "written as U+FFFD");
         }
     });
     WipeString(cell);

@@ -28,7 +28,7 @@ class QuillockCsv {
 
     // Writes the records of `tree`, whose texts are in `codePage`. With `spreadsheetSafe`, a
     // cell that a spreadsheet program would run as a formula (starting with =, +, -, @, a tab
-    // or a CR) gets a leading ' and is listed as changed. `formulaCells` counts such cells.
+    // or a CR) gets a leading ', as asked. `formulaCells` counts such cells either way.
     static ExportOutput Write(const RecordTree& tree, const CodePage& codePage,
                               bool spreadsheetSafe, std::size_t* formulaCells = nullptr);
 };

@@ -371,7 +371,7 @@ TEST(OwnExports, CsvMakesFormulasSafeOnlyWhenAsked) {
     EXPECT_NE(std::string(exact.bytes.view()).find("\"=HYPERLINK(1)\""), std::string::npos);
     const ExportOutput safe = QuillockCsv::Write(tree, CodePage::Default(), true);
     EXPECT_NE(std::string(safe.bytes.view()).find("\"'=HYPERLINK(1)\""), std::string::npos);
-    EXPECT_EQ(safe.changed.size(), 1u);
+    EXPECT_TRUE(safe.changed.empty());
 }
 
 }  // namespace
