@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/ForeignEntry.h"
+#include "store/PasswordFileReader.h"
 #include "store/PasswordNode.h"
 #include "store/RecordTree.h"
 
@@ -23,8 +24,8 @@ class ForeignTree {
     using GroupId = std::size_t;
     // The group the import goes into; its own record is not imported.
     static constexpr GroupId kTop = 0;
-    // Groups nested deeper than this are refused: no manager nests so deep.
-    static constexpr std::size_t kMaxDepth = 100;
+    // Groups nested deeper than this are refused: as deep as a file of this program may nest.
+    static constexpr std::size_t kMaxDepth = kMaxTreeDepth;
     // The line above the values appended to an item's notes.
     static constexpr std::string_view kMarkerLine = "----- Imported fields -----";
 

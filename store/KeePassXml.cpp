@@ -464,8 +464,8 @@ class Writer {
             WriteGroup(*top->firstChild());
         } else {
             m_out += "<Group>\n<Name>Root</Name>\n";
-            WriteChildren(*top, {});
-            m_out += "</Group>\n";
+            WriteEntries(*top, {});
+            WriteSubgroups(*top);
         }
         m_out += "</Root>\n</KeePassFile>\n";
     }
@@ -508,7 +508,9 @@ class Writer {
                                    ": holds characters that KeePass 2 XML cannot carry, left out");
     }
 
-    void WriteGroup(const TreeNode& node) {
+    // Writes a group's opening, its fields and its entries; its subgroups and its closing
+    // follow from Write's walk.
+    std::array<std::string, 4> OpenGroup(const TreeNode& node) {
         const PasswordNode& r = node.record();
         bool exact = true;
         m_out += "<Group>\n";
@@ -529,18 +531,54 @@ class Writer {
         m_out += "</CustomData>\n";
         if (!exact)
             Changed(node);
-        WriteChildren(node, ForeignTree::CustomFieldKeys(r.customFields));
-        m_out += "</Group>\n";
+        std::array<std::string, 4> keys = ForeignTree::CustomFieldKeys(r.customFields);
+        WriteEntries(node, keys);
+        return keys;
     }
 
-    void WriteChildren(const TreeNode& node, const std::array<std::string, 4>& keys) {
+    // The groups below `top` (itself written already), walked with a stack of their own so that
+    // a damaged file nesting records very deep is written like any other, down to the depth an
+    // import takes back.
+    void WriteSubgroups(const TreeNode& top) {
+        struct Frame {
+            const TreeNode* group;
+            std::size_t next;
+        };
+        std::vector<Frame> stack{{&top, 0}};
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            std::size_t i = frame.next;
+            while (i < frame.group->childCount() && frame.group->child(i)->kind() == NodeKind::Item)
+                ++i;
+            if (i == frame.group->childCount()) {
+                m_out += "</Group>\n";
+                stack.pop_back();
+                continue;
+            }
+            frame.next = i + 1;
+            const TreeNode& child = *frame.group->child(i);
+            if (stack.size() >= ForeignTree::kMaxDepth) {
+                m_output.changed.push_back(m_codePage.ToUtf8(child.record().title) +
+                                           ": lies deeper than " +
+                                           std::to_string(ForeignTree::kMaxDepth) +
+                                           " levels; left out with everything below it");
+                continue;
+            }
+            OpenGroup(child);
+            stack.push_back({&child, 0});
+        }
+    }
+
+    void WriteGroup(const TreeNode& node) {
+        OpenGroup(node);
+        WriteSubgroups(node);
+    }
+
+    void WriteEntries(const TreeNode& node, const std::array<std::string, 4>& keys) {
         // KeePass keeps a group's entries before its subgroups.
         for (std::size_t i = 0; i < node.childCount(); ++i)
             if (node.child(i)->kind() == NodeKind::Item)
                 WriteEntry(*node.child(i), keys);
-        for (std::size_t i = 0; i < node.childCount(); ++i)
-            if (node.child(i)->kind() != NodeKind::Item)
-                WriteGroup(*node.child(i));
     }
 
     void WriteEntry(const TreeNode& node, const std::array<std::string, 4>& keys) {

@@ -143,6 +143,14 @@ ExportOutput QuillockCsv::Write(const RecordTree& tree, const CodePage& codePage
     std::vector<std::string> groupPaths{""};  // by depth: the path of the records at that depth
     tree.ForEachPreOrder([&](const TreeNode& node, std::size_t depth) {
         const PasswordNode& r = node.record();
+        // Deeper than an import takes back (a damaged file): left out, and said once per branch.
+        if (depth >= ForeignTree::kMaxDepth) {
+            if (depth == ForeignTree::kMaxDepth)
+                output.changed.push_back(codePage.ToUtf8(r.title) + ": lies deeper than " +
+                                         std::to_string(ForeignTree::kMaxDepth) +
+                                         " levels; left out with everything below it");
+            return;
+        }
         bool exact = true;
         auto append = [&](std::string_view bytes, bool text, bool last = false) {
             WipeString(cell);

@@ -274,7 +274,7 @@ TEST(PeerExports, AFormatGivenOverridesDetection) {
 TEST(HostileInput, FailsWithAPlaceAndChangesNothing) {
     const std::string deep = [] {
         std::string xml = "<KeePassFile><Root>";
-        for (int i = 0; i < 200; ++i)
+        for (std::size_t i = 0; i < KeePassXml::kMaxElementDepth; ++i)
             xml += "<Group>";
         return xml;
     }();
