@@ -36,6 +36,49 @@ std::string NormalTotp(const std::string& value) {
     }
 }
 
+// Converts every text of a record from UTF-8 into the code page, in place; false (with why) when
+// one cannot be stored. ASCII is the same in every code page the program takes.
+bool ToCodePage(PasswordNode& record, const CodePage& codePage, std::string& why) {
+    auto convert = [&](std::string& text) {
+        bool ascii = true;
+        for (const char c : text) {
+            if (c == '\0') {
+                why = "it holds a NUL byte, which a Quillock file cannot store";
+                return false;
+            }
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        }
+        if (ascii)
+            return true;
+        std::optional<std::string> bytes = codePage.FromUtf8(text);
+        if (!bytes) {
+            why = "it holds characters that the file's code page (" + codePage.name() +
+                  ") cannot store";
+            return false;
+        }
+        WipeString(text);
+        text = std::move(*bytes);
+        return true;
+    };
+    // The title last: when a text fails, the title is still the UTF-8 the report names.
+    for (std::string* text : {&record.userName, &record.password, &record.hintQuestion,
+                              &record.hintAnswer, &record.type, &record.notes})
+        if (!convert(*text))
+            return false;
+    for (std::string& text : record.customFields)
+        if (!convert(text))
+            return false;
+    return convert(record.title);
+}
+
+// The path of titles of a record about to go below `parent`, in UTF-8, for the report.
+std::string PathOf(const TreeNode* parent, const std::string& utf8Title, const CodePage& codePage) {
+    std::string path = "/" + utf8Title;
+    for (const TreeNode* n = parent; n != nullptr && !n->isTop(); n = n->parent())
+        path.insert(0, "/" + codePage.ToUtf8(n->record().title));
+    return path;
+}
+
 }  // namespace
 
 ForeignTree::ForeignTree() {
@@ -189,7 +232,24 @@ std::array<std::string, 4> ForeignTree::KeysOf(const Group& group) const {
     return keys;
 }
 
-void ForeignTree::Build(RecordTree& tree) {
+void ForeignTree::Build(RecordTree& tree, const CodePage& codePage,
+                        std::vector<std::string>& skipped) {
+    std::string why;
+    // Counts the records of a group left out, for the report.
+    auto countBelow = [&](std::size_t group) {
+        std::size_t count = 0;
+        std::vector<std::size_t> groups{group};
+        while (!groups.empty()) {
+            const std::size_t g = groups.back();
+            groups.pop_back();
+            for (const Child& child : m_groups[g].children) {
+                ++count;
+                if (child.isGroup)
+                    groups.push_back(child.index);
+            }
+        }
+        return count;
+    };
     struct Frame {
         std::size_t group;
         TreeNode* node;
@@ -215,11 +275,25 @@ void ForeignTree::Build(RecordTree& tree) {
                 if (!sub.namesGiven)
                     record.customFields = keys;
                 record.notes = WithCrLf(record.notes);
+                if (!ToCodePage(record, codePage, why)) {
+                    std::string line = PathOf(frame.node, record.title, codePage) + ": " + why;
+                    if (const std::size_t below = countBelow(child.index))
+                        line += "; the " + std::to_string(below) +
+                                " record(s) below it were not imported either";
+                    skipped.push_back(std::move(line));
+                    WipeRecord(record);
+                    continue;
+                }
                 TreeNode* node = tree.Insert(frame.node, TVI_LAST, std::move(record));
                 subgroups.push_back({child.index, node, std::move(keys), sub.namesGiven});
             } else {
-                tree.Insert(frame.node, TVI_LAST,
-                            ItemOf(m_entries[child.index], frame.keys, frame.ownExport));
+                PasswordNode item = ItemOf(m_entries[child.index], frame.keys, frame.ownExport);
+                if (!ToCodePage(item, codePage, why)) {
+                    skipped.push_back(PathOf(frame.node, item.title, codePage) + ": " + why);
+                    WipeRecord(item);
+                    continue;
+                }
+                tree.Insert(frame.node, TVI_LAST, std::move(item));
             }
         }
         for (auto it = subgroups.rbegin(); it != subgroups.rend(); ++it)

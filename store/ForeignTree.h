@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "store/CodePage.h"
 #include "store/ForeignEntry.h"
 #include "store/PasswordFileReader.h"
 #include "store/PasswordNode.h"
@@ -58,9 +60,10 @@ class ForeignTree {
     // repeat an earlier key or a field this program keeps under its own key.
     static std::array<std::string, 4> CustomFieldKeys(const std::array<std::string, 4>& names);
 
-    // Puts the records into the empty `tree`, texts in UTF-8 with line breaks as CR LF in the
-    // notes.
-    void Build(RecordTree& tree);
+    // Puts the records into the empty `tree`, texts converted from UTF-8 into `codePage`, with
+    // line breaks as CR LF in the notes. A record holding a character the code page cannot hold,
+    // or a NUL byte, is left out with everything below it, and named in `skipped` with why.
+    void Build(RecordTree& tree, const CodePage& codePage, std::vector<std::string>& skipped);
 
   private:
     struct Child {
@@ -78,7 +81,8 @@ class ForeignTree {
                         bool ownExport) const;
 
     std::vector<Group> m_groups;
-    std::vector<ForeignEntry> m_entries;
+    // A deque: entries are never moved (and wiped) again as it grows.
+    std::deque<ForeignEntry> m_entries;
     std::size_t m_entryCount = 0;
     std::vector<std::string> m_losses;
 };

@@ -35,9 +35,4 @@ ImportReport ImportFormatFile(const FormatImportSource& source, FileSession& ses
 ImportReport ImportFormatBytes(std::string_view bytes, const FormatImportSource& source,
                                FileSession& session, TreeNode* target);
 
-// Stores the records of `utf8` (as ForeignTree::Build made them) below `target` in `codePage`:
-// one edit, records that cannot be stored listed in `report`. For the readers' tests and tools.
-void ImportForeignTree(RecordTree& utf8, const CodePage& codePage, FileSession& session,
-                       TreeNode* target, ImportReport& report);
-
 }  // namespace quillock

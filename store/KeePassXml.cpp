@@ -38,22 +38,34 @@ enum class Tag {
 };
 
 Tag TagOf(const char* name) {
-    static constexpr std::pair<std::string_view, Tag> kTags[] = {
-        {"KeePassFile", Tag::KeePassFile}, {"Meta", Tag::Meta},
-        {"RecycleBinUUID", Tag::RecycleBinUuid}, {"Root", Tag::Root},
-        {"Group", Tag::Group},           {"Entry", Tag::Entry},
-        {"UUID", Tag::Uuid},             {"Name", Tag::Name},
-        {"Notes", Tag::Notes},           {"Tags", Tag::Tags},
-        {"String", Tag::String},         {"Key", Tag::Key},
-        {"Value", Tag::Value},           {"CustomData", Tag::CustomData},
-        {"Item", Tag::Item},             {"History", Tag::History},
-        {"Binary", Tag::Binary},
-    };
+    // Called for every element of a large file: told apart by the first letter first.
     const std::string_view n(name);
-    for (const auto& [text, tag] : kTags)
-        if (text == n)
-            return tag;
-    return Tag::Other;
+    auto is = [&](std::string_view text, Tag tag) { return n == text ? tag : Tag::Other; };
+    switch (n.empty() ? '\0' : n[0]) {
+        case 'B': return is("Binary", Tag::Binary);
+        case 'C': return is("CustomData", Tag::CustomData);
+        case 'E': return is("Entry", Tag::Entry);
+        case 'G': return is("Group", Tag::Group);
+        case 'H': return is("History", Tag::History);
+        case 'I': return is("Item", Tag::Item);
+        case 'K': return n == "Key" ? Tag::Key : is("KeePassFile", Tag::KeePassFile);
+        case 'M': return is("Meta", Tag::Meta);
+        case 'N': return n == "Name" ? Tag::Name : is("Notes", Tag::Notes);
+        case 'R': return n == "Root" ? Tag::Root : is("RecycleBinUUID", Tag::RecycleBinUuid);
+        case 'S': return is("String", Tag::String);
+        case 'T': return is("Tags", Tag::Tags);
+        case 'U': return is("UUID", Tag::Uuid);
+        case 'V': return is("Value", Tag::Value);
+        default: return Tag::Other;
+    }
+}
+
+// Empties a buffer that may hold a secret, wiping what it held. Every buffer of the reader is
+// emptied this way each time, so the bytes past its end were wiped already: this is cheaper
+// than wiping the whole capacity at every element.
+void Clear(std::string& text) noexcept {
+    WipeBytes(text.data(), text.size());
+    text.clear();
 }
 
 // Reads the export element by element (expat), keeping only the path of tags and the text of
@@ -178,7 +190,7 @@ class Reader {
             case Tag::String:
             case Tag::Item:
                 m_key.clear();
-                WipeString(m_value);
+                Clear(m_value);
                 break;
             case Tag::RecycleBinUuid:
             case Tag::Uuid:
@@ -187,7 +199,7 @@ class Reader {
             case Tag::Tags:
             case Tag::Key:
             case Tag::Value:
-                WipeString(m_text);
+                Clear(m_text);
                 m_capture = true;
                 break;
             default:
@@ -275,7 +287,7 @@ class Reader {
             default:
                 break;
         }
-        WipeString(m_text);
+        Clear(m_text);
     }
 
     void SplitTags(std::string_view text) {
