@@ -81,7 +81,21 @@ void BitwardenJson::Read(std::string_view bytes, const std::string& path, Foreig
     } catch (const json::parse_error& e) {
         throw StoreError(StoreError::Code::BadFormat, path,
                          "not valid JSON at byte " + std::to_string(e.byte));
+    } catch (const json::exception&) {
+        // A number out of range, for one.
+        throw StoreError(StoreError::Code::BadFormat, path, "a value the JSON cannot hold");
     }
+    try {
+        ReadItems(root, path, tree);
+    } catch (const json::exception&) {
+        // A member of the wrong type where the export has one of a known type.
+        throw StoreError(StoreError::Code::BadFormat, path,
+                         "a member of the wrong type for a Bitwarden export");
+    }
+}
+
+void BitwardenJson::ReadItems(const nlohmann::json& root, const std::string& path,
+                              ForeignTree& tree) {
     if (root.is_object() && root.value("encrypted", false) == true)
         throw StoreError(StoreError::Code::BadFormat, path,
                          "this Bitwarden export is encrypted. Export the vault again as "

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "store/ForeignTree.h"
 
 namespace quillock {
@@ -22,6 +24,10 @@ class BitwardenJson {
     // Throws StoreError (BadFormat) on JSON that cannot be parsed (naming the byte), an
     // encrypted export (asking for an unencrypted one), or a shape that is no Bitwarden export.
     static void Read(std::string_view bytes, const std::string& path, ForeignTree& tree);
+
+  private:
+    // The export's folders and items, once parsed.
+    static void ReadItems(const nlohmann::json& root, const std::string& path, ForeignTree& tree);
 };
 
 }  // namespace quillock
