@@ -20,6 +20,7 @@ PACKAGES=(
     libxlsxwriter-dev python3-openpyxl
     cmark dpkg-dev ccache
     liboath-dev oathtool nettle-dev
+    libexpat1-dev nlohmann-json3-dev keepassxc
 )
 # What checks the package as Debian checks one: lintian, hardening-check (devscripts) and
 # appstreamcli (which validates the metainfo file).

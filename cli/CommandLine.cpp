@@ -183,7 +183,9 @@ const std::vector<Command>& CommandTable() {
          "drag in the window does: an item into a category, a category into the root or\n"
          "another category. The records keep every field.\n"},
         {{"import",
-          {{"qlk", 0, true},
+          {{"from", 0, true},
+           {"format", 0, true},
+           {"qlk", 0, true},
            {"csv", 0, true},
            {"tsv", 0, true},
            {"into", 0, true},
@@ -194,13 +196,25 @@ const std::vector<Command>& CommandTable() {
           "FILE"},
          &Commands::Import,
          "import records from another file",
-         "usage: quillock-cli import FILE (--qlk SOURCE | --csv SOURCE | --tsv SOURCE)\n"
+         "usage: quillock-cli import FILE --from SOURCE [--format ID] [--into PATH] [-y|--yes]\n"
+         "                           [--repair]\n"
+         "       quillock-cli import FILE (--qlk SOURCE | --csv SOURCE | --tsv SOURCE)\n"
          "                           [--into PATH] [-y|--yes] [--repair]\n"
-         "Imports into the root, or into the category PATH. --qlk takes another password file,\n"
-         "whose master password is asked for after FILE's. --csv and --tsv take text with one\n"
-         "item per line: title, user name, password, hint question, hint answer, notes. Lines\n"
-         "that cannot be imported are skipped and listed. More than 10000 records at once\n"
-         "are imported only with --yes.\n"},
+         "Imports into the root, or into the category PATH. --from takes a file of any format\n"
+         "that 'formats' lists as importing, told by its content: another password file (its\n"
+         "master password is asked for after FILE's), a KeePass 2 XML export (KeePassXC,\n"
+         "KeePass), the CSV of KeePassXC, Bitwarden, Chrome or 1Password, Bitwarden's\n"
+         "unencrypted JSON, this program's CSV, or its header-less lines. --format ID reads it\n"
+         "as that format instead. Groups and folders become categories; fields that have no\n"
+         "place of their own fill the category's four custom fields, and the rest is added to\n"
+         "the notes below a line '----- Imported fields -----'. A KeePass database (.kdbx)\n"
+         "must be exported as XML first.\n"
+         "--qlk takes another password file. --csv and --tsv take text with one item per line:\n"
+         "title, user name, password, hint question, hint answer, notes. Lines that cannot be\n"
+         "imported are skipped and listed. More than 10000 records at once are imported only\n"
+         "with --yes. Exits with status 3 when anything was skipped or left out (a record\n"
+         "holding characters the file's code page cannot store, history, attachments), and\n"
+         "lists what.\n"},
         {{"merge", {{"dry-run", 0, false}, {"repair", 0, false}}, 2, 2, "FILE OTHER"},
          &Commands::Merge,
          "bring the changes of another copy of a file into it",
@@ -229,21 +243,32 @@ const std::vector<Command>& CommandTable() {
           1,
           "FILE"},
          &Commands::Export,
-         "write the file as JSON, CSV or an Excel workbook",
-         "usage: quillock-cli export FILE --format json|csv [--spreadsheet-safe]\n"
+         "write the file as KeePass 2 XML, CSV, JSON or a workbook",
+         "usage: quillock-cli export FILE --format keepass-xml|csv|json [-o|--output OUT]\n"
+         "                           [--spreadsheet-safe]\n"
          "       quillock-cli export FILE --format xlsx (-o|--output) OUT.xlsx\n"
-         "Writes the file, passwords included. json: the settings and the whole tree (not the\n"
-         "master password or the hint answer), to standard output. csv: every item, as\n"
-         "'import --csv' reads it back, to standard output; a comma in a field before the\n"
-         "notes, or a line break in any field, does not survive that. xlsx: a workbook with\n"
-         "a header row and one row per record, categories followed by their items and then\n"
-         "their subcategories, notes as comments; written to OUT.xlsx (replaced if it exists),\n"
-         "readable by its owner only.\n"
+         "Writes the file, passwords included, to standard output or to OUT (replaced if it\n"
+         "exists, readable by its owner only). keepass-xml: KeePass 2 XML, which KeePassXC and\n"
+         "KeePass import; categories become groups and every field travels, so importing it\n"
+         "back gives the same records. csv: a header row and one row per record with its\n"
+         "category path, quoted as RFC 4180 writes it; 'import --from' reads it back. json: the\n"
+         "settings and the whole tree (not the master password or the hint answer). xlsx: a\n"
+         "workbook with a header row and one row per record, categories followed by their\n"
+         "items and then their subcategories, notes as comments.\n"
+         "A record that cannot be written exactly is named on standard error and the exit\n"
+         "status is 3.\n"
          "A spreadsheet program runs a CSV cell that starts with =, +, -, @, a tab or a CR as a\n"
          "formula, so a hostile title could run when the file is opened there. To open the CSV\n"
          "in a spreadsheet, add --spreadsheet-safe: such cells get a leading ' and stay text.\n"
          "Leave it out to move the items to another password manager, which wants them\n"
          "exact.\n"},
+        {{"formats", {}, 0, 0, "no arguments"},
+         &Commands::Formats,
+         "list the formats that import and export take",
+         "usage: quillock-cli formats\n"
+         "Lists the formats by id (the value of --format), whether import, export or both take\n"
+         "them, their names and their usual file extensions.\n",
+         false},
         {{"find", {{"notes", 0, false}, {"below", 0, true}}, 2, 2, "FILE TEXT"},
          &Commands::Find,
          "find a text in the records",
@@ -312,9 +337,9 @@ std::string MainHelp() {
     help += kPasswordsHelp;
     help +=
         "\nExit status: 0 done, 1 failed (find: nothing found), 2 wrong password, 3 report\n"
-        "found something (merge: kept both versions of a record), 64 wrong arguments, 75 the\n"
-        "file is in use by another writer (the window or another run of quillock-cli): try\n"
-        "again once it is done.\n"
+        "found something (merge: kept both versions of a record; import, export: could\n"
+        "not carry everything), 64 wrong arguments, 75 the file is in use by another\n"
+        "writer (the window or another run of quillock-cli): try again once it is done.\n"
         "'quillock-cli COMMAND --help' describes a command; 'quillock-cli --version' gives the\n"
         "version.\n";
     return help;

@@ -12,6 +12,7 @@
 #include "cli/PasswordInput.h"
 #include "cli/TextCodec.h"
 #include "store/FieldCipher.h"
+#include "store/InterchangeFormat.h"
 #include "store/PasswordGenerator.h"
 
 namespace quillock::cli {
@@ -57,6 +58,8 @@ class Commands {
     // copies sync tools left beside a file.
     void Merge(const ParsedArguments& args);
     void Conflicts(const ParsedArguments& args);
+    // Lists the formats that import and export take (needs no file).
+    void Formats(const ParsedArguments& args);
 
     // The exit status of a command that ran to its end: kExitOk, kExitFailure for a search that
     // found nothing, kExitFindings for a health report that found something, or kExitConflicts
@@ -81,6 +84,11 @@ class Commands {
     void RememberGeneratorOptions(const PasswordGenerator::Options& used);
     // export --format xlsx: the file at `path` as a workbook at `output`.
     void ExportWorkbook(const std::string& path, const std::string* output);
+    // import --from: a file of any format the store's table reads (FormatCommands.cpp).
+    void ImportFormat(const ParsedArguments& args);
+    // export in a format the store writes, to standard output or `output`.
+    void ExportFormat(const std::string& path, const InterchangeFormat& format,
+                      const std::string* output, bool spreadsheetSafe);
 
     PasswordInput& m_passwords;
     const TextCodec& m_codec;

@@ -36,6 +36,19 @@ struct ImportReport {
     // Records that would have been nested deeper than kMaxTreeDepth levels in the open tree,
     // put directly below the target instead; see ReadResult::tooDeepRecords.
     std::size_t tooDeepRecords = 0;
+    // The id of the format read (see FormatTable); empty for the calls that take no format.
+    std::string format;
+    // Records of another manager's export that were not imported, each with its path of titles
+    // and why (a character the file's code page cannot hold, a NUL byte).
+    std::vector<std::string> skippedRecords;
+    // What the source held that has no place here (history, attachments, the recycle bin).
+    std::vector<std::string> notImported;
+
+    // Whether anything of the source was skipped, changed or left out.
+    bool Incomplete() const noexcept {
+        return !skippedLines.empty() || misplacedRecords > 0 || tooDeepRecords > 0 ||
+               !skippedRecords.empty() || !notImported.empty();
+    }
 };
 
 // What to do with a text line holding a character the file's code page cannot hold.

@@ -25,6 +25,7 @@ class StoreError : public std::runtime_error {
         BadParameter,     // a value given to the store is out of its range
         TooLong,          // a text or a list is longer than the format can hold
         NotOpen,          // no file is open for the operation
+        BadFormat,        // another program's export that cannot be read; the detail says where
     };
 
     StoreError(Code code, std::string path, const std::string& detail)
@@ -85,6 +86,9 @@ class StoreError : public std::runtime_error {
                 return "too long" + (detail.empty() ? std::string() : ": " + detail);
             case Code::NotOpen:
                 return "no password file is open";
+            case Code::BadFormat:
+                return "\"" + path + "\" cannot be imported" +
+                       (detail.empty() ? std::string() : ": " + detail);
         }
         what += path + "\"";
         if (!detail.empty())

@@ -8,8 +8,7 @@
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
-#include "cli/CsvExporter.h"
-#include "cli/JsonExporter.h"
+#include "store/FormatTable.h"
 #include "cli/NodeResolver.h"
 #include "cli/TerminalText.h"
 #include "cli/commands/CommandSupport.h"
@@ -25,8 +24,14 @@ void Commands::Import(const ParsedArguments& args) {
     const std::string* qlk = args.Value("qlk");
     const std::string* csv = args.Value("csv");
     const std::string* tsv = args.Value("tsv");
-    if ((qlk != nullptr) + (csv != nullptr) + (tsv != nullptr) != 1)
-        throw CliError::Usage("give one source: --qlk FILE, --csv FILE or --tsv FILE");
+    const std::string* from = args.Value("from");
+    if ((qlk != nullptr) + (csv != nullptr) + (tsv != nullptr) + (from != nullptr) != 1)
+        throw CliError::Usage(
+            "give one source: --from FILE, --qlk FILE, --csv FILE or --tsv FILE");
+    if (from != nullptr)
+        return ImportFormat(args);
+    if (args.Value("format") != nullptr)
+        throw CliError::Usage("--format goes with --from");
     const Steps steps = NodePath::Parse(args.Value("into") ? *args.Value("into") : "");
 
     LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Write);
@@ -98,42 +103,16 @@ void Commands::Import(const ParsedArguments& args) {
 }
 
 void Commands::Export(const ParsedArguments& args) {
-    const std::string* format = args.Value("format");
-    if (format == nullptr || (*format != "json" && *format != "csv" && *format != "xlsx"))
-        throw CliError::Usage("give --format json, --format csv or --format xlsx");
+    const std::string* name = args.Value("format");
+    const InterchangeFormat* format = name != nullptr ? FormatTable::Find(*name) : nullptr;
+    if (format == nullptr || !format->CanExport())
+        throw CliError::Usage("give --format with one of: " + FormatTable::Ids(false));
     const bool spreadsheetSafe = args.Has("spreadsheet-safe");
-    if (spreadsheetSafe && *format != "csv")
+    if (spreadsheetSafe && format->id != "csv")
         throw CliError::Usage("--spreadsheet-safe is for --format csv");
-    const std::string* output = args.Value("output");
-    if (*format == "xlsx") {
-        ExportWorkbook(args.Positional(0), output);
-        return;
-    }
-    if (output != nullptr)
-        throw CliError::Usage("--output is for --format xlsx; json and csv go to standard output");
-
-    LoadedFile file = Load(args.Positional(0), LoadedFile::Access::Read);
-    if (*format == "json") {
-        JsonExporter(m_codec, m_out).Write(file.tree(), file.settings());
-        return;
-    }
-    CsvExporter exporter(m_codec, m_out, spreadsheetSafe);
-    if (const std::size_t damaged = exporter.Write(file.tree())) {
-        std::fprintf(m_err,
-                     "quillock-cli: warning: %zu item(s) will not import back as they are: "
-                     "comma-separated text cannot keep a comma before the notes, a line break, "
-                     "white space at the ends of a line or a byte the code page leaves "
-                     "undefined\n",
-                     damaged);
-    }
-    if (!spreadsheetSafe && exporter.formulaCells() > 0) {
-        std::fprintf(m_err,
-                     "quillock-cli: warning: %zu cell(s) start with =, +, -, @, a tab or a CR, "
-                     "which a spreadsheet program runs as a formula. The text is exact, for "
-                     "another password manager; to open it in a spreadsheet, export with "
-                     "--spreadsheet-safe\n",
-                     exporter.formulaCells());
-    }
+    if (format->kind == InterchangeFormat::Kind::Workbook)
+        return ExportWorkbook(args.Positional(0), args.Value("output"));
+    ExportFormat(args.Positional(0), *format, args.Value("output"), spreadsheetSafe);
 }
 
 void Commands::ExportWorkbook(const std::string& path, const std::string* output) {

@@ -38,8 +38,10 @@ inline const std::string& EmptyConfigHome() {
 // Runs the built quillock-cli with `args`, feeding `input` to its standard input through a pipe
 // (so it reads passwords as lines), and collects both outputs. The program looks for its
 // settings in `configHome` (as XDG_CONFIG_HOME), by default an empty directory.
-inline RunResult RunCli(const std::vector<std::string>& args, const std::string& input,
-                        const std::string& configHome = EmptyConfigHome()) {
+// RunProgram does the same for another program, named by its full path.
+inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& input,
+                            const std::string& configHome = EmptyConfigHome()) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -60,7 +62,7 @@ inline RunResult RunCli(const std::vector<std::string>& args, const std::string&
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<std::string> argvStrings{QUILLOCK_CLI_PATH};
+    std::vector<std::string> argvStrings{program};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argvStrings)
@@ -77,14 +79,14 @@ inline RunResult RunCli(const std::vector<std::string>& args, const std::string&
     envp.push_back(nullptr);
     pid_t pid = 0;
     const int spawned =
-        posix_spawn(&pid, QUILLOCK_CLI_PATH, &actions, &attributes, argv.data(), envp.data());
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(in[0]);
     close(out[1]);
     close(err[1]);
     if (spawned != 0)
-        throw std::runtime_error("cannot start " QUILLOCK_CLI_PATH);
+        throw std::runtime_error("cannot start " + program);
 
     // Feed the input and drain both outputs together, so no pipe fills up and stalls the program.
     RunResult result;
@@ -129,6 +131,11 @@ inline RunResult RunCli(const std::vector<std::string>& args, const std::string&
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     return result;
+}
+
+inline RunResult RunCli(const std::vector<std::string>& args, const std::string& input,
+                        const std::string& configHome = EmptyConfigHome()) {
+    return RunProgram(QUILLOCK_CLI_PATH, args, input, configHome);
 }
 
 }  // namespace quillock::cli::testing_support

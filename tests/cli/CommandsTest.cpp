@@ -577,9 +577,16 @@ TEST(CommandLine, HelpAndUsageErrors) {
          "quillock-cli: option '--user' needs a value; see 'quillock-cli add --help'\n"},
         {{"add", "f", "/x", "--item", "--user=a", "--user", "b"},
          "quillock-cli: option '--user' given more than once; see 'quillock-cli add --help'\n"},
-        {{"export", "f"}, "quillock-cli: give --format json, --format csv or --format xlsx\n"},
+        {{"export", "f"},
+         "quillock-cli: give --format with one of: keepass-xml, csv, json, xlsx\n"},
         {{"export", "f", "--format", "xml"},
-         "quillock-cli: give --format json, --format csv or --format xlsx\n"},
+         "quillock-cli: give --format with one of: keepass-xml, csv, json, xlsx\n"},
+        {{"export", "f", "--format", "chrome-csv"},
+         "quillock-cli: give --format with one of: keepass-xml, csv, json, xlsx\n"},
+        {{"import", "f", "--from", "x", "--format", "xlsx"},
+         "quillock-cli: unknown format 'xlsx'; import takes quillock, keepass-xml, "
+         "keepassxc-csv, bitwarden-json, bitwarden-csv, chrome-csv, 1password-csv, csv, comma, "
+         "tab\n"},
     };
     for (const Case& c : cases) {
         const RunResult r = RunCli(c.args, "");

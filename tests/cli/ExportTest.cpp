@@ -8,10 +8,10 @@
 
 #include "CliFixture.h"
 #include "cli/CliError.h"
-#include "cli/JsonExporter.h"
 #include "cli/OutputBuffer.h"
 #include "cli/TextCodec.h"
 #include "store/CodePage.h"
+#include "store/JsonWriter.h"
 
 namespace quillock::cli::testing_support {
 namespace {
@@ -78,7 +78,8 @@ TEST(JsonExport, NestingAHundredThousandDeep) {
     {
         const TextCodec codec(CodePage::Default());
         OutputBuffer out(sink);
-        JsonExporter(codec, out).Write(tree, FileSettings{});
+        JsonWriter(codec.codePage(), out.text(), [&] { out.Collected(); })
+            .Write(tree, FileSettings{});
         out.Flush();
     }
     std::fclose(sink);
@@ -119,21 +120,36 @@ std::vector<Columns> ItemsOf(const RecordTree& tree) {
     return items;
 }
 
-TEST(CsvExport, ImportingTheExportGivesTheSameItems) {
+// Every record below `node` with its depth, in tree order.
+std::vector<std::pair<std::size_t, PasswordNode>> RecordsBelow(const TreeNode& node,
+                                                               std::size_t depth = 0) {
+    std::vector<std::pair<std::size_t, PasswordNode>> records;
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        records.emplace_back(depth, node.child(i)->record());
+        for (auto& below : RecordsBelow(*node.child(i), depth + 1))
+            records.push_back(std::move(below));
+    }
+    return records;
+}
+
+TEST(CsvExport, ImportingTheExportGivesTheSameRecords) {
     TempDir dir;
     const std::string file = dir / "f.qlk";
     {
         RecordTree tree;
         TreeNode* r = InsertNode(tree, nullptr, Root("R"));
-        TreeNode* web = InsertNode(tree, r, Category("Web"));
-        PasswordNode mail = Item("Mail", "me", "p\xE4sswort");
+        PasswordNode webCategory = Category("Web/Mail");
+        webCategory.customFields = {"PIN", "", "", ""};
+        TreeNode* web = InsertNode(tree, r, webCategory);
+        PasswordNode mail = Item("Mail, \"Inc\"", "me", "p\xE4sswort");
         mail.hintQuestion = "Q?";
         mail.hintAnswer = "A";
-        mail.notes = "notes, with, commas";
-        mail.type = "not exported";
+        mail.notes = "notes, with, commas\r\nand a second line";
+        mail.type = "Web";
+        mail.customFields = {"1234", "", "", ""};
         InsertNode(tree, web, mail);
         TreeNode* deep = InsertNode(tree, web, Category("Deep"));
-        InsertNode(tree, deep, Item("Bank", "", "123"));
+        InsertNode(tree, deep, Item(" Bank ", "", "123"));
         InsertNode(tree, r, Item("Solo", "s\xF3"));
         WritePasswordFile(file, tree, FileSettings::NewFile("pw", "", ""));
     }
@@ -141,22 +157,33 @@ TEST(CsvExport, ImportingTheExportGivesTheSameItems) {
     const RunResult exported = RunCli({"export", file, "--format", "csv"}, "pw\n");
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.err, "");
-    EXPECT_EQ(exported.out,
-              "Mail,me,pässwort,Q?,A,notes, with, commas\r\n"
-              "Bank,,123,,,\r\n"
-              "Solo,só,,,,\r\n");
+    // A header, every field quoted, the category path, line breaks kept inside the quotes.
+    EXPECT_EQ(exported.out.substr(0, exported.out.find("\r\n")),
+              R"("Group","Title","Username","Password","Notes","Hint Question","Hint Answer",)"
+              R"("Type","Icon","Record","Field 1","Field 2","Field 3","Field 4")");
+    EXPECT_NE(exported.out.find(R"("R/Web\/Mail","Mail, ""Inc""","me","pässwort",)"
+                                R"("notes, with, commas)" "\r\n" R"(and a second line","Q?")"),
+              std::string::npos)
+        << exported.out;
 
     const std::string csv = dir / "export.csv";
     const std::string copy = dir / "copy.qlk";
     WriteFileAtomically(csv, exported.out);
     ASSERT_EQ(RunCli({"create", copy, "--legacy"}, "pw\npw\n").status, 0);
-    const RunResult imported = RunCli({"import", copy, "--csv", csv}, "pw\n");
-    ASSERT_EQ(imported.status, 0) << imported.err;
-
-    EXPECT_EQ(ItemsOf(ReadStored(copy)->tree), ItemsOf(ReadStored(file)->tree));
+    const RunResult imported = RunCli({"import", copy, "--from", csv}, "pw\n");
+    ASSERT_EQ(imported.status, 0) << imported.out << imported.err;
+    const auto original = ReadStored(file);
+    const auto back = ReadStored(copy);
+    // The exported root comes back as a category below the new file's root.
+    const TreeNode* backRoot = back->tree.FirstRoot()->child(0);
+    ASSERT_NE(backRoot, nullptr);
+    PasswordNode expected = original->tree.FirstRoot()->record();
+    expected.kind = NodeKind::Category;
+    EXPECT_EQ(backRoot->record(), expected);
+    EXPECT_EQ(RecordsBelow(*backRoot), RecordsBelow(*original->tree.FirstRoot()));
 }
 
-TEST(CsvExport, WarnsAboutItemsThatWouldImportDifferently) {
+TEST(CsvExport, NamesWhatItCannotWriteExactlyAndExitsWith3) {
     TempDir dir;
     const std::string file = dir / "f.qlk";
     {
@@ -167,20 +194,21 @@ TEST(CsvExport, WarnsAboutItemsThatWouldImportDifferently) {
             item.notes = notes;
             InsertNode(tree, r, item);
         };
-        add("a,b", "");              // shifts the columns
-        add("lines", "one\r\ntwo");  // splits into two items
-        add(" padded", "");          // loses its space
+        add("a,b", "");              // commas, line breaks, blanks and lone CRs are kept
+        add("lines", "one\r\ntwo");
+        add(" padded", "");
+        add("cr", "a\rb");
         add("undefined \x81", "");   // U+FFFD, which the code page cannot take back
-        add("fine", "x,y");          // commas in the notes are kept
-        add("cr", "a\rb");           // a CR alone does not end a line
         WritePasswordFile(file, tree, FileSettings::NewFile("pw", "", ""));
     }
     const RunResult r = RunCli({"export", file, "--format", "csv"}, "pw\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "a,b,,,,,\r\nlines,,,,,one\r\ntwo\r\n padded,,,,,\r\nundefined \uFFFD,,,,,\r\n"
-              "fine,,,,,x,y\r\ncr,,,,,a\rb\r\n");
-    EXPECT_EQ(r.err.rfind("quillock-cli: warning: 4 item(s)", 0), 0u) << r.err;
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find(R"("R","a,b",)"), std::string::npos);
+    EXPECT_NE(r.out.find("\"one\r\ntwo\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"a\rb\""), std::string::npos);
+    EXPECT_EQ(r.err,
+              "quillock-cli: warning: R/undefined \uFFFD: holds bytes the file's code page leaves "
+              "undefined, written as U+FFFD\n");
 }
 
 TEST_F(CliTest, XlsxGoesOnlyToAFileOfItsOwn) {
@@ -189,7 +217,6 @@ TEST_F(CliTest, XlsxGoesOnlyToAFileOfItsOwn) {
              {"--format", "xlsx"},
              {"--format", "xlsx", "--output", "-"},
              {"--format", "xlsx", "--output", "/dev/null"},
-             {"--format", "json", "--output", out},
              {"--format", "xls", "--output", out},
          }) {
         std::vector<std::string> args{"export", file};
@@ -207,6 +234,18 @@ TEST_F(CliTest, XlsxGoesOnlyToAFileOfItsOwn) {
     EXPECT_EQ(missing.status, kExitFailure);
     EXPECT_NE(missing.err.find("is not a directory this user may write to"), std::string::npos)
         << missing.err;
+}
+
+TEST_F(CliTest, OtherFormatsGoToStandardOutputOrAFileForItsOwnerOnly) {
+    const std::string out = dir / "out.xml";
+    const RunResult toFile = Run({"export", file, "--format", "keepass-xml", "--output", out});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_FALSE(IsReadableByOthers(out));
+    const RunResult toOut = Run({"export", file, "--format", "keepass-xml"});
+    ASSERT_EQ(toOut.status, 0) << toOut.err;
+    EXPECT_EQ(toOut.out, ReadWholeFile(out));
+    EXPECT_TRUE(toOut.out.starts_with("<?xml")) << toOut.out;
 }
 
 TEST_F(CliTest, XlsxWrittenForItsOwnerOnly) {

@@ -109,14 +109,15 @@ TEST_F(CliTest, ASpreadsheetSafeExportKeepsFormulasAsText) {
 
     const RunResult exact = Run({"export", file, "--format", "csv"});
     ASSERT_EQ(exact.status, 0) << exact.err;
-    EXPECT_NE(exact.out.find("=HYPERLINK(\"http://x\"),=HYPERLINK"), std::string::npos);
+    EXPECT_NE(exact.out.find(R"x("=HYPERLINK(""http://x"")","=HYPERLINK)x"), std::string::npos);
     EXPECT_NE(exact.err.find("--spreadsheet-safe"), std::string::npos) << exact.err;
 
     const RunResult safe = Run({"export", file, "--format", "csv", "--spreadsheet-safe"});
     ASSERT_EQ(safe.status, 0) << safe.err;
     for (const std::string expected :
-         {"'=HYPERLINK(\"http://x\"),'=HYPERLINK", "'+1,'+1,", "'-2,'-2,", "'@SUM(A1),'@SUM",
-          "'\tTab,'\tTab,", "\r\nplain,plain,", "\r\na=b,a=b,"})
+         {R"x("'=HYPERLINK(""http://x"")","'=HYPERLINK)x", R"("'+1","'+1",)", R"("'-2","'-2",)",
+          R"x("'@SUM(A1)","'@SUM)x", "\"'\tTab\",\"'\tTab\",", R"("plain","plain",)",
+          R"("a=b","a=b",)"})
         EXPECT_NE(safe.out.find(expected), std::string::npos) << expected << "\n" << safe.out;
     EXPECT_EQ(Run({"export", file, "--format", "json", "--spreadsheet-safe"}).status, 64);
 }

@@ -124,7 +124,8 @@ TEST(Terminal, ControlCharactersAreEscapedExceptInExport) {
         EXPECT_FALSE(Contains(r.out + r.err, "\x1b")) << r.out << r.err;
 
     const RunResult csv = RunCli({"export", file, "--format", "csv"}, "pw\n");
-    EXPECT_TRUE(Contains(csv.out, "clear\x1b[2J,u,p\xe2\x80\xba,,,tab\there")) << csv.out;
+    EXPECT_TRUE(Contains(csv.out, "\"clear\x1b[2J\",\"u\",\"p\xe2\x80\xba\",\"tab\there"))
+        << csv.out;
 }
 
 TEST_F(CliTest, SecretsCanBeAskedForInsteadOfGivenOnTheCommandLine) {

@@ -1,10 +1,12 @@
-#include "cli/JsonExporter.h"
+#include "store/JsonWriter.h"
+
+#include "store/Secrets.h"
 
 #include <vector>
 
-namespace quillock::cli {
+namespace quillock {
 
-void JsonExporter::AppendString(std::string& out, std::string_view utf8) {
+void JsonWriter::AppendString(std::string& out, std::string_view utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     for (const char c : utf8) {
@@ -23,14 +25,14 @@ void JsonExporter::AppendString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-void JsonExporter::AppendText(std::string_view bytes) {
-    m_scratch.clear();
-    m_codec.AppendUtf8(m_scratch, bytes);
-    AppendString(m_out.text(), m_scratch);
+void JsonWriter::AppendText(std::string_view bytes) {
+    WipeString(m_scratch);
+    m_codePage.AppendAsUtf8(m_scratch, bytes);
+    AppendString(m_out, m_scratch);
 }
 
-void JsonExporter::AppendTexts(const std::array<std::string, 4>& texts) {
-    std::string& out = m_out.text();
+void JsonWriter::AppendTexts(const std::array<std::string, 4>& texts) {
+    std::string& out = m_out;
     out += '[';
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0)
@@ -40,8 +42,8 @@ void JsonExporter::AppendTexts(const std::array<std::string, 4>& texts) {
     out += ']';
 }
 
-void JsonExporter::AppendSettings(const FileSettings& s) {
-    std::string& out = m_out.text();
+void JsonWriter::AppendSettings(const FileSettings& s) {
+    std::string& out = m_out;
     out += "{\"signature\": ";
     AppendText(s.signature);
     out += ", \"version\": " + std::to_string(s.version);
@@ -55,8 +57,8 @@ void JsonExporter::AppendSettings(const FileSettings& s) {
     out += '}';
 }
 
-void JsonExporter::AppendNodeStart(const PasswordNode& r) {
-    std::string& out = m_out.text();
+void JsonWriter::AppendNodeStart(const PasswordNode& r) {
+    std::string& out = m_out;
     out += "{\"title\": ";
     AppendText(r.title);
     out += ", \"userName\": ";
@@ -78,8 +80,8 @@ void JsonExporter::AppendNodeStart(const PasswordNode& r) {
     out += ", \"children\": [";
 }
 
-void JsonExporter::Write(const RecordTree& tree, const FileSettings& settings) {
-    std::string& out = m_out.text();
+void JsonWriter::Write(const RecordTree& tree, const FileSettings& settings) {
+    std::string& out = m_out;
     out += "{\"settings\": ";
     AppendSettings(settings);
     out += ", \"tree\": [";
@@ -103,9 +105,11 @@ void JsonExporter::Write(const RecordTree& tree, const FileSettings& settings) {
         const TreeNode* node = frame.parent->child(frame.next++);
         AppendNodeStart(node->record());
         stack.push_back({node, 0});
-        m_out.Collected();
+        if (m_collected)
+            m_collected();
     }
     out += "}\n";
+    WipeString(m_scratch);
 }
 
-}  // namespace quillock::cli
+}  // namespace quillock
