@@ -248,6 +248,19 @@ void ExpectSameStamps(const TreeNode& actual, const TreeNode& expected) {
     }
 }
 
+// Puts the copy's records in the session as the open file, with the stamps a file read from
+// disk would give them (an import stamps what it brings in as new records).
+void OpenAsFile(FileSession& session, Copy& copy) {
+    std::vector<RecordStamp> stamps;
+    copy.tree.ForEachPreOrder(
+        [&](const TreeNode& node, std::size_t) { stamps.push_back(node.stamp()); });
+    session.Apply(Edit::Import(nullptr, copy.tree));
+    std::size_t i = 0;
+    session.Tree().ForEachPreOrder([&](const TreeNode& node, std::size_t) {
+        RecordTree::SetStamp(const_cast<TreeNode&>(node), stamps.at(i++));
+    });
+}
+
 class MergeHistories : public ::testing::TestWithParam<bool> {};
 
 TEST_P(MergeHistories, EachHistoryMergesToTheExpectedTreeOnceAndUndoes) {
@@ -263,7 +276,7 @@ TEST_P(MergeHistories, EachHistoryMergesToTheExpectedTreeOnceAndUndoes) {
         (stamped ? history.stampedResult : history.plainResult)(expected);
 
         FileSession session;
-        session.Apply(Edit::Import(nullptr, mine.tree));
+        OpenAsFile(session, mine);
         CountingRandom random;
         // Kept versions of records without stamps are dated by the time of the merge.
         Merge merge(session.Tree(), Records(theirs), "other.qlk", Minute(99), random);
@@ -295,7 +308,7 @@ TEST_P(MergeHistories, AFileMergedIntoItselfChangesNothing) {
     Merge merge(mine.tree, Records(same), "same.qlk", Minute(9), random);
     EXPECT_TRUE(merge.Changes().empty());
     FileSession session;
-    session.Apply(Edit::Import(nullptr, mine.tree));
+    OpenAsFile(session, mine);
     EXPECT_FALSE(session.Apply(Merge(session.Tree(), Records(same), "same.qlk", Minute(9), random)
                                    .MakeEdit()));
 }
@@ -312,7 +325,7 @@ TEST(Merge, ListsWhatDiffersAndGivesTakenRecordsTheOtherStamp) {
     theirs.Add(theirs.At("Web"), "Mail", NodeKind::Item, 7);
     const RecordStamp bankStamp = theirs.At("Email/Bank")->stamp();
     FileSession session;
-    session.Apply(Edit::Import(nullptr, mine.tree));
+    OpenAsFile(session, mine);
     CountingRandom random;
     Merge merge(session.Tree(), Records(theirs), "other.qlk", Minute(9), random);
 
@@ -354,7 +367,7 @@ TEST(Merge, RemovesRecordsDeletedInTheOtherCopyOnlyWhenAsked) {
     mine.Add(mine.At("Web"), "Later", NodeKind::Item, 3);
     theirs.Remove("Email/Bank");
     FileSession session;
-    session.Apply(Edit::Import(nullptr, mine.tree));
+    OpenAsFile(session, mine);
     CountingRandom random;
     Merge merge(session.Tree(), Records(theirs), "other.qlk", Minute(9), random);
     std::vector<std::string> deleted;
