@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One entry point for developers and CI:
 #   ./dev.sh start   install what is missing, build the programs, and start Quillock
 #   ./dev.sh test    install what is missing, build, and run every test

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-program benchmarks: the command-line program, the window's views and start-up. Each
 # sets what it measures against a floor measured in the same run (see the programs' comments).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-operation costs of the store and the command-line program on a large file, each set
 // against a floor measured in the same run:
 //  - importing 100,000 comma-separated lines and saving the result, against reading the same

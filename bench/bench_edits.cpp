@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the edit journal: every change of the open file goes through FileSession::Apply
 // and is kept for Undo, so the journal's cost is paid on every edit.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the export to an Excel workbook, on a generated file of 100,000 records.
 //
 // The export is measured against libxlsxwriter alone writing the very same cells: the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of Find on generated trees of 10,000 and 100,000 records.
 //
 // BM_FindNextWholeTree: one Find Next from the root that matches nothing, so it walks every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing 100,000 entries from a KeePass 2 XML export against reading the same records from a
 // password file. Both start from bytes in memory; each iteration times the read of the password
 // file and then the import of the XML, in the thread's CPU time, (parse, lay-out into categories, conversion to the code

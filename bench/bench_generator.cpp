@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password generator against the system's random generator it draws from: 10,000 passwords
 // of the dialog's defaults (8 characters of lower case, upper case and digits) and 1,000 of 256
 // characters of every group.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The breached-password lookup of the health check against the strength estimate it runs on
 // every password anyway: 10,000 passwords, half of them listed, looked up by binary search in an
 // ordered list of 1,000,000 SHA-1 hashes on disk, and the same 10,000 rated by zxcvbn.

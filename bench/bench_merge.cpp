@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Merging another copy of a file against loading the file. Two files of the same records, one
 // with 1% of its items' passwords changed, are written once; each iteration loads the first
 // (the baseline) and then merges the second into it: reading it, comparing it record by record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notes pane showing a note of 20 MiB on one line with no blank in it (what one long CSV
 // line imports), timed from loading the record to the pane laid out and painted on screen (the
 // event queue is emptied inside the clock). The window is shown on the offscreen platform.

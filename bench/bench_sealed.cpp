@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a sealed file against opening the same records as a legacy file, on a generated file
 // of 100,000 records, both measured in the same run.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of Quillock to its first shown window, as a whole process, set against an empty
 // Qt main window started the same way in the same run. Both run on the offscreen platform with
 // their settings in a scratch directory, and quit as soon as the window is shown (Quillock

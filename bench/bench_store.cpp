@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the password store on generated files of 10,000 and 100,000 records.
 //
 // Loading and saving are measured against the raw Blowfish work the same file needs: every

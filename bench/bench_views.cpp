@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's tree and field list on a file of 100,000 records: selecting a record,
 // Expand All, Collapse All and sorting a category of 10,000 records, each timed as the whole
 // operation including the layout and painting that follow it (the event queue is emptied inside

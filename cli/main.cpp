@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillock-cli: the command-line companion to Quillock's password files.
 #include <cstdio>
 #include <new>

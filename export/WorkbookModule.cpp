@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook writer as a module the window loads when it exports (see
 // store/WorkbookModuleApi.h). Only these three functions are visible outside it.
 #include <new>

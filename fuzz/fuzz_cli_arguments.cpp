@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the companion's command-line parsing with arbitrary arguments: the input, split at NUL
 // bytes, is a command's arguments (the first byte picks the command). Parsing may only fail with
 // CliError. Every argument is also read as a record path: a path that parses must format to text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Imports arbitrary bytes as one of the comma-separated exports (the first byte chooses which:
 // KeePassXC, Bitwarden, Chrome, 1Password or this program's own); see ForeignImportCheck.h.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deciphers arbitrary text as a stored field, and checks that enciphering the input's text (up
 // to its first NUL, as a field can hold no NUL) deciphers back to it unchanged.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the field cipher's word-at-a-time hex decoder against a plain one: any text, deciphered
 // by FieldCipher::Decrypt and by a DecryptBatch, must give what decoding it character by
 // character and deciphering the blocks with Blowfish gives. The input is split at its first

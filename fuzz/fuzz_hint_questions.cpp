@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as a hint-question list. Nothing may throw; no more questions come out
 // than the bytes can hold, and the questions read, written again, read back the same.
 

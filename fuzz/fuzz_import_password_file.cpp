@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Imports arbitrary bytes as another password file into an open tree, below a target that the
 // first byte places one to four levels deep. Damaged input may only end in StoreError and then
 // leaves the open tree as it was; a successful import adds exactly what it reports, nests no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Imports arbitrary bytes as comma- or tab-separated text (the first byte chooses the separator,
 // what to do with lines the code page cannot store, and whether a large import is declined).
 // Nothing may throw; every line that is not blank becomes one item below the target, or none does,

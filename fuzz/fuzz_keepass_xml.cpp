@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Imports arbitrary bytes as the keepass-xml format; see ForeignImportCheck.h for what must hold.
 
 #include <cstddef>

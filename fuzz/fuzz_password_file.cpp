@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as a password file. Damaged input may only ever end in StoreError; any
 // other exception escapes and aborts, and the sanitizers catch memory and UB faults. Whatever
 // reads successfully must also survive a save: written again and read back, it must give the

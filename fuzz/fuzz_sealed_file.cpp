@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parses arbitrary bytes as a sealed password file and, when they name the cheapest key
 // derivation, opens them with the password and the hint answer the seeds were sealed with
 // ("pw" and "ans"), then reads what opens as a password file. Any other derivation parameters

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as the settings file, and checks what any file must give: values that
 // are valid UTF-8, and shared settings that either work or are refused with a message. The bytes
 // also go through a file on disk, once as they are and once grown past the size limit: a file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed inputs of the fuzzers: a freshly created password file, a small nested tree
 // that touches every field and both short and long string lengths, a chain one level deeper than
 // a read allows, sealed files, a few enciphered fields, separated text, a hint-question list and

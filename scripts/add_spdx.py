@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Puts the licence identifier line at the head of every source file of Quillock.
 
     scripts/add_spdx.py            adds the line where it is missing (running it again changes
@@ -39,8 +40,10 @@ BY_SUFFIX = {
 BY_NAME = {
     "CMakeLists.txt": ("# ", ""),
 }
-# Folders whose files are data, not source: the fuzzing seeds.
+# Folders whose files are data, not source: the fuzzing seeds, and the tests' fixtures (exports
+# of other programs, kept byte for byte as those programs wrote them).
 SKIPPED_FOLDERS = ("fuzz/seeds/",)
+SKIPPED_FOLDER_NAMES = ("fixtures",)
 SHELLS = ("sh", "bash", "python3", "python")
 
 
@@ -59,6 +62,8 @@ def tracked_files(root):
 
 def comment_syntax(relative, first_line):
     if relative.startswith(SKIPPED_FOLDERS):
+        return None
+    if any(part in SKIPPED_FOLDER_NAMES for part in relative.split("/")[:-1]):
         return None
     name = os.path.basename(relative)
     if name in BY_NAME:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Holds every #include of the program to the arrows its CMake libraries declare.
 
 Each top-level folder with an add_library() is one layer. A file may include headers of its own

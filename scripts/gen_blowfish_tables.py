@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Generate store/BlowfishTables.inc, the initial Blowfish subkeys.
 
 Blowfish starts its key schedule from the hexadecimal digits of the fractional

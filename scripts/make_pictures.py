@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Assembles the program's pictures into res/pictures/ and writes res/CREDITS.md.
 
 Run from anywhere: scripts/make_pictures.py (or ./dev.sh pictures, which installs the tools);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it, checked end to end:
 #   scripts/package_roundtrip.sh [DEB]               checks, installs, runs and removes it
 #   scripts/package_roundtrip.sh --check-only DEB    only the checks of the package file

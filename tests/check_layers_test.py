@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The layers check itself: a tree that keeps the rules passes, and each way of breaking them is
 caught, including the include forms that once slipped through."""
 import pathlib

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/FieldListAccessible.h"
 
 #include "views/CPasswordListView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion's verbs over the store's table of formats: import --from, export in a format
 // the store writes, and the list of formats.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion's verbs for copies of one file that a sync tool kept apart: `merge` and
 // `conflicts`.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a build configured with CMAKE_INSTALL_PREFIX=/usr
 # (./dev.sh package) packs everything `cmake --install` puts in place, with the files Debian's
 # policy asks of every package: the copyright file, the changelog and the manual pages, all

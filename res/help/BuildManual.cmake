@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns the manual's Markdown into one HTML page: cmark makes the body, this script puts the
 # page around it and gives every heading an id for the links of the contents.
 #   cmake -DCMARK=... -DINPUT=manual.md -DOUTPUT=.../index.html -P BuildManual.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // import --from and export in other managers' formats, end to end; the round trip through
 // KeePassXC's own command-line tool runs where it is installed.
 #include <gtest/gtest.h>

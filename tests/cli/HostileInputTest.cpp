@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion against damaged, weak and hostile input: what it keeps, what it refuses to
 // save over, and what it says.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual page of quillock-cli against the program itself: every command and option the
 // argument parser knows is described in the page and in the command's --help, and the page
 // names nothing the program does not take, so neither can drift from the code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeps the companion from losing or leaking data: locking, hostile files, terminals,
 // secrets kept off the command line, large imports and permissions.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints what a spreadsheet reader sees in an .xlsx file, for the workbook tests.
 
 usage: read_xlsx.py FILE CELL...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signals that end the program (a logout, a shutdown, a closed terminal) must not lose an edit:
 // this program starts itself again as the real application with a file open and an edit not
 // yet saved, signals it, and reads the file once it has gone.

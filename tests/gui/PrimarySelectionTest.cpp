@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X primary selection against the secrets the window shows in clear text. Runs on a real X
 // server (Xvfb): the offscreen platform has no primary selection.
 #include <QClipboard>

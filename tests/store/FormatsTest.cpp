@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Imports from other managers' exports and exports to them: the format table, detection by
 // content, every reader on real or documented files, and round trips through the writers.
 #include <gtest/gtest.h>

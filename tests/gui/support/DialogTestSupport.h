@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Scripted prompts and a driver for modal dialogs, shared by the GUI tests.

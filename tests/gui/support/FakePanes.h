@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Panes without a window, for the tests of a command handler: the selection is a pointer, and

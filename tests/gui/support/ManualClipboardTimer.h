@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A clipboard timer the test fires by hand, so no test waits for the clear delay.
