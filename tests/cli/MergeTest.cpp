@@ -137,6 +137,27 @@ TEST_F(MergeTest, TextsOfTheOtherSideAreConvertedOrTheMergeIsRefused) {
                         "\xE3\x83\x88\xE3\x83\xAB\n");
 }
 
+// The other copy's password is taken in that copy's own encoding, whatever the open file's is:
+// the code page for a legacy copy, UTF-8 as typed for a sealed one.
+TEST_F(CliTest, TheOtherCopysPasswordGoesInItsOwnEncoding) {
+    const std::string sealed = dir / "sealed.qlk", legacyOther = dir / "legacy-other.qlk",
+                      sealedOther = dir / "sealed-other.qlk";
+    std::filesystem::copy_file(file, sealed);
+    ASSERT_EQ(Run({"seal", sealed}).status, 0);
+    WritePasswordFile(legacyOther, ReadStored(file)->tree,
+                      FileSettings::NewFile("p\xE4ss", "", ""));
+    RecordTree rootOnly;
+    InsertNode(rootOnly, nullptr, Root("Add Categories and Passwords..."));
+    WritePasswordFile(sealedOther, rootOnly, FileSettings::NewFile("p\xC3\xA4ss", "", ""),
+                      WriteOptions{true, SealParams::Cheapest()});
+    for (const auto& [open, other] :
+         {std::pair{sealed, legacyOther}, std::pair{file, sealedOther}}) {
+        SCOPED_TRACE(other);
+        const RunResult r = Run({"merge", open, other, "--dry-run"}, "pw\np\xC3\xA4ss\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
+
 TEST_F(MergeTest, ConflictsListsTheCopiesBesideTheFile) {
     std::ofstream(dir / "sample (conflicted copy 2026-12-13).qlk") << "x";
     std::ofstream(dir / "sample (copy).qlk") << "x";
