@@ -216,14 +216,19 @@ const std::vector<Command>& CommandTable() {
          "with --yes. Exits with status 3 when anything was skipped or left out (a record\n"
          "holding characters the file's code page cannot store, history, attachments), and\n"
          "lists what.\n"},
-        {{"merge", {{"dry-run", 0, false}, {"repair", 0, false}}, 2, 2, "FILE OTHER"},
+        {{"merge", {{"dry-run", 0, false}, {"repair", 0, false}, {"format", 0, true}}, 2, 2,
+          "FILE OTHER"},
          &Commands::Merge,
          "bring the changes of another copy of a file into it",
-         "usage: quillock-cli merge FILE OTHER [--dry-run] [--repair]\n"
+         "usage: quillock-cli merge FILE OTHER [--format ID] [--dry-run] [--repair]\n"
          "Brings into FILE what the copy OTHER changed, for copies that two computers changed\n"
-         "between syncs. OTHER's master password is asked for after FILE's. Prints one line\n"
+         "between syncs. OTHER may also be any export 'import --from' reads (its format told\n"
+         "by its content, or named with --format); its texts are brought into FILE's, and a\n"
+         "record FILE cannot hold stops the merge. OTHER's master password is asked for after\n"
+         "FILE's. Prints one line\n"
          "per difference, its parts separated by tabs: 'added PATH', 'changed PATH FIELD...',\n"
-         "'conflict PATH FIELD...', 'moved PATH NEWPATH' and 'deleted-in-other PATH', then\n"
+         "'conflict PATH FIELD...', 'moved PATH NEWPATH', 'deleted-in-other PATH' and\n"
+         "'left out WHAT' (what an export holds that no record keeps), then\n"
          "saves FILE. Records are matched by the identity sealed files keep, else by their\n"
          "path. A record changed on both sides keeps both versions: OTHER's is added beside\n"
          "it, titled 'TITLE (from OTHER, DATE)'. A record OTHER no longer has is only listed;\n"

@@ -41,4 +41,11 @@ std::string TextCodec::PasswordToFile(std::string_view typed) const {
     return bytes ? std::move(*bytes) : std::string(typed);
 }
 
+std::string TextCodec::PasswordToLegacyFile(std::string_view typed) const {
+    if (!CodePage::IsValidUtf8(typed))
+        return std::string(typed);
+    std::optional<std::string> bytes = m_codePage.FromUtf8(typed);
+    return bytes ? std::move(*bytes) : std::string(typed);
+}
+
 }  // namespace quillock::cli

@@ -39,6 +39,9 @@ class TextCodec {
     // A password as typed, in the file's bytes. A password that cannot be converted is compared
     // as typed: it can then only match a file whose password holds those very bytes.
     std::string PasswordToFile(std::string_view typed) const;
+    // A password as typed, in the bytes of a legacy file whatever file is followed: for another
+    // file read beside the open one (an import, a merge), whose own format decides.
+    std::string PasswordToLegacyFile(std::string_view typed) const;
 
   private:
     const CodePage& m_codePage;

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,7 +18,9 @@
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
 #include "store/ConflictCopies.h"
+#include "store/FormatTable.h"
 #include "store/Merge.h"
+#include "store/MergeSource.h"
 #include "store/StoreError.h"
 #include "store/SystemRandomSource.h"
 #include "widgets/WaitCursor.h"
@@ -50,36 +53,55 @@ bool MergeCommands::eventFilter(QObject* watched, QEvent* event) {
 void MergeCommands::MergeFromFile() {
     if (!m_c.document.IsOpen())
         return;
-    const QString path =
-        m_c.prompts.OpenFileName(m_c.window, QStringLiteral("Merge From File"),
-                                 QStringLiteral("Password Files (*.qlk)"), QStringLiteral("qlk"));
+    // Any format the table imports as a tree of records can be the other side; which one a
+    // file is, its content tells.
+    QStringList filters;
+    for (const InterchangeFormat& format : FormatTable::All()) {
+        if (format.CanImport() && format.kind != InterchangeFormat::Kind::OwnLines)
+            filters << QString::fromStdString(format.FileFilter());
+    }
+    filters << QStringLiteral("All Files (*)");
+    const QString path = m_c.prompts.OpenFileName(m_c.window, QStringLiteral("Merge From File"),
+                                                  filters.join(QStringLiteral(";;")),
+                                                  QStringLiteral("qlk"));
     if (!path.isEmpty())
         MergeFile(path);
 }
 
 bool MergeCommands::MergeFile(const QString& path) {
-    std::unique_ptr<RecordTree> other;
+    MergeSource other;
     try {
         // A sealed file's key takes a moment to derive after each password.
         const WaitCursor wait;
-        other = Merge::ReadQuillockFile(PasswordDocument::NativePath(path),
-                                        MakeEnterPasswordPrompt(m_c.window, m_c.prompts),
-                                        MakeSealedPasswordPrompt(m_c.window, m_c.prompts),
-                                        m_c.document.Cipher());
+        FormatImportSource source;
+        source.path = PasswordDocument::NativePath(path);
+        source.prompt = MakeEnterPasswordPrompt(m_c.window, m_c.prompts);
+        source.sealedPrompt = MakeSealedPasswordPrompt(m_c.window, m_c.prompts);
+        source.cipher = &m_c.document.Cipher();
+        other = MergeSource::Read(source, m_c.document.Session());
     } catch (const StoreError& error) {
         m_c.prompts.Stop(m_c.window, QStringLiteral("Nothing was merged: %1.")
-                                         .arg(QString::fromLocal8Bit(error.what())));
+                                         .arg(QString::fromUtf8(error.what())));
         return false;
     }
-    if (!other)
+    if (!other.tree)
         return false;
+    if (!other.notMerged.empty()) {
+        QStringList lost;
+        for (const std::string& what : other.notMerged)
+            lost << QString::fromStdString(what);
+        m_c.prompts.Inform(m_c.window,
+                           QStringLiteral("\"%1\" holds what no record here keeps; it is left "
+                                          "out:\n%2")
+                               .arg(QFileInfo(path).fileName(), lost.join(QLatin1Char('\n'))));
+    }
     // Kept versions are titled with the other file's name, where the file's text can hold it.
     const std::string name =
         ToFileText(QFileInfo(path).fileName()).value_or(std::string("the other file"));
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    const Merge merge(m_c.document.Tree(), std::move(other), name, now,
+    const Merge merge(m_c.document.Tree(), std::move(other.tree), name, now,
                       SystemRandomSource::Shared());
     if (merge.Changes().empty()) {
         m_c.prompts.Inform(m_c.window, QStringLiteral("\"%1\" holds nothing that this file does "

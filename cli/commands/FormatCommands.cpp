@@ -62,14 +62,14 @@ void Commands::ImportFormat(const ParsedArguments& args) {
     const std::string what = "Master password of " + TerminalText::Escaped(source.path);
     source.prompt = [&](const FileSettings& other) {
         const SecretString typed = m_passwords.Read(what);
-        const SecretString bytes(m_codec.PasswordToFile(typed.view()));
+        const SecretString bytes(m_codec.PasswordToLegacyFile(typed.view()));
         return bytes.str() == other.masterPassword;
     };
+    // A sealed file's secrets are asked for as typed (UTF-8), whatever the open file is.
     source.sealedPrompt = [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
         if (state.failedAttempts > 0)
             return std::nullopt;
-        const SecretString typed = m_passwords.Read(what);
-        return SealedEntry{SecretString(m_codec.PasswordToFile(typed.view())), false};
+        return SealedEntry{m_passwords.Read(what), false};
     };
     source.cipher = &m_cipher;
     source.codePage = &m_codec.codePage();

@@ -56,7 +56,7 @@ void Commands::Import(const ParsedArguments& args) {
         const std::string what = "Master password of " + TerminalText::Escaped(source);
         const PasswordPrompt prompt = [&](const FileSettings& other) {
             const SecretString typed = m_passwords.Read(what);
-            const SecretString bytes(m_codec.PasswordToFile(typed.view()));
+            const SecretString bytes(m_codec.PasswordToLegacyFile(typed.view()));
             return bytes.str() == other.masterPassword;
         };
         const SealedPasswordPrompt sealedPrompt =

@@ -11,7 +11,9 @@
 #include "cli/NodePath.h"
 #include "cli/TerminalText.h"
 #include "store/ConflictCopies.h"
+#include "store/FormatTable.h"
 #include "store/Merge.h"
+#include "store/MergeSource.h"
 #include "store/SystemRandomSource.h"
 #include "store/TitlePath.h"
 
@@ -40,27 +42,35 @@ void Commands::Merge(const ParsedArguments& args) {
     if (args.Has("repair"))
         file.ConfirmRepair();
 
+    FormatImportSource source;
+    source.path = otherPath;
+    if (const std::string* id = args.Value("format")) {
+        source.format = FormatTable::Find(*id);
+        if (source.format == nullptr || !source.format->CanImport())
+            throw CliError::Usage("unknown format '" + *id + "'; merge takes " +
+                                  FormatTable::Ids(true));
+    }
     const std::string what = "Master password of " + TerminalText::Escaped(otherPath);
-    const PasswordPrompt prompt = [&](const FileSettings& other) {
+    // The other copy's password is in its own encoding, which need not be the open file's: a
+    // legacy file keeps the code page of the settings, a sealed one takes what is typed.
+    source.prompt = [&](const FileSettings& other) {
         const SecretString typed = m_passwords.Read(what);
-        const SecretString bytes(m_codec.PasswordToFile(typed.view()));
+        const SecretString bytes(m_codec.PasswordToLegacyFile(typed.view()));
         return bytes.str() == other.masterPassword;
     };
-    const SealedPasswordPrompt sealedPrompt =
-        [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
+    source.sealedPrompt = [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
         if (state.failedAttempts > 0)
             return std::nullopt;
-        const SecretString typed = m_passwords.Read(what);
-        return SealedEntry{SecretString(m_codec.PasswordToFile(typed.view())), false};
+        return SealedEntry{m_passwords.Read(what), false};
     };
-    std::unique_ptr<RecordTree> other =
-        quillock::Merge::ReadQuillockFile(otherPath, prompt, sealedPrompt, m_cipher);
-    if (!other)
+    source.cipher = &m_cipher;
+    MergeSource other = MergeSource::Read(source, file.session());
+    if (!other.tree)
         throw CliError(kExitWrongPassword, otherPath + ": Wrong password.");
 
     // Kept versions are titled with the other file's name, in the open file's text.
     const std::string otherName = std::filesystem::path(otherPath).filename().string();
-    const quillock::Merge merge(file.tree(), std::move(other),
+    const quillock::Merge merge(file.tree(), std::move(other.tree),
                                 m_codec.TryToFile(otherName).value_or("the other file"), NowMs(),
                                 SystemRandomSource::Shared());
 
@@ -87,6 +97,8 @@ void Commands::Merge(const ParsedArguments& args) {
         }
         out += '\n';
     }
+    for (const std::string& lost : other.notMerged)
+        out += "left out\t" + TerminalText::Escaped(lost) + "\n";
     if (!dryRun && file.session().Apply(merge.MakeEdit()))
         file.Save();
     if (merge.Count(MergeChange::Kind::Conflict) > 0)

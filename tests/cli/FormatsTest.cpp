@@ -31,6 +31,19 @@ std::vector<std::pair<std::size_t, PasswordNode>> RecordsBelow(const TreeNode& n
     return records;
 }
 
+// A sealed file keeps every text of another manager's export as it was.
+TEST_F(CliTest, AnImportIntoASealedFileKeepsNonLatinTexts) {
+    const std::string xml = dir / "export.xml";
+    WriteFileAtomically(xml, Fixture("keepassxc-export.xml"));
+    ASSERT_EQ(Run({"seal", file}).status, 0);
+    const RunResult r = Run({"import", file, "--from", xml});
+    EXPECT_EQ(r.status, 3) << r.err;  // the recycle bin and the history are left out
+    EXPECT_EQ(r.out.find("Not imported"), std::string::npos) << r.out;
+    EXPECT_EQ(Run({"ls", file, "/Passwords/Email/Work"}).out,
+              "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x82\xBF\xE3\x82\xA4\xE3\x83"
+              "\x88\xE3\x83\xAB\n");
+}
+
 TEST_F(CliTest, AnImportThatLeftSomethingOutSaysWhatAndExitsWith3) {
     const std::string xml = dir / "export.xml";
     WriteFileAtomically(xml, Fixture("keepassxc-export.xml"));

@@ -88,6 +88,42 @@ class MergeCommandsTest : public QObject, ScriptedWindow<> {
         m_frame->OnCommand(cmd::ID_EDIT_UNDO);
         QCOMPARE(Records(), QStringList{"Gmail=one"});
     }
+
+    void mergeFromFileTakesAnExportInTheFilesText() {
+        WriteFile(Path("safe.qlk"), "one", nullptr);
+        Open(Path("safe.qlk"), {"pw"});
+        const auto writeExport = [&](const QString& name, const QString& title) {
+            QFile file(Path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral(
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KeePassFile><Root><Group>"
+                           "<Name>Shops</Name><Entry><String><Key>Title</Key><Value>%1</Value>"
+                           "</String><String><Key>Password</Key><Value>x</Value></String></Entry>"
+                           "</Group></Root></KeePassFile>\n")
+                           .arg(title)
+                           .toUtf8());
+        };
+        writeExport("unfit.xml", QString::fromUtf8("日本"));
+        writeExport("fit.xml", QString::fromUtf8("Café"));
+
+        // A legacy file cannot hold the title: nothing is merged, and the record is named.
+        m_prompts->files << Path("unfit.xml");
+        m_frame->OnCommand(cmd::ID_MERGE_FROM_FILE);
+        QVERIFY(m_prompts->log.filter("open: ").join("").contains("KeePass 2 XML (*.xml)"));
+        QVERIFY(m_prompts->log.filter("stop: Nothing was merged").join("").contains(
+            QString::fromUtf8("日本")));
+        QCOMPARE(Records(), QStringList{"Gmail=one"});
+
+        // One it can hold arrives in the file's code page, below the root.
+        m_prompts->files << Path("fit.xml");
+        m_driver->WhenOpen<CMergeDlg>(
+            [](CMergeDlg* dialog) { dialog->findChild<QAbstractButton*>("ok")->click(); });
+        m_frame->OnCommand(cmd::ID_MERGE_FROM_FILE);
+        QCOMPARE(Records(), (QStringList{"Gmail=one", "Shops="}));
+        const TreeNode* shops = m_doc->Tree().FirstRoot()->child(1);
+        QCOMPARE(shops->childCount(), std::size_t{1});
+        QCOMPARE(shops->child(0)->record().title, std::string("Caf\xE9"));
+    }
 };
 
 }  // namespace quillock

@@ -181,6 +181,26 @@ TEST(KeePassXcExports, ImportWithEveryFieldInPlace) {
     }
 }
 
+TEST(KeePassXcExports, ASealedFileKeepsEveryNonLatinText) {
+    TempDir dir;
+    OpenFile open;
+    open.session.Close();
+    open.root = OpenWithRoot(open.session, dir / "sealed.qlk", true);
+    ASSERT_TRUE(open.session.IsSealed());
+    FormatImportSource source;
+    source.path = "source";
+    source.codePage = &open.session.TextEncoding();
+    const ImportReport report =
+        ImportFormatBytes(Fixture("keepassxc-export.xml"), source, open.session, open.root);
+    EXPECT_TRUE(report.skippedRecords.empty());
+    EXPECT_EQ(report.itemsAdded, 5u);
+    const TreeNode* work = open.At({"Passwords", "Email", "Work"});
+    ASSERT_NE(work, nullptr);
+    ASSERT_EQ(work->childCount(), 1u);
+    EXPECT_EQ(work->child(0)->record().title, "日本語のタイトル");
+    EXPECT_EQ(open.At({"Passwords", "Bank \"One\", Ltd"})->record().password, "p,w\"1");
+}
+
 struct PeerCase {
     const char* name;
     std::string text;

@@ -4,16 +4,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "store/ConflictCopies.h"
 #include "store/FileSession.h"
 #include "store/Merge.h"
+#include "store/MergeSource.h"
+#include "store/PasswordFile.h"
+#include "store/StoreError.h"
 #include "store/RandomSource.h"
 #include "store/RecordField.h"
 #include "store/TitlePath.h"
 #include "TreeFixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace quillock {
 namespace {
@@ -383,6 +388,90 @@ TEST(Merge, RemovesRecordsDeletedInTheOtherCopyOnlyWhenAsked) {
     EXPECT_FALSE(session.Apply(merge.MakeEdit()));
     session.Apply(merge.MakeEdit(true));
     EXPECT_EQ(testing_support::Shape(session.Tree().Top()), "R{Email{Gmail,Gmail}}");
+}
+
+// The other side of a merge read from a file of another format or encoding arrives in the open
+// file's text: UTF-8 for a sealed file, the code page for a legacy one; what the open file
+// cannot hold stops the merge with the record named, and nothing is merged.
+TEST(MergeSource, BringsTheOtherSideIntoTheOpenFilesText) {
+    const std::string cafeUtf8 = "Caf\xC3\xA9", cafe1252 = "Caf\xE9";
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x82\xBF\xE3"
+                                 "\x82\xA4\xE3\x83\x88\xE3\x83\xAB";  // 日本語のタイトル
+    struct Case {
+        const char* name;
+        bool openSealed;
+        // A Quillock file holding R { Web { title } } (title in that file's text), or empty
+        // for the KeePassXC export among the fixtures.
+        std::optional<bool> otherSealed;
+        std::string otherTitle;
+        std::vector<std::string> path;  // below the open file's root, once merged
+        std::string expectedTitle;      // empty: the merge is refused naming `refusalNames`
+        std::string refusalNames;
+    };
+    const std::vector<Case> cases{
+        {"export into sealed", true, std::nullopt, "", {"Passwords", "Email", "Work"}, japanese, ""},
+        {"export into legacy", false, std::nullopt, "", {}, "", japanese},
+        {"legacy into sealed", true, false, cafe1252, {"Web"}, cafeUtf8, ""},
+        {"sealed into legacy", false, true, cafeUtf8, {"Web"}, cafe1252, ""},
+        {"sealed unfit for legacy", false, true, japanese, {}, "", japanese},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        FormatImportSource source;
+        if (c.otherSealed) {
+            source.path = dir / "other.qlk";
+            RecordTree other;
+            TreeNode* root = InsertNode(other, nullptr, Record("R", NodeKind::Root));
+            PasswordNode item;  // a title only: the fixture's other texts are in a code page
+            item.title = c.otherTitle;
+            item.kind = NodeKind::Item;
+            InsertNode(other, InsertNode(other, root, Record("Web", NodeKind::Category)), item);
+            WritePasswordFile(source.path, other, FileSettings::NewFile("pw", "Q?", "answer"),
+                              WriteOptions{*c.otherSealed, SealParams::Cheapest()});
+        } else {
+            source.path = std::string(QUILLOCK_STORE_FIXTURES) + "/keepassxc-export.xml";
+        }
+        source.prompt = [](const FileSettings& f) { return f.masterPassword == "pw"; };
+        source.sealedPrompt = [](const SealedPromptState& st) -> std::optional<SealedEntry> {
+            if (st.failedAttempts > 0)
+                return std::nullopt;
+            return SealedEntry{SecretString("pw"), false};
+        };
+
+        FileSession session;
+        const TreeNode* root = testing_support::OpenWithRoot(session, dir / "open.qlk", c.openSealed);
+        if (c.expectedTitle.empty()) {
+            try {
+                MergeSource::Read(source, session);
+                ADD_FAILURE() << "the merge was not refused";
+            } catch (const StoreError& e) {
+                EXPECT_EQ(e.code(), StoreError::Code::InvalidEdit);
+                EXPECT_NE(e.detail().find(c.refusalNames), std::string::npos) << e.detail();
+            }
+            continue;
+        }
+        MergeSource other = MergeSource::Read(source, session);
+        ASSERT_NE(other.tree, nullptr);
+        EXPECT_EQ(other.format, c.otherSealed ? "quillock" : "keepass-xml");
+        // An export's records carry no stamps: they are matched by path, and what it held that
+        // no record keeps is named.
+        EXPECT_EQ(other.notMerged.empty(), c.otherSealed.has_value());
+        CountingRandom random;
+        Merge merge(session.Tree(), std::move(other.tree), "other", Minute(1), random);
+        session.Apply(merge.MakeEdit());
+        const TreeNode* node = root;
+        for (const std::string& title : c.path) {
+            const TreeNode* found = nullptr;
+            for (std::size_t i = 0; i < node->childCount(); ++i)
+                if (node->child(i)->record().title == title)
+                    found = node->child(i);
+            ASSERT_NE(found, nullptr) << title;
+            node = found;
+        }
+        ASSERT_EQ(node->childCount(), 1u);
+        EXPECT_EQ(node->child(0)->record().title, c.expectedTitle);
+    }
 }
 
 TEST(ConflictCopies, TellsTheNamesSyncToolsGiveFromNearMisses) {

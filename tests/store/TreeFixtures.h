@@ -4,6 +4,7 @@
 #include <string>
 
 #include "store/FileSession.h"
+#include "store/PasswordFile.h"
 #include "store/RecordTree.h"
 #include "store/TreeOperations.h"
 
@@ -38,6 +39,24 @@ inline TreeNode* Add(RecordTree& tree, TreeNode* parent, const std::string& name
 inline TreeNode* Add(FileSession& session, TreeNode* parent, const std::string& name,
                      NodeKind kind) {
     return session.Apply(Edit::Insert(parent, TVI_LAST, Record(name, kind))).node;
+}
+
+// Opens in `session` a file written at `path` that holds only a root titled "R", legacy or
+// sealed (cheaply), master password "pw"; returns the root.
+inline TreeNode* OpenWithRoot(FileSession& session, const std::string& path, bool sealed) {
+    RecordTree tree;
+    Add(tree, nullptr, "R", NodeKind::Root);
+    WritePasswordFile(path, tree, FileSettings::NewFile("pw", "", ""),
+                      WriteOptions{sealed, SealParams::Cheapest()});
+    session.SetSealParams(SealParams::Cheapest());
+    session.Open(
+        path, [](const FileSettings& f) { return f.masterPassword == "pw"; },
+        [](const SealedPromptState& st) -> std::optional<SealedEntry> {
+            if (st.failedAttempts > 0)
+                return std::nullopt;
+            return SealedEntry{SecretString("pw"), false};
+        });
+    return session.Tree().FirstRoot();
 }
 
 // R { C1 { I1, I2 }, C2 { I3 }, I4 }
