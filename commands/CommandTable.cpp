@@ -115,8 +115,7 @@ const InterchangeFormat* ExportFormatOf(int id) {
 }
 
 const std::vector<CommandInfo>& CommandTable() {
-    static const std::vector<CommandInfo> table = [] {
-    std::vector<CommandInfo> table{
+    static const std::vector<CommandInfo> ownCommands{
         // File
         {ID_FILE_NEW, "&New File", "Ctrl+N", "Create a new document", "New", 0, R::Always},
         {ID_FILE_OPEN, "&Open...", "Ctrl+O", "Open an existing document", "Open", 1, R::Always},
@@ -237,8 +236,10 @@ const std::vector<CommandInfo>& CommandTable() {
         {ID_APP_ABOUT, "&About Quillock...", nullptr,
          "Display program information, version number and copyright", "About", 16, R::Always},
     };
-    AddFormatCommands(table);
-    return table;
+    static const std::vector<CommandInfo> table = [] {
+        std::vector<CommandInfo> all = ownCommands;
+        AddFormatCommands(all);
+        return all;
     }();
     return table;
 }
@@ -378,9 +379,8 @@ const std::vector<MenuEntry>& ContextMenuLayout(int submenu) {
          Command(ID_DELETE_CATEGORY), sorts()},
         // Category
         {Command(ID_ADD_CATEGORY), Command(ID_COPY_CATEGORY), Command(ID_ADD_ITEM), Separator(),
-         ImportSubmenu(),
-         Separator(), Command(ID_MODIFY_CATEGORY), Command(ID_DELETE_CATEGORY), sorts(),
-         Command(ID_MOVE_UP), moveDown()},
+         ImportSubmenu(), Separator(), Command(ID_MODIFY_CATEGORY), Command(ID_DELETE_CATEGORY),
+         sorts(), Command(ID_MOVE_UP), moveDown()},
         // Item
         {Command(ID_ADD_ITEM), Command(ID_COPY_ITEM), Separator(), Command(ID_MODIFY_ITEM),
          Command(ID_DELETE_ITEM), Command(ID_MOVE_UP), moveDown(), Separator(),

@@ -37,8 +37,7 @@ void Walk(const TreeNode* parent, const QString& path, Tally& tally, QTreeWidget
             ++tally.categories;
         }
         if (node->hasChildren()) {
-            Walk(node, path.isEmpty() ? title : path + QStringLiteral(" / ") + title, tally,
-                 rows);
+            Walk(node, path.isEmpty() ? title : path + QStringLiteral(" / ") + title, tally, rows);
         }
     }
 }
@@ -62,15 +61,17 @@ CImportPreviewDlg::CImportPreviewDlg(const ForeignImport& read, const QString& t
     Tally tally;
     Walk(read.records->Top(), QString(), tally, m_rows);
 
-    const QString format =
-        read.format != nullptr ? QString::fromUtf8(read.format->name.data(),
+    const QString format = read.format != nullptr
+                               ? QString::fromUtf8(read.format->name.data(),
                                                    static_cast<qsizetype>(read.format->name.size()))
                                : QStringLiteral("unknown");
-    QString summary = QStringLiteral("Format found: %1\n%2 categories and %3 items will be imported below \"%4\".")
-                          .arg(format)
-                          .arg(tally.categories)
-                          .arg(tally.items)
-                          .arg(target);
+    QString summary =
+        QStringLiteral(
+            "Format found: %1\n%2 categories and %3 items will be imported below \"%4\".")
+            .arg(format)
+            .arg(tally.categories)
+            .arg(tally.items)
+            .arg(target);
     if (tally.items > kMaxRows)
         summary += QStringLiteral("\nThe first %1 items are listed.").arg(kMaxRows);
     m_summary = new QLabel(summary, this);
@@ -81,8 +82,9 @@ CImportPreviewDlg::CImportPreviewDlg(const ForeignImport& read, const QString& t
     for (const std::string& line : read.notImported)
         losses << QString::fromStdString(line);
     if (!read.skippedRecords.empty()) {
-        losses << QStringLiteral("%1 record(s) hold characters this file cannot store and will "
-                                 "not be imported:")
+        losses << QStringLiteral(
+                      "%1 record(s) hold characters this file cannot store and will "
+                      "not be imported:")
                       .arg(read.skippedRecords.size());
         for (const std::string& line : read.skippedRecords)
             losses << QStringLiteral("    ") + QString::fromStdString(line);

@@ -15,8 +15,8 @@
 #include "document/AppSettings.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
-#include "frame/Panes.h"
 #include "frame/DesktopHandlers.h"
+#include "frame/Panes.h"
 #include "frame/WorkbookModule.h"
 #include "store/AtomicFile.h"
 #include "store/ExcelExporter.h"
@@ -154,8 +154,8 @@ void ExportCommand::OnExportFormat(const InterchangeFormat& format) {
     WaitCursor wait;
     ExportOutput written;
     try {
-        written = format.write(m_c.document.Tree(), m_c.document.Settings(),
-                               m_c.document.TextCodePage());
+        written =
+            format.write(m_c.document.Tree(), m_c.document.Settings(), m_c.document.TextCodePage());
         // Passwords in clear: owner-only whatever file it replaces, and whole or not at all.
         AtomicFileWriter file(PasswordDocument::NativePath(path),
                               AtomicFileWriter::Permissions::OwnerOnly);
@@ -163,9 +163,9 @@ void ExportCommand::OnExportFormat(const InterchangeFormat& format) {
         file.Commit();
     } catch (const StoreError& error) {
         wait.Restore();
-        m_c.prompts.Stop(m_c.panes.Window(),
-                         QStringLiteral("Nothing was exported: %1.")
-                             .arg(QString::fromLocal8Bit(error.what())));
+        m_c.prompts.Stop(
+            m_c.panes.Window(),
+            QStringLiteral("Nothing was exported: %1.").arg(QString::fromLocal8Bit(error.what())));
         return;
     }
     wait.Restore();

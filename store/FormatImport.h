@@ -42,7 +42,7 @@ ImportReport ImportFormatBytes(std::string_view bytes, const FormatImportSource&
 struct ForeignImport {
     const InterchangeFormat* format = nullptr;
     std::unique_ptr<RecordTree> records = std::make_unique<RecordTree>();
-    std::size_t entryCount = 0;  // the source's entries, before any was left out
+    std::size_t entryCount = 0;               // the source's entries, before any was left out
     std::vector<std::string> skippedRecords;  // as ImportReport::skippedRecords
     std::vector<std::string> notImported;     // as ImportReport::notImported
 };

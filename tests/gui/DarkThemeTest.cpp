@@ -30,14 +30,14 @@
 #include "dialogs/CLoadFromTemplateDlg.h"
 #include "dialogs/CMergeDlg.h"
 #include "dialogs/CNewFileDlg.h"
-#include "dialogs/CPasswordGeneratorDlg.h"
 #include "dialogs/COneTimeCodeDlg.h"
+#include "dialogs/CPasswordGeneratorDlg.h"
 #include "dialogs/CPasswordHealthDlg.h"
 #include "dialogs/CPreferencesDlg.h"
-#include "dialogs/StrengthMeter.h"
 #include "dialogs/CSelectIconDlg.h"
 #include "dialogs/HelpWindow.h"
 #include "dialogs/Prompts.h"
+#include "dialogs/StrengthMeter.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/CMainToolBar.h"
@@ -250,7 +250,8 @@ const QList<DialogMaker>& Dialogs() {
              // An import of one item that loses its history, living as long as the test program.
              static const ForeignImport read = [] {
                  ForeignImport made;
-                 TreeNode* group = InsertNode(*made.records, nullptr, Node("Email", NodeKind::Category));
+                 TreeNode* group =
+                     InsertNode(*made.records, nullptr, Node("Email", NodeKind::Category));
                  InsertNode(*made.records, group, Node("Gmail", NodeKind::Item));
                  made.notImported.push_back("Email / Gmail: 2 older versions");
                  return made;

@@ -7,16 +7,16 @@
 #include <QtTest>
 
 #include "commands/CommandIds.h"
+#include "commands/CommandTable.h"
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "frame/DesktopHandlers.h"
 #include "frame/ExportCommand.h"
 #include "frame/ImportCommands.h"
-#include "commands/CommandTable.h"
-#include "store/FormatImport.h"
-#include "store/FormatTable.h"
 #include "frame/WorkbookModule.h"
 #include "store/ExcelExporter.h"
+#include "store/FormatImport.h"
+#include "store/FormatTable.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
@@ -327,9 +327,10 @@ class ExportCommandTest : public QObject {
         w.prompts.files << path;
         w.Run(ExportId("keepass-xml"));
         QCOMPARE(w.prompts.log.size(), 2);
-        QVERIFY2(w.prompts.log[0].startsWith("warn: The KeePass 2 XML file will hold every password "
-                                             "of this file unencrypted"),
-                 qPrintable(w.prompts.log[0]));
+        QVERIFY2(
+            w.prompts.log[0].startsWith("warn: The KeePass 2 XML file will hold every password "
+                                        "of this file unencrypted"),
+            qPrintable(w.prompts.log[0]));
         QCOMPARE(w.prompts.log[1], "save: KeePass 2 XML (*.xml);;All Files (*) .xml at " +
                                        QDir(Documents()).filePath("Accounts.xml"));
         QFile file(path);

@@ -56,7 +56,7 @@ const MenuEntry* FindSubmenu(const std::vector<MenuEntry>& entries, const char* 
 struct Handlers : OpenFileHandlers {
     ImportCommands imports{{document, prompts, panes}};
     TreeNode* item = nullptr;
-    QList<bool> goAhead;  // answers to the previews; none left means Cancel
+    QList<bool> goAhead;   // answers to the previews; none left means Cancel
     QStringList previews;  // the summary of each preview shown
     QStringList previewLosses;
     QList<QStringList> previewRows;  // each preview's rows, the columns joined by '|'
@@ -256,11 +256,12 @@ class ImportCommandsTest : public QObject {
             QCOMPARE(w.previews.size(), 1);
             // The fixture: Passwords { Bank (with an earlier version), Email { Work { a title
             // in Japanese } }, Recycle Bin { ... } }, going into a file of Windows-1252.
-            QCOMPARE(w.previews[0], "Format found: KeePass 2 XML\n3 categories and 1 items will "
-                                    "be imported below \"Root\".");
+            QCOMPARE(w.previews[0],
+                     "Format found: KeePass 2 XML\n3 categories and 1 items will "
+                     "be imported below \"Root\".");
             QCOMPARE(w.previewRows[0], QStringList{"Bank \"One\", Ltd|alice|Passwords"});
-            for (const char* loss : {"history", "recycle bin", "1 record(s) hold characters",
-                                     "日本語のタイトル"})
+            for (const char* loss :
+                 {"history", "recycle bin", "1 record(s) hold characters", "日本語のタイトル"})
                 QVERIFY2(w.previewLosses[0].contains(QString::fromUtf8(loss)),
                          qPrintable(w.previewLosses[0]));
             QVERIFY2(w.prompts.log.last().startsWith("info: 4 record(s) imported from KeePass 2 "
@@ -297,7 +298,8 @@ class ImportCommandsTest : public QObject {
         QCOMPARE(Titles(w.root), (QStringList{"Mail", "note", "Bank"}));
         QVERIFY(w.previews.isEmpty());
 
-        w.prompts.files << w.Write("db.kdbx", QByteArray("\x03\xD9\xA2\x9A\x67\xFB\x4B\xB5rest", 12));
+        w.prompts.files << w.Write("db.kdbx",
+                                   QByteArray("\x03\xD9\xA2\x9A\x67\xFB\x4B\xB5rest", 12));
         w.Run(ID_IMPORT_ANY_FORMAT);
         QVERIFY2(w.prompts.log.last().startsWith("stop: Nothing was imported") &&
                      w.prompts.log.last().contains("KeePass database"),
@@ -313,9 +315,9 @@ class ImportCommandsTest : public QObject {
         QCOMPARE(w.root->childCount(), 2u);
 
         w.panes.SelectNode(w.item);
-        for (int id : std::initializer_list<int>{ID_IMPORT_QUILLOCK, ID_IMPORT_COMMA, ID_IMPORT_TAB,
-                                                 ID_IMPORT_ANY_FORMAT,
-                                                 ImportCommandOf(*FormatTable::Find("keepass-xml"))})
+        for (int id : std::initializer_list<int>{
+                 ID_IMPORT_QUILLOCK, ID_IMPORT_COMMA, ID_IMPORT_TAB, ID_IMPORT_ANY_FORMAT,
+                 ImportCommandOf(*FormatTable::Find("keepass-xml"))})
             QVERIFY(!w.router.IsEnabled(id));
     }
 };
