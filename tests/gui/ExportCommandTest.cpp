@@ -372,6 +372,22 @@ class ExportCommandTest : public QObject {
         }
     }
 
+    // What the format cannot hold exactly is named after writing; the file is still written.
+    void aWarningNamesWhatCouldNotBeWrittenExactly() {
+        Handlers w;
+        InsertNode(w.document.Session(), w.root, Node("Bell\x07", NodeKind::Item));
+        const QString path = w.dir.filePath("out.xml");
+        w.prompts.proceed << true;
+        w.prompts.files << path;
+        w.Run(ExportId("keepass-xml"));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(w.prompts.log.size(), 3);
+        QVERIFY2(w.prompts.log[2].startsWith("warn: The file was written, but 1 record(s) could "
+                                             "not be written exactly:\n") &&
+                     w.prompts.log[2].contains("/Accounts/Bell"),
+                 qPrintable(w.prompts.log[2]));
+    }
+
     void theWriterComesFromItsModule_data() {
         QTest::addColumn<QString>("module");
         QTest::addColumn<bool>("works");
