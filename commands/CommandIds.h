@@ -50,6 +50,13 @@ enum : int {
     ID_IMPORT_QUILLOCK = 32815,
     ID_IMPORT_COMMA = 32816,
     ID_IMPORT_TAB = 32817,
+    // Imports and exports of the formats of the store's format table: the id of a format is the
+    // first of its block plus the format's place in the table (see ImportFormatOf).
+    ID_IMPORT_ANY_FORMAT = 32840,
+    ID_IMPORT_FORMAT_FIRST = 32841,
+    ID_IMPORT_FORMAT_LAST = 32859,
+    ID_EXPORT_FORMAT_FIRST = 32860,
+    ID_EXPORT_FORMAT_LAST = 32879,
     // File settings
     ID_EDIT_CUSTOM_FIELDS = 32785,
     ID_COLOR_SETTINGS = 32786,

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/CommandTable.h"
 
+#include <deque>
+#include <string>
 #include <unordered_map>
 
 #include "commands/CommandIds.h"
+#include "store/FormatTable.h"
 
 namespace quillock {
 
@@ -42,8 +45,78 @@ bool IsAllowedByRule(EnableRule rule, const CommandState& s) noexcept {
     return false;
 }
 
+std::vector<const InterchangeFormat*> ImportMenuFormats() {
+    std::vector<const InterchangeFormat*> formats;
+    for (const InterchangeFormat& format : FormatTable::All()) {
+        if (format.kind == InterchangeFormat::Kind::Foreign && format.read != nullptr)
+            formats.push_back(&format);
+    }
+    return formats;
+}
+
+std::vector<const InterchangeFormat*> ExportMenuFormats() {
+    std::vector<const InterchangeFormat*> formats;
+    for (const InterchangeFormat& format : FormatTable::All()) {
+        if (format.kind == InterchangeFormat::Kind::Foreign && format.write != nullptr)
+            formats.push_back(&format);
+    }
+    return formats;
+}
+
+namespace {
+
+int PlaceInTable(const InterchangeFormat& format) {
+    return static_cast<int>(&format - FormatTable::All().data());
+}
+
+const InterchangeFormat* FormatAt(int id, int first, int last) {
+    const auto& all = FormatTable::All();
+    if (id < first || id > last || id - first >= static_cast<int>(all.size()))
+        return nullptr;
+    return &all[static_cast<std::size_t>(id - first)];
+}
+
+// The table's entries of the format commands, their texts kept for the program's lifetime.
+void AddFormatCommands(std::vector<CommandInfo>& table) {
+    static std::deque<std::string> texts;
+    const auto keep = [](std::string text) { return texts.emplace_back(std::move(text)).c_str(); };
+    for (const InterchangeFormat* format : ImportMenuFormats()) {
+        const std::string name(format->name);
+        table.push_back({ImportCommandOf(*format), keep("From " + name + "..."), nullptr,
+                         keep("Import passwords from a " + name + " export of another program"),
+                         nullptr, -1, EnableRule::FileOpenRootOrCategory});
+    }
+    table.push_back({ID_IMPORT_ANY_FORMAT, "From Any Supported File...", nullptr,
+                     "Import passwords from a file of any supported format, told by its content",
+                     nullptr, -1, EnableRule::FileOpenRootOrCategory});
+    for (const InterchangeFormat* format : ExportMenuFormats()) {
+        const std::string name(format->name);
+        table.push_back({ExportCommandOf(*format), keep("To " + name + "..."), nullptr,
+                         keep("Export the open file to a " + name + " file"), nullptr, -1,
+                         EnableRule::FileOpen});
+    }
+}
+
+}  // namespace
+
+int ImportCommandOf(const InterchangeFormat& format) {
+    return ID_IMPORT_FORMAT_FIRST + PlaceInTable(format);
+}
+
+int ExportCommandOf(const InterchangeFormat& format) {
+    return ID_EXPORT_FORMAT_FIRST + PlaceInTable(format);
+}
+
+const InterchangeFormat* ImportFormatOf(int id) {
+    return FormatAt(id, ID_IMPORT_FORMAT_FIRST, ID_IMPORT_FORMAT_LAST);
+}
+
+const InterchangeFormat* ExportFormatOf(int id) {
+    return FormatAt(id, ID_EXPORT_FORMAT_FIRST, ID_EXPORT_FORMAT_LAST);
+}
+
 const std::vector<CommandInfo>& CommandTable() {
-    static const std::vector<CommandInfo> table{
+    static const std::vector<CommandInfo> ownCommands{
         // File
         {ID_FILE_NEW, "&New File", "Ctrl+N", "Create a new document", "New", 0, R::Always},
         {ID_FILE_OPEN, "&Open...", "Ctrl+O", "Open an existing document", "Open", 1, R::Always},
@@ -164,6 +237,11 @@ const std::vector<CommandInfo>& CommandTable() {
         {ID_APP_ABOUT, "&About Quillock...", nullptr,
          "Display program information, version number and copyright", "About", 16, R::Always},
     };
+    static const std::vector<CommandInfo> table = [] {
+        std::vector<CommandInfo> all = ownCommands;
+        AddFormatCommands(all);
+        return all;
+    }();
     return table;
 }
 
@@ -190,6 +268,24 @@ MenuEntry Submenu(const char* text, std::vector<MenuEntry> children) {
     return {MenuEntry::Kind::Submenu, 0, text, std::move(children)};
 }
 
+// The three imports of this program's own files and lines, then one per format of another
+// manager and the one that tells the format by the content.
+MenuEntry ImportSubmenu() {
+    std::vector<MenuEntry> entries{Command(ID_IMPORT_QUILLOCK), Command(ID_IMPORT_COMMA),
+                                   Command(ID_IMPORT_TAB), Separator()};
+    for (const InterchangeFormat* format : ImportMenuFormats())
+        entries.push_back(Command(ImportCommandOf(*format)));
+    entries.push_back(Command(ID_IMPORT_ANY_FORMAT));
+    return Submenu("Import Passwords", std::move(entries));
+}
+
+MenuEntry ExportSubmenu() {
+    std::vector<MenuEntry> entries;
+    for (const InterchangeFormat* format : ExportMenuFormats())
+        entries.push_back(Command(ExportCommandOf(*format)));
+    return Submenu("Export", std::move(entries));
+}
+
 }  // namespace
 
 const std::vector<MenuEntry>& MainMenuLayout() {
@@ -206,6 +302,7 @@ const std::vector<MenuEntry>& MainMenuLayout() {
                     Separator(),
                     Command(ID_MERGE_FROM_FILE),
                     Command(ID_EXPORT_EXCEL),
+                    ExportSubmenu(),
                     Separator(),
                     Command(ID_EDIT_TEMPLATE),
                     Command(ID_SAVE_AS_TEMPLATE),
@@ -220,8 +317,7 @@ const std::vector<MenuEntry>& MainMenuLayout() {
                 {
                     Command(ID_ADD_CATEGORY),
                     Command(ID_COPY_CATEGORY),
-                    Submenu("Import Passwords", {Command(ID_IMPORT_QUILLOCK),
-                                                 Command(ID_IMPORT_COMMA), Command(ID_IMPORT_TAB)}),
+                    ImportSubmenu(),
                     Separator(),
                     Command(ID_MODIFY_CATEGORY),
                     Command(ID_DELETE_CATEGORY),
@@ -284,10 +380,8 @@ const std::vector<MenuEntry>& ContextMenuLayout(int submenu) {
          Command(ID_DELETE_CATEGORY), sorts()},
         // Category
         {Command(ID_ADD_CATEGORY), Command(ID_COPY_CATEGORY), Command(ID_ADD_ITEM), Separator(),
-         Submenu("Import Passwords",
-                 {Command(ID_IMPORT_QUILLOCK), Command(ID_IMPORT_COMMA), Command(ID_IMPORT_TAB)}),
-         Separator(), Command(ID_MODIFY_CATEGORY), Command(ID_DELETE_CATEGORY), sorts(),
-         Command(ID_MOVE_UP), moveDown()},
+         ImportSubmenu(), Separator(), Command(ID_MODIFY_CATEGORY), Command(ID_DELETE_CATEGORY),
+         sorts(), Command(ID_MOVE_UP), moveDown()},
         // Item
         {Command(ID_ADD_ITEM), Command(ID_COPY_ITEM), Separator(), Command(ID_MODIFY_ITEM),
          Command(ID_DELETE_ITEM), Command(ID_MOVE_UP), moveDown(), Separator(),

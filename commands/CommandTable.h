@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/CommandState.h"
+#include "store/InterchangeFormat.h"
 
 namespace quillock {
 
@@ -31,6 +32,17 @@ struct MenuEntry {
     const char* text = nullptr;       // Submenu caption, or a text that differs from the table's
     std::vector<MenuEntry> children;  // Submenu
 };
+
+// The formats of the store's format table that have menu entries of their own: those read by
+// a reader of another manager's export (this program's own files and lines have their three
+// entries), and those written by a writer of the store (the workbook has its entry).
+std::vector<const InterchangeFormat*> ImportMenuFormats();
+std::vector<const InterchangeFormat*> ExportMenuFormats();
+// The command of a format's import or export entry, and back: nullptr for an id that is none.
+int ImportCommandOf(const InterchangeFormat& format);
+int ExportCommandOf(const InterchangeFormat& format);
+const InterchangeFormat* ImportFormatOf(int id);
+const InterchangeFormat* ExportFormatOf(int id);
 
 // The menu bar, in order: one Submenu entry per menu.
 const std::vector<MenuEntry>& MainMenuLayout();

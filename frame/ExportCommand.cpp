@@ -5,19 +5,24 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <exception>
 
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
+#include "commands/CommandTable.h"
 #include "dialogs/Prompts.h"
 #include "document/AppSettings.h"
 #include "document/FileText.h"
 #include "document/PasswordDocument.h"
-#include "frame/Panes.h"
 #include "frame/DesktopHandlers.h"
+#include "frame/Panes.h"
 #include "frame/WorkbookModule.h"
+#include "store/AtomicFile.h"
 #include "store/ExcelExporter.h"
+#include "store/InterchangeFormat.h"
+#include "store/StoreError.h"
 #include "widgets/WaitCursor.h"
 
 namespace quillock {
@@ -31,6 +36,15 @@ const QString kWarning = QStringLiteral(
     "anyone who can read the workbook can read them.\n\n"
     "Keep it in a safe place and delete it when you no longer need it.");
 
+const QString kFormatWarning = QStringLiteral(
+    "The %1 file will hold every password of this file unencrypted, in clear text: anyone who "
+    "can read the file can read them.\n\n"
+    "Keep it in a safe place and delete it when you no longer need it.");
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace
 
 ExportCommand::ExportCommand(Context context)
@@ -40,16 +54,18 @@ ExportCommand::ExportCommand(Context context)
 
 void ExportCommand::Register(CommandRouter& router) {
     router.SetHandler(ID_EXPORT_EXCEL, [this] { OnExportExcel(); });
+    for (const InterchangeFormat* format : ExportMenuFormats())
+        router.SetHandler(ExportCommandOf(*format), [this, format] { OnExportFormat(*format); });
 }
 
-QString ExportCommand::StartPath(const QString& sheetName) {
+QString ExportCommand::StartPath(const QString& sheetName, const QString& extension) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString name = SafeFileName(sheetName);
     if (name.isEmpty())
         return folder;
-    return QDir(folder).filePath(name + QStringLiteral(".xlsx"));
+    return QDir(folder).filePath(name + QLatin1Char('.') + extension);
 }
 
 QString ExportCommand::SafeFileName(const QString& sheetName) {
@@ -66,12 +82,12 @@ QString ExportCommand::SafeFileName(const QString& sheetName) {
     return name;
 }
 
-bool ExportCommand::ConfirmWarning() {
+bool ExportCommand::ConfirmWarning(const QString& text) {
     AppSettings* settings = m_c.settings();
     if (settings != nullptr && settings->GetHideExportWarning())
         return true;
     bool doNotShowAgain = false;
-    if (!m_c.prompts.Warn(m_c.panes.Window(), kWarning, doNotShowAgain))
+    if (!m_c.prompts.Warn(m_c.panes.Window(), text, doNotShowAgain))
         return false;
     // Only a warning the user went past counts as read.
     if (doNotShowAgain && settings != nullptr)
@@ -83,7 +99,7 @@ void ExportCommand::OnExportExcel() {
     const TreeNode* root = m_c.document.Tree().FirstRoot();
     if (!m_c.document.IsOpen() || root == nullptr)
         return;
-    if (!ConfirmWarning())
+    if (!ConfirmWarning(kWarning))
         return;
 
     const QString sheetName =
@@ -118,6 +134,55 @@ void ExportCommand::OnExportExcel() {
     }
     wait.Restore();
     AfterWriting(path);
+}
+
+void ExportCommand::OnExportFormat(const InterchangeFormat& format) {
+    const TreeNode* root = m_c.document.Tree().FirstRoot();
+    if (!m_c.document.IsOpen() || root == nullptr || format.write == nullptr)
+        return;
+    const QString name = FromUtf8(format.name);
+    if (!ConfirmWarning(kFormatWarning.arg(name)))
+        return;
+    const QString extension =
+        format.extensions.empty() ? QString() : FromUtf8(format.extensions.front());
+    const QString path = m_c.prompts.SaveFileName(
+        m_c.panes.Window(), QStringLiteral("Export to %1").arg(name),
+        QString::fromStdString(format.FileFilter()) + QStringLiteral(";;All Files (*)"), extension,
+        StartPath(FromFileText(root->record().title), extension));
+    if (path.isEmpty())
+        return;
+
+    WaitCursor wait;
+    ExportOutput written;
+    try {
+        written =
+            format.write(m_c.document.Tree(), m_c.document.Settings(), m_c.document.TextCodePage());
+        // Passwords in clear: owner-only whatever file it replaces, and whole or not at all.
+        AtomicFileWriter file(PasswordDocument::NativePath(path),
+                              AtomicFileWriter::Permissions::OwnerOnly);
+        file.Write(written.bytes.view());
+        file.Commit();
+    } catch (const StoreError& error) {
+        wait.Restore();
+        m_c.prompts.Stop(
+            m_c.panes.Window(),
+            QStringLiteral("Nothing was exported: %1.").arg(QString::fromLocal8Bit(error.what())));
+        return;
+    }
+    wait.Restore();
+    if (!written.changed.empty()) {
+        QStringList lines{QStringLiteral("The file was written, but %1 record(s) could not be "
+                                         "written exactly:")
+                              .arg(written.changed.size())};
+        constexpr std::size_t kListed = 20;
+        for (std::size_t i = 0; i < written.changed.size() && i < kListed; ++i)
+            lines << QStringLiteral("    ") + QString::fromStdString(written.changed[i]);
+        if (written.changed.size() > kListed)
+            lines << QStringLiteral("    ... and %1 more").arg(written.changed.size() - kListed);
+        m_c.prompts.Warn(m_c.panes.Window(), lines.join(QLatin1Char('\n')));
+    }
+    m_c.panes.ShowStatus(
+        QStringLiteral("%1 file written to %2").arg(name, QDir::toNativeSeparators(path)));
 }
 
 void ExportCommand::AfterWriting(const QString& path) {

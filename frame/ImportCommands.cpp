@@ -5,12 +5,17 @@
 
 #include "commands/CommandIds.h"
 #include "commands/CommandRouter.h"
+#include "commands/CommandTable.h"
 #include "dialogs/CEnterPasswordDlg.h"
+#include "dialogs/CImportPreviewDlg.h"
 #include "dialogs/PasswordPromptDialogs.h"
 #include "dialogs/Prompts.h"
+#include "document/FileText.h"
 #include "document/PasswordDocument.h"
 #include "frame/Panes.h"
 #include "store/AtomicFile.h"
+#include "store/FormatImport.h"
+#include "store/FormatTable.h"
 #include "store/Import.h"
 #include "store/PasswordFileReader.h"
 #include "store/StoreError.h"
@@ -48,12 +53,59 @@ QString LineList(const ImportReport& report) {
     return lines.join(QStringLiteral(", "));
 }
 
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The file dialog's filters of one format, or of every format the imports read.
+QString OpenFilter(const InterchangeFormat* format) {
+    const QString all = QStringLiteral("All Files (*)");
+    if (format != nullptr)
+        return QString::fromStdString(format->FileFilter()) + QStringLiteral(";;") + all;
+    QStringList patterns;
+    QStringList filters;
+    for (const InterchangeFormat& each : FormatTable::All()) {
+        if (!each.CanImport())
+            continue;
+        for (const std::string_view extension : each.extensions) {
+            const QString pattern = QStringLiteral("*.") + FromUtf8(extension);
+            if (!patterns.contains(pattern))
+                patterns << pattern;
+        }
+        filters << QString::fromStdString(each.FileFilter());
+    }
+    return QStringLiteral("All Supported Files (%1);;").arg(patterns.join(QLatin1Char(' '))) +
+           filters.join(QStringLiteral(";;")) + QStringLiteral(";;") + all;
+}
+
+// Lines of a report, at most `limit` of them and a count of the rest.
+void AppendLines(QStringList& out, const std::vector<std::string>& lines, int limit = 20) {
+    int shown = 0;
+    for (const std::string& line : lines) {
+        if (shown++ == limit) {
+            out << QStringLiteral("    ... and %1 more").arg(lines.size() - limit);
+            break;
+        }
+        out << QStringLiteral("    ") + QString::fromStdString(line);
+    }
+}
+
 }  // namespace
+
+ImportCommands::ImportCommands(Context context)
+    : m_c(context), m_preview([this](const ForeignImport& read, const QString& target) {
+          const WaitCursor::Pause normalCursor;
+          CImportPreviewDlg dialog(read, target, m_c.panes.Window());
+          return dialog.exec() == QDialog::Accepted;
+      }) {}
 
 void ImportCommands::Register(CommandRouter& router) {
     router.SetHandler(ID_IMPORT_QUILLOCK, [this] { ImportQuillockFile(); });
     router.SetHandler(ID_IMPORT_COMMA, [this] { ImportSeparatedText(false); });
     router.SetHandler(ID_IMPORT_TAB, [this] { ImportSeparatedText(true); });
+    router.SetHandler(ID_IMPORT_ANY_FORMAT, [this] { ImportFormat(nullptr); });
+    for (const InterchangeFormat* format : ImportMenuFormats())
+        router.SetHandler(ImportCommandOf(*format), [this, format] { ImportFormat(format); });
 }
 
 void ImportCommands::ShowTarget() {
@@ -69,10 +121,15 @@ void ImportCommands::ImportQuillockFile() {
                                                         QStringLiteral("qlk"));
     if (path.isEmpty())
         return;
+    if (ImportQuillockPath(path, target))
+        ShowTarget();
+}
+
+bool ImportCommands::ImportQuillockPath(const QString& path, TreeNode* target) {
     try {
         const ImportReport report = ReadQuillockFile(PasswordDocument::NativePath(path), target);
         if (report.cancelled || report.largeImportDeclined)
-            return;
+            return false;
         if (report.misplacedRecords > 0) {
             m_c.prompts.Inform(m_c.panes.Window(),
                                      QStringLiteral("The imported file is damaged: %1 record(s) "
@@ -93,9 +150,9 @@ void ImportCommands::ImportQuillockFile() {
         m_c.prompts.Stop(
             m_c.panes.Window(),
             QStringLiteral("Nothing was imported: %1.").arg(QString::fromLocal8Bit(error.what())));
-        return;
+        return false;
     }
-    ShowTarget();
+    return true;
 }
 
 ImportReport ImportCommands::ReadQuillockFile(const std::string& path, TreeNode* target) {
@@ -146,6 +203,11 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
                                        tabs ? QStringLiteral("txt") : QStringLiteral("csv"));
     if (path.isEmpty())
         return;
+    if (ImportSeparatedPath(path, tabs, target))
+        ShowTarget();
+}
+
+bool ImportCommands::ImportSeparatedPath(const QString& path, bool tabs, TreeNode* target) {
     const std::string_view separator = tabs ? "\t" : ",";
     try {
         // Only a regular file within the size limit is read; its bytes are wiped afterwards.
@@ -157,7 +219,7 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
             ImportDelimitedText(text, m_c.document.Session(), target, separator, m_c.document.TextCodePage(),
                                 UnmappableLines::ImportNothing, AskBeforeLargeImport(m_c.prompts, m_c.panes));
         if (report.largeImportDeclined)
-            return;
+            return false;
         if (!report.skippedLines.empty()) {
             const bool rest = m_c.prompts.AskYesNo(
                 m_c.panes.Window(), QStringLiteral("%1 line(s) of this file hold characters that cannot be "
@@ -166,7 +228,7 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
                               .arg(report.skippedLines.size())
                               .arg(LineList(report)));
             if (!rest)
-                return;
+                return false;
             ImportDelimitedText(text, m_c.document.Session(), target, separator, m_c.document.TextCodePage(),
                                 UnmappableLines::Skip);
         }
@@ -174,9 +236,93 @@ void ImportCommands::ImportSeparatedText(bool tabs) {
         m_c.prompts.Stop(
             m_c.panes.Window(),
             QStringLiteral("Nothing was imported: %1.").arg(QString::fromLocal8Bit(error.what())));
+        return false;
+    }
+    return true;
+}
+
+void ImportCommands::ImportFormat(const InterchangeFormat* format) {
+    TreeNode* target = ImportTarget(m_c.panes, m_c.document);
+    if (target == nullptr)
+        return;
+    const QString suffix = format != nullptr && !format->extensions.empty()
+                               ? FromUtf8(format->extensions.front())
+                               : QString();
+    const QString path = m_c.prompts.OpenFileName(m_c.panes.Window(), QStringLiteral("Import"),
+                                                  OpenFilter(format), suffix);
+    if (path.isEmpty())
+        return;
+    const std::string native = PasswordDocument::NativePath(path);
+    bool imported = false;
+    try {
+        const FileContents contents = ReadFileContents(native);
+        const InterchangeFormat& found =
+            format != nullptr ? *format : FormatTable::Detect(contents.view(), native);
+        switch (found.kind) {
+            case InterchangeFormat::Kind::PasswordFile:
+                imported = ImportQuillockPath(path, target);
+                break;
+            case InterchangeFormat::Kind::OwnLines:
+                imported = ImportSeparatedPath(path, found.separator == "\t", target);
+                break;
+            case InterchangeFormat::Kind::Foreign:
+            case InterchangeFormat::Kind::Workbook:
+                imported = ImportForeignBytes(contents.view(), native, found, target);
+                break;
+        }
+    } catch (const StoreError& error) {
+        m_c.prompts.Stop(
+            m_c.panes.Window(),
+            QStringLiteral("Nothing was imported: %1.").arg(QString::fromLocal8Bit(error.what())));
         return;
     }
-    ShowTarget();
+    if (imported)
+        ShowTarget();
+}
+
+bool ImportCommands::ImportForeignBytes(std::string_view bytes, const std::string& path,
+                                        const InterchangeFormat& format, TreeNode* target) {
+    FormatImportSource source;
+    source.path = path;
+    source.format = &format;
+    source.codePage = &m_c.document.TextCodePage();
+    ForeignImport read;
+    {
+        const WaitCursor wait;
+        read = ReadForeignImport(bytes, source);
+    }
+    if (read.records->Empty()) {
+        QStringList text{QStringLiteral("The file holds no records that can be imported.")};
+        AppendLines(text, read.skippedRecords);
+        m_c.prompts.Inform(m_c.panes.Window(), text.join(QLatin1Char('\n')));
+        return false;
+    }
+    // The preview shows how many records come in, so it is the only question before they do.
+    if (!m_preview(read, FromFileText(target->record().title)))
+        return false;
+    const ImportReport report = ApplyForeignImport(read, m_c.document.Session(), target);
+    ShowReport(report, format);
+    return true;
+}
+
+void ImportCommands::ShowReport(const ImportReport& report, const InterchangeFormat& format) {
+    const QString done = QStringLiteral("%1 record(s) imported from %2.")
+                             .arg(report.itemsAdded)
+                             .arg(FromUtf8(format.name));
+    if (!report.Incomplete()) {
+        m_c.panes.ShowStatus(done);
+        return;
+    }
+    QStringList text{done};
+    if (!report.skippedRecords.empty()) {
+        text << QString() << QStringLiteral("Not imported:");
+        AppendLines(text, report.skippedRecords);
+    }
+    if (!report.notImported.empty()) {
+        text << QString() << QStringLiteral("Left out or changed:");
+        AppendLines(text, report.notImported);
+    }
+    m_c.prompts.Inform(m_c.panes.Window(), text.join(QLatin1Char('\n')));
 }
 
 }  // namespace quillock

@@ -8,6 +8,35 @@
 
 namespace quillock {
 
+ForeignImport ReadForeignImport(std::string_view bytes, const FormatImportSource& source) {
+    const InterchangeFormat& format =
+        source.format != nullptr ? *source.format : FormatTable::Detect(bytes, source.path);
+    if (format.read == nullptr) {
+        throw StoreError(StoreError::Code::BadFormat, source.path,
+                         std::string(format.name) + " is not another manager's export");
+    }
+    ForeignImport read;
+    read.format = &format;
+    ForeignTree foreign;
+    format.read(bytes, source.path, foreign);
+    read.entryCount = foreign.entryCount();
+    read.notImported = foreign.losses();
+    foreign.Build(*read.records, *source.codePage, read.skippedRecords);
+    return read;
+}
+
+ImportReport ApplyForeignImport(ForeignImport& read, FileSession& session, TreeNode* target) {
+    ImportReport report;
+    report.notImported = read.notImported;
+    report.skippedRecords = read.skippedRecords;
+    report.itemsAdded = read.records->Count();
+    if (!read.records->Empty())
+        session.Apply(Edit::Import(target, *read.records).Named("Import"));
+    if (read.format != nullptr)
+        report.format = read.format->id;
+    return report;
+}
+
 ImportReport ImportFormatBytes(std::string_view bytes, const FormatImportSource& source,
                                FileSession& session, TreeNode* target) {
     const InterchangeFormat& format =
@@ -27,19 +56,15 @@ ImportReport ImportFormatBytes(std::string_view bytes, const FormatImportSource&
             if (format.read == nullptr)
                 throw StoreError(StoreError::Code::BadFormat, source.path,
                                  std::string(format.name) + " is written, not read");
-            ForeignTree foreign;
-            format.read(bytes, source.path, foreign);
-            if (foreign.entryCount() > kLargeImportThreshold && source.confirmLarge &&
-                !source.confirmLarge(foreign.entryCount())) {
+            FormatImportSource known = source;
+            known.format = &format;
+            ForeignImport read = ReadForeignImport(bytes, known);
+            if (read.entryCount > kLargeImportThreshold && source.confirmLarge &&
+                !source.confirmLarge(read.entryCount)) {
                 report.largeImportDeclined = true;
                 break;
             }
-            report.notImported = foreign.losses();
-            RecordTree incoming;
-            foreign.Build(incoming, *source.codePage, report.skippedRecords);
-            report.itemsAdded = incoming.Count();
-            if (!incoming.Empty())
-                session.Apply(Edit::Import(target, incoming).Named("Import"));
+            report = ApplyForeignImport(read, session, target);
             break;
         }
     }

@@ -27,20 +27,22 @@
 #include "dialogs/CEnterPasswordDlg.h"
 #include "dialogs/CFindDlg.h"
 #include "dialogs/CHintQuestionDlg.h"
+#include "dialogs/CImportPreviewDlg.h"
 #include "dialogs/CLoadFromTemplateDlg.h"
 #include "dialogs/CMergeDlg.h"
 #include "dialogs/CNewFileDlg.h"
-#include "dialogs/CPasswordGeneratorDlg.h"
 #include "dialogs/COneTimeCodeDlg.h"
+#include "dialogs/CPasswordGeneratorDlg.h"
 #include "dialogs/CPasswordHealthDlg.h"
 #include "dialogs/CPreferencesDlg.h"
-#include "dialogs/StrengthMeter.h"
 #include "dialogs/CSelectIconDlg.h"
 #include "dialogs/HelpWindow.h"
 #include "dialogs/Prompts.h"
+#include "dialogs/StrengthMeter.h"
 #include "document/PasswordDocument.h"
 #include "frame/CMainFrame.h"
 #include "frame/CMainToolBar.h"
+#include "store/FormatImport.h"
 #include "store/Merge.h"
 #include "store/SystemRandomSource.h"
 #include "store/TreeOperations.h"
@@ -243,6 +245,19 @@ const QList<DialogMaker>& Dialogs() {
                                                       SystemRandomSource::Shared());
              }();
              return std::make_unique<CMergeDlg>(*merge);
+         }},
+        {"CImportPreviewDlg",
+         [](Prompts&, ClipboardService&) {
+             // An import of one item that loses its history, living as long as the test program.
+             static const ForeignImport read = [] {
+                 ForeignImport made;
+                 TreeNode* group =
+                     InsertNode(*made.records, nullptr, Node("Email", NodeKind::Category));
+                 InsertNode(*made.records, group, Node("Gmail", NodeKind::Item));
+                 made.notImported.push_back("Email / Gmail: 2 older versions");
+                 return made;
+             }();
+             return std::make_unique<CImportPreviewDlg>(read, QStringLiteral("Root"));
          }},
         {"StrengthMeter",
          [](Prompts&, ClipboardService&) {

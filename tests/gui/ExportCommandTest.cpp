@@ -8,16 +8,21 @@
 #include <QtTest>
 
 #include "commands/CommandIds.h"
+#include "commands/CommandTable.h"
 #include "document/AppSettings.h"
 #include "document/PasswordDocument.h"
 #include "frame/DesktopHandlers.h"
 #include "frame/ExportCommand.h"
+#include "frame/ImportCommands.h"
 #include "frame/WorkbookModule.h"
 #include "store/ExcelExporter.h"
+#include "store/FormatImport.h"
+#include "store/FormatTable.h"
 #include "store/TreeOperations.h"
 #include "support/DialogTestSupport.h"
 #include "support/DocumentTestSupport.h"
 #include "support/OpenFileHandlers.h"
+#include "support/TreeText.h"
 
 using namespace quillock;
 using namespace quillock::cmd;
@@ -57,6 +62,27 @@ QString Documents() {
 }
 
 const QString kSaveLine = QStringLiteral("save: Excel Workbooks (*.xlsx) .xlsx at ");
+
+// The records below `parent`, nested by indentation, with every field a round trip must keep.
+QStringList Dump(const TreeNode* parent, const QString& indent = QString()) {
+    QStringList lines;
+    for (std::size_t i = 0; i < parent->childCount(); ++i) {
+        const TreeNode* node = parent->child(i);
+        const PasswordNode& r = node->record();
+        lines << indent + QStringList{QString::number(static_cast<int>(r.kind)),
+                                      QString::fromStdString(r.title),
+                                      QString::fromStdString(r.userName),
+                                      QString::fromStdString(r.password),
+                                      QString::fromStdString(r.notes)}
+                              .join('|');
+        lines << Dump(node, indent + "  ");
+    }
+    return lines;
+}
+
+int ExportId(const char* format) {
+    return ExportCommandOf(*FormatTable::Find(format));
+}
 
 }  // namespace
 
@@ -287,6 +313,82 @@ class ExportCommandTest : public QObject {
     // The writer is a module loaded on the first export: the installed one writes; a missing
     // one, a file that is no library, and a library without the entry points give no workbook
     // and a reason, and write nothing.
+    // A KeePass 2 XML export, read back by the import, gives the same records; the file is its
+    // owner's only, and the save dialog offers the format's extension.
+    void aKeePassXmlExportImportsBackEqual() {
+        Handlers w;
+        TreeNode* bank = w.root->child(0);
+        PasswordNode mail = Node("mail", NodeKind::Item);
+        mail.userName = "ann@example.org";
+        mail.password = "p<a>ss&\"word\"";
+        mail.notes = "first line\r\nsecond line";
+        InsertNode(w.document.Session(), bank, mail);
+        const QString path = w.dir.filePath("out.xml");
+        w.prompts.proceed << true;
+        w.prompts.files << path;
+        w.Run(ExportId("keepass-xml"));
+        QCOMPARE(w.prompts.log.size(), 2);
+        QVERIFY2(
+            w.prompts.log[0].startsWith("warn: The KeePass 2 XML file will hold every password "
+                                        "of this file unencrypted"),
+            qPrintable(w.prompts.log[0]));
+        QCOMPARE(w.prompts.log[1], "save: KeePass 2 XML (*.xml);;All Files (*) .xml at " +
+                                       QDir(Documents()).filePath("Accounts.xml"));
+        QFile file(path);
+        QVERIFY(file.exists());
+        QCOMPARE(file.permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QVERIFY(w.panes.status.last().startsWith("KeePass 2 XML file written to "));
+
+        OpenFileHandlers other;
+        ImportCommands imports{{other.document, other.prompts, other.panes}};
+        imports.Register(other.router);
+        imports.SetPreview([](const ForeignImport&, const QString&) { return true; });
+        other.prompts.files << path;
+        other.Run(ImportCommandOf(*FormatTable::Find("keepass-xml")));
+        // The exported root comes in as a category of its title, holding the same records.
+        QCOMPARE(Titles(other.root), QStringList{"Accounts"});
+        QCOMPARE(Dump(other.root->child(0)), Dump(w.root));
+    }
+
+    // Each writer of the table writes through its command; declining the warning or the save
+    // dialog writes nothing.
+    void everyFormatExportsOrNothingIsWritten() {
+        for (const InterchangeFormat* format : ExportMenuFormats()) {
+            const QString ext = QString::fromUtf8(format->extensions.front().data(),
+                                                  format->extensions.front().size());
+            Handlers w;
+            w.Run(ExportCommandOf(*format));  // the warning declined
+            w.prompts.proceed << true;
+            w.Run(ExportCommandOf(*format));  // the save dialog cancelled
+            QCOMPARE(QDir(w.dir.path()).entryList({"out*"}), QStringList());
+            const QString path = w.dir.filePath("out." + ext);
+            w.prompts.proceed << true;
+            w.prompts.files << path;
+            w.Run(ExportCommandOf(*format));
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            QVERIFY(file.readAll().contains("1234"));  // the card's password, in clear
+        }
+    }
+
+    // What the format cannot hold exactly is named after writing; the file is still written.
+    void aWarningNamesWhatCouldNotBeWrittenExactly() {
+        Handlers w;
+        InsertNode(w.document.Session(), w.root, Node("Bell\x07", NodeKind::Item));
+        const QString path = w.dir.filePath("out.xml");
+        w.prompts.proceed << true;
+        w.prompts.files << path;
+        w.Run(ExportId("keepass-xml"));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(w.prompts.log.size(), 3);
+        QVERIFY2(w.prompts.log[2].startsWith("warn: The file was written, but 1 record(s) could "
+                                             "not be written exactly:\n") &&
+                     w.prompts.log[2].contains("/Accounts/Bell"),
+                 qPrintable(w.prompts.log[2]));
+    }
+
     void theWriterComesFromItsModule_data() {
         QTest::addColumn<QString>("module");
         QTest::addColumn<bool>("works");

@@ -498,7 +498,9 @@ void TreeViewTest::contextMenuByKind_data() {
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("menu");
     const QString sorts = "Sort Child Items[32807 32808 32809 32810]";
-    const QString imports = "Import Passwords[32815 32816 32817]";
+    // This program's own three, then one per format of another manager and the one by content.
+    const QString imports =
+        "Import Passwords[32815 32816 32817 | 32842 32843 32844 32845 32846 32847 32848 32840]";
     QTest::newRow("root") << QString("Root") << "32771 | 32772 32773 " + sorts;
     QTest::newRow("category") << QString("Cat A")
                               << "32771 32796 32774 | " + imports + " | 32772 32773 " + sorts +

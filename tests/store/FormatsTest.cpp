@@ -292,6 +292,42 @@ TEST(PeerExports, AFormatGivenOverridesDetection) {
     EXPECT_EQ(open.root->child(0)->record().title, "name");
 }
 
+// Reading apart from applying: the read leaves the open file alone and knows what an import
+// would bring; applying it is one step that Undo takes back; only another manager's export is
+// read so.
+TEST(PeerExports, AReadExportIsAppliedAsOneStep) {
+    OpenFile open;
+    const std::size_t before = open.session.Tree().Count();
+    const std::string undoBefore = open.session.UndoName();
+    FormatImportSource source;
+    source.path = "source";
+    const std::string bytes = Fixture("keepassxc-export.xml");
+    ForeignImport read = ReadForeignImport(bytes, source);
+    ASSERT_NE(read.format, nullptr);
+    EXPECT_EQ(read.format->id, "keepass-xml");
+    EXPECT_EQ(open.session.Tree().Count(), before);
+    EXPECT_EQ(open.session.UndoName(), undoBefore);
+    EXPECT_FALSE(read.records->Empty());
+    EXPECT_FALSE(read.notImported.empty());  // the fixture's history and recycle bin
+
+    const std::size_t incoming = read.records->Count();
+    const ImportReport report = ApplyForeignImport(read, open.session, open.root);
+    EXPECT_EQ(report.itemsAdded, incoming);
+    EXPECT_EQ(report.format, "keepass-xml");
+    EXPECT_EQ(report.notImported, OpenFile().Import(bytes).notImported);
+    EXPECT_EQ(open.session.Tree().Count(), before + incoming);
+    EXPECT_EQ(open.session.UndoName(), "Import");
+    open.session.Undo();
+    EXPECT_EQ(open.session.Tree().Count(), before);
+    EXPECT_EQ(open.session.UndoName(), undoBefore);
+
+    for (const char* id : {"quillock", "comma", "json"}) {
+        SCOPED_TRACE(id);
+        source.format = FormatTable::Find(id);
+        EXPECT_THROW(ReadForeignImport("a,b\n", source), StoreError);
+    }
+}
+
 TEST(HostileInput, FailsWithAPlaceAndChangesNothing) {
     const std::string deep = [] {
         std::string xml = "<KeePassFile><Root>";
