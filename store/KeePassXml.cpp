@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,8 @@ class Reader {
             const bool last = pos + n == bytes.size();
             if (XML_Parse(m_parser, bytes.data() + pos, static_cast<int>(n), last) ==
                 XML_STATUS_ERROR) {
+                if (m_failure)
+                    std::rethrow_exception(m_failure);
                 Fail(m_error.empty() ? XML_ErrorString(XML_GetErrorCode(m_parser)) : m_error);
             }
             pos += n;
@@ -127,14 +130,32 @@ class Reader {
                                   int) {
         static_cast<Reader*>(self)->Stop("a document type declaration is not taken");
     }
-    static void XMLCALL OnStart(void* self, const XML_Char* name, const XML_Char**) {
-        static_cast<Reader*>(self)->Start(name);
-    }
-    static void XMLCALL OnEnd(void* self, const XML_Char*) { static_cast<Reader*>(self)->End(); }
-    static void XMLCALL OnText(void* self, const XML_Char* text, int length) {
+    // Expat is C: an exception must not unwind through its frames, which would leave the parser
+    // half-way through a step and its memory unowned. A handler's failure is kept, the parser
+    // stopped, and the failure thrown again once XML_Parse has returned.
+    template <typename F>
+    static void Guarded(void* self, F&& handle) {
         auto* reader = static_cast<Reader*>(self);
-        if (reader->m_capture)
-            reader->m_text.append(text, static_cast<std::size_t>(length));
+        if (reader->m_failure)
+            return;
+        try {
+            handle(*reader);
+        } catch (...) {
+            reader->m_failure = std::current_exception();
+            XML_StopParser(reader->m_parser, XML_FALSE);
+        }
+    }
+    static void XMLCALL OnStart(void* self, const XML_Char* name, const XML_Char**) {
+        Guarded(self, [name](Reader& reader) { reader.Start(name); });
+    }
+    static void XMLCALL OnEnd(void* self, const XML_Char*) {
+        Guarded(self, [](Reader& reader) { reader.End(); });
+    }
+    static void XMLCALL OnText(void* self, const XML_Char* text, int length) {
+        Guarded(self, [text, length](Reader& reader) {
+            if (reader.m_capture)
+                reader.m_text.append(text, static_cast<std::size_t>(length));
+        });
     }
 
     void Start(const char* name) {
@@ -394,6 +415,7 @@ class Reader {
     const std::string& m_path;
     ForeignTree& m_tree;
     XML_Parser m_parser = nullptr;
+    std::exception_ptr m_failure;  // what a handler threw, thrown again after XML_Parse
     std::string m_error;
     std::vector<Tag> m_tags;
     std::vector<ForeignTree::GroupId> m_groups;
