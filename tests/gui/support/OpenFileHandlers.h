@@ -34,6 +34,9 @@ struct OpenFileHandlers {
                               const QString& fontFile = QStringLiteral("BVQuillock.ini"))
         : settings(dir.filePath("Quillock.conf"), dir.filePath(fontFile)) {
         RouteCommandsOn(router, document, panes, prompts);
+        // The window's panes let go of the selected record when the file closes; so do these.
+        QObject::connect(&document, &PasswordDocument::closed, &document,
+                         [this] { panes.selected = nullptr; });
         OpenEmptyFile(document, dir.filePath("open.qlk"));
         root = InsertNode(document.Session(), nullptr, Node(rootTitle, NodeKind::Root));
         panes.selected = root;
