@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ScratchDir.h"
+#include "ThreadCpuClock.h"
 #include "TypicalRecords.h"
 #include "store/Edit.h"
 #include "store/FileSession.h"
@@ -47,20 +48,7 @@ namespace {
 using namespace quillock;
 using bench::MakeRecord;
 
-// The calling thread's CPU time, as a std::chrono clock.
-struct ThreadCpuClock {
-    using rep = std::int64_t;
-    using period = std::nano;
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<ThreadCpuClock>;
-    static constexpr bool is_steady = true;
-    static time_point now() noexcept {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
-    }
-};
-using Clock = ThreadCpuClock;
+using Clock = bench::ThreadCpuClock;
 
 const bench::ScratchDir& Scratch() {
     static const bench::ScratchDir directory("quillock-bench-edits");

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "ThreadCpuClock.h"
 #include "TypicalRecords.h"
 #include "store/FileSession.h"
 #include "store/FormatImport.h"
@@ -27,21 +28,7 @@
 namespace {
 
 using namespace quillock;
-// The calling thread's CPU time, as a std::chrono clock: a busy machine does not skew the ratio
-// (both reads run on this thread alone).
-struct ThreadCpuClock {
-    using rep = std::int64_t;
-    using period = std::nano;
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<ThreadCpuClock>;
-    static constexpr bool is_steady = true;
-    static time_point now() noexcept {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
-    }
-};
-using Clock = ThreadCpuClock;
+using Clock = bench::ThreadCpuClock;
 
 constexpr std::size_t kItemsPerCategory = 100;
 

@@ -16,6 +16,10 @@
 #include "store/InterchangeFormat.h"
 #include "store/PasswordGenerator.h"
 
+namespace quillock {
+struct FormatImportSource;
+}
+
 namespace quillock::cli {
 
 // The work of each quillock-cli command, on arguments already parsed against its CommandSyntax.
@@ -87,6 +91,10 @@ class Commands {
     void ExportWorkbook(const std::string& path, const std::string* output);
     // import --from: a file of any format the store's table reads (FormatCommands.cpp).
     void ImportFormat(const ParsedArguments& args);
+    // Asks for the master password of the other file `source` names (import --from, merge) when
+    // it turns out to be a password file: in that file's own encoding, which need not be the
+    // open file's (a legacy file keeps its code page, a sealed one takes what is typed).
+    void AskOtherFilePasswords(FormatImportSource& source);
     // export in a format the store writes, to standard output or `output`.
     void ExportFormat(const std::string& path, const InterchangeFormat& format,
                       const std::string* output, bool spreadsheetSafe);

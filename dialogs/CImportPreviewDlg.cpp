@@ -11,7 +11,7 @@
 
 #include "document/FileText.h"
 #include "store/FormatImport.h"
-#include "widgets/CGuiButton.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
 
 namespace quillock {
@@ -98,16 +98,7 @@ CImportPreviewDlg::CImportPreviewDlg(const ForeignImport& read, const QString& t
     lossTitle->setVisible(!losses.isEmpty());
     m_losses->setVisible(!losses.isEmpty());
 
-    auto* ok = new CGuiButton(QStringLiteral("Import"), QStringLiteral("Import"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    auto* cancel = new CGuiButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    ok->setDefault(true);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this, QStringLiteral("Import"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);

@@ -12,7 +12,7 @@
 #include "document/FileText.h"
 #include "store/Merge.h"
 #include "store/TitlePath.h"
-#include "widgets/CGuiButton.h"
+#include "widgets/DialogButtons.h"
 #include "widgets/DialogTheme.h"
 
 namespace quillock {
@@ -108,16 +108,7 @@ CMergeDlg::CMergeDlg(const Merge& merge, QWidget* parent) : QDialog(parent), m_m
     m_deleteMissing->setObjectName(QStringLiteral("deleteMissing"));
     m_deleteMissing->setVisible(missing > 0);
 
-    auto* ok = new CGuiButton(QStringLiteral("Merge"), QStringLiteral("Merge"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    auto* cancel = new CGuiButton(QStringLiteral("Cancel"), QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    ok->setDefault(true);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this, QStringLiteral("Merge"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);

@@ -32,6 +32,21 @@ void Commands::Formats(const ParsedArguments&) {
     }
 }
 
+void Commands::AskOtherFilePasswords(FormatImportSource& source) {
+    const std::string what = "Master password of " + TerminalText::Escaped(source.path);
+    source.prompt = [this, what](const FileSettings& other) {
+        const SecretString typed = m_passwords.Read(what);
+        const SecretString bytes(m_codec.PasswordToLegacyFile(typed.view()));
+        return bytes.str() == other.masterPassword;
+    };
+    source.sealedPrompt = [this, what](const SealedPromptState& state) -> std::optional<SealedEntry> {
+        if (state.failedAttempts > 0)
+            return std::nullopt;
+        return SealedEntry{m_passwords.Read(what), false};
+    };
+    source.cipher = &m_cipher;
+}
+
 void Commands::ImportFormat(const ParsedArguments& args) {
     FormatImportSource source;
     source.path = *args.Value("from");
@@ -59,19 +74,7 @@ void Commands::ImportFormat(const ParsedArguments& args) {
         largeCount = count;
         return args.Has("yes");
     };
-    const std::string what = "Master password of " + TerminalText::Escaped(source.path);
-    source.prompt = [&](const FileSettings& other) {
-        const SecretString typed = m_passwords.Read(what);
-        const SecretString bytes(m_codec.PasswordToLegacyFile(typed.view()));
-        return bytes.str() == other.masterPassword;
-    };
-    // A sealed file's secrets are asked for as typed (UTF-8), whatever the open file is.
-    source.sealedPrompt = [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
-        if (state.failedAttempts > 0)
-            return std::nullopt;
-        return SealedEntry{m_passwords.Read(what), false};
-    };
-    source.cipher = &m_cipher;
+    AskOtherFilePasswords(source);
     source.codePage = &m_codec.codePage();
 
     const std::size_t countBefore = tree.Count();

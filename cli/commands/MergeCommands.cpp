@@ -50,20 +50,7 @@ void Commands::Merge(const ParsedArguments& args) {
             throw CliError::Usage("unknown format '" + *id + "'; merge takes " +
                                   FormatTable::Ids(true));
     }
-    const std::string what = "Master password of " + TerminalText::Escaped(otherPath);
-    // The other copy's password is in its own encoding, which need not be the open file's: a
-    // legacy file keeps the code page of the settings, a sealed one takes what is typed.
-    source.prompt = [&](const FileSettings& other) {
-        const SecretString typed = m_passwords.Read(what);
-        const SecretString bytes(m_codec.PasswordToLegacyFile(typed.view()));
-        return bytes.str() == other.masterPassword;
-    };
-    source.sealedPrompt = [&](const SealedPromptState& state) -> std::optional<SealedEntry> {
-        if (state.failedAttempts > 0)
-            return std::nullopt;
-        return SealedEntry{m_passwords.Read(what), false};
-    };
-    source.cipher = &m_cipher;
+    AskOtherFilePasswords(source);
     MergeSource other = MergeSource::Read(source, file.session());
     if (!other.tree)
         throw CliError(kExitWrongPassword, otherPath + ": Wrong password.");
