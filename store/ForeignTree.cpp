@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "store/NoteLines.h"
 #include "store/StoreError.h"
 #include "store/TotpField.h"
 #include "store/TotpSettings.h"
@@ -14,18 +15,6 @@ namespace {
 // Keys an export of this program gives the fields it keeps outside the custom fields.
 constexpr std::string_view kOwnKeys[] = {"Title", "UserName",    "Password", "Notes",
                                          "URL",   "Hint Question", "Hint Answer", "Type"};
-
-// Line breaks as the notes keep them: CR LF.
-std::string WithCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
-    }
-    return out;
-}
 
 // One-time code settings in the form the codes are read from; the text as it is when it is no
 // form the parser knows.

@@ -12,6 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/NodeResolver.h"
 #include "cli/commands/CommandSupport.h"
+#include "store/NoteLines.h"
 #include "store/Edit.h"
 #include "store/SecretString.h"
 #include "store/Secrets.h"
@@ -22,19 +23,6 @@ namespace quillock::cli {
 using namespace support;
 
 namespace {
-
-// Notes are kept with Windows line breaks, as the program's editor writes them; a line break
-// given on the command line is a plain LF.
-std::string WithCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
-    }
-    return out;
-}
 
 std::int32_t ParseIcon(std::string_view text) {
     int icon = -1;
